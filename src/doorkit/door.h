@@ -1,0 +1,102 @@
+#pragma once
+// The caller's session: the drop file, the transport (standard I/O or an
+// inherited socket), key input, time-outs and the ends of a session.
+//
+// Before the door start the Door writes to the local screen only (standard
+// output, ANSI) and reads no keys. After a successful DoorStart all output
+// goes to the caller and every wait serves the session: a lost connection,
+// the inactivity time-out and the end of the caller's time end it. Once the
+// session has ended, nothing more is written to the caller, every wait
+// returns at once with no key, and ended() says why. Nothing here calls
+// exit(); the frame turns an ended session into the program's end.
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "doorkit/dos_path.h"
+#include "doorkit/status.h"
+#include "doorkit/terminal.h"
+
+namespace korvan::doorkit {
+
+struct CallerCounters {
+  std::uint16_t messagesPosted = 0;
+  std::int32_t calls = 0;
+  std::int32_t uploads = 0;
+  std::int32_t downloads = 0;
+  std::int32_t uploadKB = 0;
+  std::int32_t downloadKB = 0;
+};
+
+enum class DropFormat { kDoor32, kExitInfo, kDoorSys, kDorInfo };
+
+// What a drop file tells about the caller and the line.
+struct DropInfo {
+  DropFormat format = DropFormat::kDoor32;
+  std::string path;           // the host path of the drop file read
+  std::string callerName;     // at most 35 characters, case as given
+  bool ansiFlag = false;
+  bool avatarFlag = false;
+  CallerCounters callerCounters;
+  std::optional<int> minutesLeft;  // none when the file carries none
+  int screenLength = 24;
+  int commType = 0;     // DOOR32.SYS line 1
+  long commHandle = -1; // DOOR32.SYS line 2
+};
+
+enum class SessionEnd { kNone, kHangUp, kInactivity, kTimeUp };
+
+class Door {
+ public:
+  Door();
+  ~Door();  // restores the terminal
+  Door(const Door&) = delete;
+  Door& operator=(const Door&) = delete;
+
+  Terminal& terminal() { return terminal_; }
+
+  // Finds and reads the drop file (KORVAN_DROPFILE, else DOOR32.SYS,
+  // EXITINFO.BBS, DOOR.SYS, DORINFO1.DEF in the current directory), takes
+  // over the session and clears the screen. On failure nothing was taken
+  // over; the status message is the one line that says what was looked for.
+  Status DoorStart(const EnvLookup& env);
+  bool started() const { return started_; }
+  const DropInfo& caller() const { return caller_; }
+
+  // Waits for one of `keys` and returns it as typed; other keys are dropped.
+  // Cursor and function keys never match. nullopt: the session ended.
+  std::optional<char> WaitForKey(std::string_view keys);
+  // Waits for any key. nullopt: the session ended.
+  std::optional<char> WaitAnyKey();
+  // Pauses; false when the session ended meanwhile.
+  bool Pause(int milliseconds);
+  // Reads what has arrived without waiting; true (and the key taken) when a
+  // key of `stopKeys` is queued. Other keys stay queued.
+  bool TakeStopKey(std::string_view stopKeys);
+
+  SessionEnd ended() const { return ended_; }
+  // The screen length of the caller (24 when the drop file gives none).
+  int screenLength() const { return caller_.screenLength; }
+
+  // The inactivity limit (300 s by default).
+  void SetInactivityLimit(std::chrono::seconds limit) { inactivity_ = limit; }
+
+  // Hands the caller back: flushes, restores the terminal. Safe to call twice.
+  void Close();
+
+ private:
+  struct Io;
+  std::unique_ptr<Io> io_;
+  Terminal terminal_;
+  DropInfo caller_;
+  bool started_ = false;
+  SessionEnd ended_ = SessionEnd::kNone;
+  std::chrono::seconds inactivity_{300};
+};
+
+}  // namespace korvan::doorkit

@@ -1,0 +1,167 @@
+#include "doorkit/dos_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace korvan::doorkit {
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+// The entry of `directory` whose name matches `name` ignoring case; when
+// several do (possible on a POSIX disk), the first in sorted order.
+std::optional<std::string> FindEntry(const std::string& directory, std::string_view name) {
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::optional<std::string> best;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string_view candidate(entry->d_name);
+    if (candidate == "." || candidate == "..") continue;
+    if (EqualsIgnoringCase(candidate, name) && (!best || candidate < *best)) {
+      best = std::string(candidate);
+    }
+  }
+  ::closedir(dir);
+  return best;
+}
+
+std::string JoinHost(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  if (dir.back() == '/') return dir + std::string(name);
+  return dir + "/" + std::string(name);
+}
+
+bool HasDrive(std::string_view p) {
+  return p.size() >= 2 && p[1] == ':' &&
+         ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
+}
+
+}  // namespace
+
+EnvLookup ProcessEnvironment() {
+  return [](const std::string& name) -> std::optional<std::string> {
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  };
+}
+
+DosPaths DosPaths::FromEnvironment(const EnvLookup& env) {
+  DosPaths paths;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    auto value = env(std::string("KORVAN_DRIVE_") + letter);
+    if (value && !value->empty()) paths.MapDrive(letter, *value);
+  }
+  return paths;
+}
+
+void DosPaths::MapDrive(char letter, std::string hostDirectory) {
+  char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+  if (upper < 'A' || upper > 'Z') return;
+  drives_[static_cast<std::size_t>(upper - 'A')] = std::move(hostDirectory);
+}
+
+std::string DosPaths::Map(std::string_view dosPath, bool& unmapped) const {
+  unmapped = false;
+  std::string rest;
+  std::string root;
+  if (HasDrive(dosPath)) {
+    char letter = dosPath[0];
+    if (letter >= 'a') letter = static_cast<char>(letter - 'a' + 'A');
+    const std::string& mapped = drives_[static_cast<std::size_t>(letter - 'A')];
+    if (mapped.empty()) {
+      unmapped = true;
+      return {};
+    }
+    root = mapped;
+    rest = std::string(dosPath.substr(2));
+    // "C:PB" (relative to the drive's current directory) is taken from its root.
+    while (!rest.empty() && (rest.front() == '\\' || rest.front() == '/')) rest.erase(0, 1);
+    if (!root.empty() && root.back() != '/') root += '/';
+  } else {
+    rest = std::string(dosPath);
+  }
+  for (char& c : rest) {
+    if (c == '\\') c = '/';
+  }
+  return root + rest;
+}
+
+std::string MatchCaseInsensitive(const std::string& path) {
+  if (path.empty() || Exists(path)) return path;
+  std::vector<std::string> parts;
+  std::string current;
+  for (char c : path) {
+    if (c == '/') {
+      parts.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  parts.push_back(current);
+  std::string resolved = path.front() == '/' ? "/" : "";
+  for (const std::string& part : parts) {
+    if (part.empty()) continue;  // leading slash, doubled separators
+    std::string candidate = JoinHost(resolved, part);
+    if (!Exists(candidate) && part != "." && part != "..") {
+      if (auto match = FindEntry(resolved, part)) candidate = JoinHost(resolved, *match);
+    }
+    resolved = candidate;
+  }
+  return resolved;
+}
+
+std::string DosPaths::ForReading(std::string_view dosPath) const {
+  bool unmapped = false;
+  std::string host = Map(dosPath, unmapped);
+  if (unmapped) return {};
+  return MatchCaseInsensitive(host);
+}
+
+std::string DosPaths::ForWriting(std::string_view dosPath) const {
+  bool unmapped = false;
+  std::string host = Map(dosPath, unmapped);
+  if (unmapped) return {};
+  std::size_t slash = host.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string() : host.substr(0, slash);
+  std::string name = slash == std::string::npos ? host : host.substr(slash + 1);
+  std::string resolvedDir = slash == std::string::npos ? std::string() : MatchCaseInsensitive(dir);
+  if (slash != std::string::npos && resolvedDir.empty()) resolvedDir = "/";
+  std::string exact = JoinHost(resolvedDir, name);
+  if (Exists(exact)) return exact;
+  if (auto match = FindEntry(resolvedDir, name)) return JoinHost(resolvedDir, *match);
+  return exact;
+}
+
+std::string DosPaths::DriveVariable(std::string_view dosPath) {
+  if (!HasDrive(dosPath)) return {};
+  char letter = dosPath[0];
+  if (letter >= 'a') letter = static_cast<char>(letter - 'a' + 'A');
+  return std::string("KORVAN_DRIVE_") + letter;
+}
+
+std::string JoinDos(std::string_view directory, std::string_view name) {
+  std::string out(directory);
+  if (out.empty() || (out.back() != '\\' && out.back() != '/')) out += '\\';
+  out += name;
+  return out;
+}
+
+}  // namespace korvan::doorkit

@@ -1,0 +1,60 @@
+#pragma once
+// DOS file names on a POSIX host.
+//
+// The program forms its paths the DOS way ("C:\PB\USERS" + "\" + "users.bbs").
+// On the host a backslash is a "/", a drive letter maps to the directory named
+// by KORVAN_DRIVE_<LETTER>, and each component of a path is matched
+// case-insensitively against its directory when the exact name does not
+// exist (DOS data is usually upper case, the program forms lower-case names).
+// A path without a drive letter is a host path.
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvan::doorkit {
+
+// Reads an environment variable; nullopt when unset.
+using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
+// The process environment.
+EnvLookup ProcessEnvironment();
+
+class DosPaths {
+ public:
+  DosPaths() = default;
+  // Takes KORVAN_DRIVE_A .. KORVAN_DRIVE_Z from the environment.
+  static DosPaths FromEnvironment(const EnvLookup& env);
+
+  void MapDrive(char letter, std::string hostDirectory);
+
+  // The host path to open for reading: the existing file whose components
+  // match, or the mapped path as formed when nothing matches (opening it then
+  // fails). Empty when the path names a drive that is not mapped.
+  std::string ForReading(std::string_view dosPath) const;
+
+  // The host path to create: directories matched as for reading; the file
+  // name keeps its spelling unless a file matching it case-insensitively
+  // already exists, which is then the one replaced.
+  std::string ForWriting(std::string_view dosPath) const;
+
+  // "KORVAN_DRIVE_D" for a path with a drive letter, empty otherwise.
+  static std::string DriveVariable(std::string_view dosPath);
+
+ private:
+  std::string Map(std::string_view dosPath, bool& unmapped) const;
+
+  std::array<std::string, 26> drives_{};
+};
+
+// dir + "\" + name, with no second separator when dir already ends in one
+// (an empty dir gives "\" + name, as on DOS).
+std::string JoinDos(std::string_view directory, std::string_view name);
+
+// Resolves a host path component by component: each component that does not
+// exist as spelled is replaced by the directory entry matching it
+// case-insensitively, where there is one.
+std::string MatchCaseInsensitive(const std::string& path);
+
+}  // namespace korvan::doorkit

@@ -1,0 +1,61 @@
+#pragma once
+// Buffered reading of files of fixed-size binary records.
+//
+// A file's number of records is its size divided by the record size, rounded
+// down; a shorter tail is not read (tailBytes() tells how long it is, so the
+// caller can report it). Records are handed out one at a time as views into
+// the reader's own buffer, valid until the next call.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "doorkit/coding.h"
+#include "doorkit/status.h"
+
+namespace korvan::doorkit {
+
+class RecordReader {
+ public:
+  RecordReader() = default;
+  ~RecordReader();
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
+
+  // Opens hostPath for records of recordSize bytes. NotFound when the file
+  // does not exist (or the path is empty), IoError when it exists but cannot
+  // be opened or is not a regular file.
+  Status Open(const std::string& hostPath, std::size_t recordSize);
+
+  std::uint64_t fileSize() const { return fileSize_; }
+  std::uint64_t recordCount() const { return recordCount_; }
+  std::uint64_t tailBytes() const { return fileSize_ - recordCount_ * recordSize_; }
+  const std::string& path() const { return path_; }
+
+  // The next whole record; false after the last one or on a read error
+  // (status() then tells which).
+  bool Next(Bytes& record);
+  const Status& status() const { return status_; }
+
+ private:
+  bool Fill();
+
+  int fd_ = -1;
+  std::string path_;
+  std::size_t recordSize_ = 1;
+  std::uint64_t fileSize_ = 0;
+  std::uint64_t recordCount_ = 0;
+  std::uint64_t delivered_ = 0;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  Status status_;
+};
+
+// Reads a whole file of at most maxBytes (a longer file is cut there).
+Status ReadWholeFile(const std::string& hostPath, std::size_t maxBytes, std::string& contents);
+
+// The error number for an errno value of a failed open, read or write.
+int ErrorNumberFor(int err, bool writing);
+
+}  // namespace korvan::doorkit

@@ -1,0 +1,53 @@
+#pragma once
+// The result of an operation that can fail, with the error number that the
+// kit's error exit reports and turns into the exit code.
+
+#include <string>
+#include <utility>
+
+namespace korvan {
+
+// Error numbers of the error exit (documented in the README). They follow the
+// run-time error numbers of the DOS era that sysops know from door programs.
+enum ErrorNumber : int {
+  kErrFileNotFound = 2,
+  kErrPathNotFound = 3,
+  kErrAccessDenied = 5,
+  kErrDiskRead = 100,
+  kErrDiskWrite = 101,
+};
+
+class [[nodiscard]] Status {
+ public:
+  enum class Code { kOk, kNotFound, kDamaged, kIoError };
+
+  Status() = default;
+  static Status Ok() { return Status(); }
+  static Status NotFound(std::string message) {
+    return Status(Code::kNotFound, kErrFileNotFound, std::move(message));
+  }
+  static Status Damaged(std::string message) {
+    return Status(Code::kDamaged, kErrDiskRead, std::move(message));
+  }
+  static Status IoError(int errorNumber, std::string message) {
+    return Status(Code::kIoError, errorNumber, std::move(message));
+  }
+
+  bool ok() const { return code_ == Code::kOk; }
+  bool IsNotFound() const { return code_ == Code::kNotFound; }
+  Code code() const { return code_; }
+  // The error exit's number (0 when ok).
+  int errorNumber() const { return errorNumber_; }
+  // What failed, naming the file: "cannot read /srv/pb/BINLOG.PB".
+  const std::string& message() const { return message_; }
+
+ private:
+  Status(Code code, int errorNumber, std::string message)
+      : code_(code), errorNumber_(errorNumber), message_(std::move(message)) {}
+
+  Code code_ = Code::kOk;
+  int errorNumber_ = 0;
+  std::string message_;
+};
+
+}  // namespace korvan

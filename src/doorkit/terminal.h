@@ -1,0 +1,78 @@
+#pragma once
+// The terminal layer: cursor positioning, clearing and colours in ANSI or
+// AVATAR, over a byte sink. Every screen, prompt and progress line writes
+// through a Terminal; nothing below the frame writes to std::cout.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvan::doorkit {
+
+enum class Emulation { kAnsi, kAvatar };
+
+// Where the terminal's bytes go: the caller's line, the local screen, a
+// string in a test.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual void Write(std::string_view bytes) = 0;
+  virtual void Flush() {}
+};
+
+class StringSink : public ByteSink {
+ public:
+  void Write(std::string_view bytes) override { bytes_.append(bytes); }
+  const std::string& bytes() const { return bytes_; }
+  void Clear() { bytes_.clear(); }
+
+ private:
+  std::string bytes_;
+};
+
+class Terminal {
+ public:
+  Terminal(ByteSink& sink, Emulation emulation) : sink_(&sink), emulation_(emulation) {}
+
+  Emulation emulation() const { return emulation_; }
+  void SetEmulation(Emulation emulation);
+  void SetSink(ByteSink& sink) { sink_ = &sink; }
+
+  // Column and row count from 1 (ANSI ESC[row;colH, AVATAR ^V^H row col).
+  void GotoXY(int column, int row);
+  // ANSI ESC[2J ESC[H; AVATAR ^L (which also resets the attribute to 3).
+  void Clear();
+  // Colour codes: 0..15 the text colours, above 15 (code mod 16) blinking.
+  void SetForeground(std::uint8_t code);
+  // The background takes code mod 8.
+  void SetBackground(std::uint8_t code);
+
+  // The program's own text, bytes as they stand (the title banner and the
+  // speed bars carry ANSI sequences of their own).
+  void Write(std::string_view text);
+  // Text taken from a data file: characters 1..31 and 127 are written as
+  // blanks. NUL bytes stay.
+  void WriteData(std::string_view text);
+  // CR LF.
+  void LineEnd();
+  // Bytes of a screen file, sent as they are; what the terminal shows
+  // afterwards (colour, cursor) is no longer known.
+  void WriteRaw(std::string_view bytes);
+
+  void Flush() { sink_->Flush(); }
+
+ private:
+  void SendAttribute();
+  void Forget() { known_.reset(); }
+
+  ByteSink* sink_;
+  Emulation emulation_;
+  std::uint8_t foreground_ = 7;  // colour code as set (may be > 15)
+  std::uint8_t background_ = 0;  // 0..7
+  // The attribute the terminal is known to show (colour code and
+  // background), when the terminal's state is known.
+  std::optional<std::uint16_t> known_;
+};
+
+}  // namespace korvan::doorkit

@@ -1,0 +1,68 @@
+#include "doorkit/text.h"
+
+namespace korvan::doorkit {
+namespace {
+
+bool IsTrimmed(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return u == 0 || u == 9 || u == 32 || u == 255;
+}
+
+}  // namespace
+
+std::string Trim(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && IsTrimmed(text[begin])) ++begin;
+  while (end > begin && IsTrimmed(text[end - 1])) --end;
+  return std::string(text.substr(begin, end - begin));
+}
+
+char UpperCase(char c) {
+  auto u = static_cast<unsigned char>(c);
+  if (u >= 'a' && u <= 'z') return static_cast<char>(u - 'a' + 'A');
+  switch (u) {
+    case 129: return static_cast<char>(154);
+    case 130: return static_cast<char>(144);
+    case 132: return static_cast<char>(142);
+    case 134: return static_cast<char>(143);
+    case 135: return static_cast<char>(128);
+    case 145: return static_cast<char>(146);
+    case 148: return static_cast<char>(153);
+    case 164: return static_cast<char>(165);
+    default: return c;
+  }
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpperCase(c);
+  return out;
+}
+
+std::string PadRight(std::string_view text, std::size_t width, char fill) {
+  std::string out(text);
+  if (out.size() < width) out.append(width - out.size(), fill);
+  return out;
+}
+
+std::string TextFromArray(std::string_view array) {
+  std::size_t nul = array.find('\0');
+  std::string_view text = array.substr(0, nul);
+  return std::string(text.substr(0, kMaxText));
+}
+
+std::string FilterControls(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    auto u = static_cast<unsigned char>(c);
+    if ((u >= 1 && u <= 31) || u == 127) c = ' ';
+  }
+  return out;
+}
+
+std::string Cut(std::string_view text, std::size_t length) {
+  return std::string(text.substr(0, length));
+}
+
+}  // namespace korvan::doorkit

@@ -1,0 +1,36 @@
+#pragma once
+// The kit's text helpers. Texts are bytes in code page 437; a std::string may
+// hold NUL bytes where a Part keeps them.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvan::doorkit {
+
+// Texts hold at most this many characters.
+constexpr std::size_t kMaxText = 255;
+
+// Drops characters 0, 9, 32 and 255 at both ends.
+std::string Trim(std::string_view text);
+
+// a-z and the eight CP437 letters 129, 130, 132, 134, 135, 145, 148, 164 to
+// their capitals; every other character unchanged.
+char UpperCase(char c);
+std::string UpperCase(std::string_view text);
+
+// Pads with `fill` to `width`; a longer text is returned unchanged.
+std::string PadRight(std::string_view text, std::size_t width, char fill = ' ');
+
+// The characters before the first NUL, at most 255.
+std::string TextFromArray(std::string_view array);
+
+// Texts taken from data files (names, cities, CONFIG.PRO texts) are shown
+// with characters 1..31 and 127 turned into blanks, so that no control or
+// escape sequence stored in a file reaches a caller's terminal. NUL stays.
+std::string FilterControls(std::string_view text);
+
+// Cuts text to `length` characters.
+std::string Cut(std::string_view text, std::size_t length);
+
+}  // namespace korvan::doorkit

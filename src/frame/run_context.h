@@ -1,0 +1,33 @@
+#pragma once
+// The values of one run that every subsystem may read: the mode, the
+// directories, the run's date and time, the clock and the environment.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "doorkit/clock.h"
+#include "doorkit/dos_path.h"
+
+namespace korvan {
+
+enum class RunMode { kHelp, kExclude, kMaint, kDoor };
+
+struct RunContext {
+  RunMode mode = RunMode::kDoor;
+  std::vector<std::string> params;  // the command-line parameters as given
+  std::string programDir;   // host directory of KORVAN's own files, ending in '/'
+  std::string proboardDir;  // PROBOARD as given (a host path or a DOS path)
+  std::string userFileDir;  // from CONFIG.PRO, as stored there
+  doorkit::DateTime runDate;  // runDate and runTime, read together
+  std::string screenExt;      // ".ANS" or ".AVT"
+  doorkit::DosPaths paths;
+  doorkit::EnvLookup env;
+  const doorkit::Clock* clock = nullptr;
+  // MAINT and EXCLUDE: standard error, for the sysop's diagnostics (a file
+  // that could not be opened, an ignored tail). Door mode: null, so nothing
+  // of this reaches a caller.
+  std::ostream* diagnostics = nullptr;
+};
+
+}  // namespace korvan
