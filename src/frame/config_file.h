@@ -1,0 +1,26 @@
+#pragma once
+// KORVAN.CFG: the sysop's settings, KEY=value lines in the program directory.
+
+#include <cstdint>
+#include <string_view>
+
+#include "doorkit/terminal.h"
+#include "frame/run_context.h"
+#include "frame/settings.h"
+
+namespace korvan {
+
+enum class ConfigOutcome {
+  kRead,  // read, missing, or stopped at an unknown key (its message written)
+  kStop,  // a malformed line: its three message lines are written, the program ends
+};
+
+// Reads programDir + "korvan.cfg" into `settings`. Messages go to `terminal`.
+ConfigOutcome ReadConfigFile(const RunContext& run, Settings& settings, doorkit::Terminal& terminal);
+
+// An optional "+" or "-", then decimal digits or "$" and hexadecimal digits,
+// as the whole value; anything else, and a number outside the 32-bit signed
+// range, is 0.
+std::int32_t ConvertNumber(std::string_view value);
+
+}  // namespace korvan
