@@ -1,0 +1,29 @@
+#pragma once
+// The statistics menu: the menu screen, one hotkey, the key's screen, until
+// the caller presses Q or the session ends.
+
+#include <string>
+#include <string_view>
+
+#include "doorkit/door.h"
+#include "frame/run_context.h"
+#include "frame/settings.h"
+#include "screens/screens.h"
+
+namespace korvan {
+
+// Every letter in both cases, the digits, and 0 once more.
+inline constexpr std::string_view kFullKeySet =
+    "aAbBcCdDeEfFgGhHiIjJkKlLmMnNoOpPqQrRsStTuUvVwWxXyYzZ01234567890";
+
+// The screen file of a statistics key (upper case), without extension;
+// empty for a key without a statistics screen.
+std::string_view StatisticsScreenFile(char key);
+
+// Runs the menu loop. `settings.enabledKeys` becomes the full key set once
+// the caller is recognised as the sysop. Returns when the caller pressed Q
+// or the session ended (door.ended() tells which).
+void RunStatisticsMenu(const RunContext& run, Settings& settings, const std::string& sysopName,
+                       ScreenContext& screens, doorkit::Door& door);
+
+}  // namespace korvan
