@@ -1,0 +1,31 @@
+#pragma once
+// Runs a program as a child process with a given environment, working
+// directory and standard input, and collects what it writes.
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korvan::testing {
+
+struct ProcessResult {
+  int exitCode = -1;       // -1 when it was killed
+  bool timedOut = false;
+  std::string out;         // standard output
+  std::string err;         // standard error
+  std::chrono::milliseconds elapsed{0};
+};
+
+struct ProcessOptions {
+  std::vector<std::string> args;                  // args[0] is the program
+  std::map<std::string, std::string> env;         // the whole environment
+  std::string cwd;                                // empty: the test's own
+  std::string input;                              // written to standard input, then closed
+  bool keepInputOpen = false;                     // leave standard input open until the end
+  std::chrono::milliseconds timeout{10000};
+};
+
+ProcessResult RunProcess(const ProcessOptions& options);
+
+}  // namespace korvan::testing
