@@ -51,6 +51,24 @@ struct DropInfo {
 
 enum class SessionEnd { kNone, kHangUp, kInactivity, kTimeUp };
 
+// The line of a session: the descriptors it reads and writes (not owned).
+struct SessionChannel {
+  int inputFd = 0;
+  int outputFd = 1;
+  // A telnet socket: telnet commands are dropped from the input and every
+  // 255 byte of the output is doubled.
+  bool telnet = false;
+  // Take SIGHUP, SIGTERM, SIGINT and SIGQUIT through a signalfd as a lost
+  // connection (they are blocked while the session runs).
+  bool watchSignals = true;
+  // Translate CP437 output to UTF-8: a local ANSI session on a UTF-8 terminal.
+  bool utf8 = false;
+};
+
+// The lines the kit writes to the caller when it ends a session.
+inline constexpr std::string_view kInactivityLine = "Inactivity time-out - returning to the BBS";
+inline constexpr std::string_view kTimeUpLine = "Your time is up - returning to the BBS";
+
 class Door {
  public:
   Door();
@@ -65,6 +83,10 @@ class Door {
   // over the session and clears the screen. On failure nothing was taken
   // over; the status message is the one line that says what was looked for.
   Status DoorStart(const EnvLookup& env);
+  // Takes over a session on `channel` for the caller that `info` describes
+  // and clears the screen (DoorStart does this once it has read the drop
+  // file and chosen the line; tests drive a Door over a socketpair or pipes).
+  Status StartSession(const DropInfo& info, const SessionChannel& channel);
   bool started() const { return started_; }
   const DropInfo& caller() const { return caller_; }
 
@@ -79,18 +101,31 @@ class Door {
   // key of `stopKeys` is queued. Other keys stay queued.
   bool TakeStopKey(std::string_view stopKeys);
 
+  // Serves the session without waiting: takes in what has arrived, the
+  // signals and the caller's time limit. False once the session has ended or
+  // the caller's line is gone (output is then dropped; keys that arrived
+  // before can still be taken by the waits). True before the door start.
+  bool Serve();
+
   SessionEnd ended() const { return ended_; }
   // The screen length of the caller (24 when the drop file gives none).
   int screenLength() const { return caller_.screenLength; }
 
   // The inactivity limit (300 s by default).
   void SetInactivityLimit(std::chrono::seconds limit) { inactivity_ = limit; }
+  // The caller's time left, counted from now (the drop file's minutes left
+  // set it at the session's start; a drop file without them sets no limit).
+  void SetTimeLeft(std::chrono::milliseconds left);
 
   // Hands the caller back: flushes, restores the terminal. Safe to call twice.
   void Close();
 
  private:
   struct Io;
+  std::optional<char> WaitKey(std::string_view accepted, bool anyKey);
+  // Ends the session with one line to the caller.
+  void EndWithLine(SessionEnd reason, std::string_view line);
+
   std::unique_ptr<Io> io_;
   Terminal terminal_;
   DropInfo caller_;

@@ -1,0 +1,355 @@
+#include "doorkit/drop_file.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "doorkit/coding.h"
+#include "doorkit/record_file.h"
+#include "doorkit/text.h"
+
+namespace korvan::doorkit {
+namespace {
+
+// No drop-file line the kit reads is longer than this; the rest of an
+// overlong line is ignored.
+constexpr std::size_t kMaxLineLength = 255;
+// A drop file is a few hundred bytes; nothing beyond this is read.
+constexpr std::size_t kMaxDropFileBytes = 64 * 1024;
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string AsciiUpper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = AsciiUpper(c);
+  return out;
+}
+
+// The lines of a text drop file: split at LF, one trailing CR dropped, each
+// cut to kMaxLineLength. A last line without a line end counts.
+class Lines {
+ public:
+  explicit Lines(std::string_view bytes) {
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+      std::size_t end = bytes.find('\n', start);
+      std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+      if (end == std::string_view::npos) end = bytes.size();
+      std::string_view line = bytes.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      lines_.emplace_back(line.substr(0, kMaxLineLength));
+      start = next;
+    }
+  }
+
+  // Line n counted from 1; empty when the file has fewer lines.
+  std::string_view operator[](std::size_t n) const {
+    return n >= 1 && n <= lines_.size() ? std::string_view(lines_[n - 1]) : std::string_view();
+  }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// The number at the start of a line: blanks, an optional sign, digits; junk
+// after the digits is ignored. nullopt without digits. Saturates at the
+// limits of a long.
+std::optional<long> LeadingNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i >= text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
+  long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    int digit = text[i] - '0';
+    if (value > (LONG_MAX - digit) / 10) {
+      value = LONG_MAX;
+      continue;
+    }
+    value = value * 10 + digit;
+  }
+  return negative ? -value : value;
+}
+
+long Clamp(long value, long low, long high) { return std::min(std::max(value, low), high); }
+
+std::optional<int> MinutesFrom(std::string_view line) {
+  auto value = LeadingNumber(line);
+  if (!value) return std::nullopt;
+  return static_cast<int>(Clamp(*value, 0, kMaxMinutesLeft));
+}
+
+std::int32_t CounterFrom(std::string_view line) {
+  return static_cast<std::int32_t>(Clamp(LeadingNumber(line).value_or(0), 0, INT32_MAX));
+}
+
+std::string NameFrom(std::string_view text) { return Cut(Trim(text), kCallerNameLength); }
+
+// A number narrowed to an int with a clamp; `fallback` without digits.
+int IntFrom(std::string_view line, int fallback) {
+  auto value = LeadingNumber(line);
+  return value ? static_cast<int>(Clamp(*value, INT_MIN, INT_MAX)) : fallback;
+}
+
+int ScreenLengthFrom(std::string_view line) {
+  auto value = LeadingNumber(line);
+  if (!value || *value < 5 || *value > 255) return kDefaultScreenLength;
+  return static_cast<int>(*value);
+}
+
+// The extended-user-record offsets of the two EXITINFO.BBS forms.
+struct ExitInfoLayout {
+  std::size_t name;
+  std::size_t ansiByte;  // ANSI is bit 0x08 of this byte
+  std::size_t avatarByte;  // AVATAR is bit 0x02 of this byte
+  std::size_t messages;  // 16 bits in both forms
+  std::size_t calls, uploads, downloads, uploadKB, downloadKB;
+  bool wideCounters;  // 32-bit signed counters, else 16-bit unsigned
+};
+
+constexpr ExitInfoLayout kExitInfoLayout{241, 675, 676, 689, 697, 701, 705, 709, 713, true};
+constexpr ExitInfoLayout kExitInfoOldLayout{241, 360, 392, 369, 375, 377, 379, 381, 383, false};
+
+std::int32_t ExitInfoCounter(Bytes b, std::size_t at, bool wide) {
+  if (!wide) return DecodeU16(b, at);  // ProBoard counts past 32767 in these
+  std::int32_t value = DecodeI32(b, at);
+  return value < 0 ? 0 : value;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string JoinHost(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseName(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// The directory's entries whose names satisfy `match`.
+template <typename Match>
+std::vector<std::string> EntriesMatching(const std::string& directory, Match match) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return names;
+  while (dirent* entry = ::readdir(dir)) {
+    if (match(std::string_view(entry->d_name))) names.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The minutes left from the newest DORINFOn.DEF in `directory`, if any.
+std::optional<int> MinutesFromDorInfoBeside(const std::string& directory) {
+  auto names = EntriesMatching(directory, [](std::string_view name) {
+    return DropFormatFromName(name) == DropFormat::kDorInfo;
+  });
+  std::optional<std::string> newest;
+  long long newestTime = LLONG_MIN;
+  for (const std::string& name : names) {
+    struct stat st;
+    std::string path = JoinHost(directory, name);
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    long long time = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    if (time > newestTime) {
+      newestTime = time;
+      newest = path;
+    }
+  }
+  if (!newest) return std::nullopt;
+  std::string contents;
+  if (!ReadWholeFile(*newest, kMaxDropFileBytes, contents).ok()) return std::nullopt;
+  return ParseDorInfo(contents).minutesLeft;
+}
+
+}  // namespace
+
+std::optional<DropFormat> DropFormatFromName(std::string_view fileName) {
+  std::string name = AsciiUpper(BaseName(fileName));
+  if (name == "DOOR32.SYS") return DropFormat::kDoor32;
+  if (name == "EXITINFO.BBS") return DropFormat::kExitInfo;
+  if (name == "DOOR.SYS") return DropFormat::kDoorSys;
+  constexpr std::string_view kPrefix = "DORINFO";
+  constexpr std::string_view kSuffix = ".DEF";
+  if (name.size() > kPrefix.size() + kSuffix.size() && name.starts_with(kPrefix) &&
+      name.ends_with(kSuffix)) {
+    std::string_view n = std::string_view(name).substr(
+        kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+    // The node part is a number or a letter or two (DORINFOA.DEF); never a
+    // dot or a blank.
+    bool plain = std::all_of(n.begin(), n.end(), [](char c) {
+      return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+    });
+    if (plain) return DropFormat::kDorInfo;
+  }
+  return std::nullopt;
+}
+
+DropInfo ParseDoor32Sys(std::string_view bytes) {
+  Lines lines(bytes);
+  DropInfo info;
+  info.format = DropFormat::kDoor32;
+  info.commType = IntFrom(lines[1], 0);
+  info.commHandle = LeadingNumber(lines[2]).value_or(-1);
+  info.callerName = NameFrom(lines[6]);
+  info.minutesLeft = MinutesFrom(lines[9]);
+  switch (IntFrom(lines[10], 0)) {
+    case 1:
+    case 3:  // RIP
+    case 4:  // Max Graphics
+      info.ansiFlag = true;
+      break;
+    case 2:
+      info.ansiFlag = true;
+      info.avatarFlag = true;
+      break;
+    default:
+      break;
+  }
+  return info;
+}
+
+DropInfo ParseDoorSys(std::string_view bytes) {
+  Lines lines(bytes);
+  DropInfo info;
+  info.format = DropFormat::kDoorSys;
+  info.callerName = NameFrom(lines[10]);
+  info.callerCounters.calls = CounterFrom(lines[16]);
+  info.minutesLeft = MinutesFrom(lines[19]);
+  info.ansiFlag = AsciiUpper(Trim(lines[20])) == "GR";
+  info.screenLength = ScreenLengthFrom(lines[21]);
+  info.callerCounters.uploads = CounterFrom(lines[28]);
+  info.callerCounters.downloads = CounterFrom(lines[29]);
+  info.callerCounters.uploadKB = CounterFrom(lines[48]);
+  info.callerCounters.downloadKB = CounterFrom(lines[49]);
+  info.callerCounters.messagesPosted = static_cast<std::uint16_t>(
+      Clamp(LeadingNumber(lines[52]).value_or(0), 0, UINT16_MAX));
+  return info;
+}
+
+DropInfo ParseDorInfo(std::string_view bytes) {
+  Lines lines(bytes);
+  DropInfo info;
+  info.format = DropFormat::kDorInfo;
+  info.callerName = NameFrom(Trim(lines[7]) + " " + Trim(lines[8]));
+  // ProBoard's values: 1 for ANSI, plus 2 for AVATAR.
+  int graphics = IntFrom(lines[10], 0);
+  if (graphics >= 0 && graphics <= 3) {
+    info.ansiFlag = (graphics & 1) != 0;
+    info.avatarFlag = (graphics & 2) != 0;
+  }
+  info.minutesLeft = MinutesFrom(lines[12]);
+  return info;
+}
+
+Status ParseExitInfo(std::string_view bytes, DropInfo& info) {
+  if (bytes.size() < kExitInfoOldSize) {
+    return Status::Damaged("EXITINFO.BBS holds " + std::to_string(bytes.size()) +
+                           " bytes, fewer than the " + std::to_string(kExitInfoOldSize) +
+                           " of its shorter form");
+  }
+  const ExitInfoLayout& at = bytes.size() >= kExitInfoSize ? kExitInfoLayout : kExitInfoOldLayout;
+  Bytes b(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  info.format = DropFormat::kExitInfo;
+  info.callerName = DecodePascal(b, at.name, kCallerNameLength);
+  info.ansiFlag = (DecodeU8(b, at.ansiByte) & 0x08) != 0;
+  info.avatarFlag = (DecodeU8(b, at.avatarByte) & 0x02) != 0;
+  info.callerCounters.messagesPosted = DecodeU16(b, at.messages);
+  info.callerCounters.calls = ExitInfoCounter(b, at.calls, at.wideCounters);
+  info.callerCounters.uploads = ExitInfoCounter(b, at.uploads, at.wideCounters);
+  info.callerCounters.downloads = ExitInfoCounter(b, at.downloads, at.wideCounters);
+  info.callerCounters.uploadKB = ExitInfoCounter(b, at.uploadKB, at.wideCounters);
+  info.callerCounters.downloadKB = ExitInfoCounter(b, at.downloadKB, at.wideCounters);
+  info.minutesLeft.reset();
+  info.screenLength = kDefaultScreenLength;
+  return Status::Ok();
+}
+
+Status ParseDropFile(DropFormat format, std::string_view bytes, DropInfo& info) {
+  std::string path = info.path;
+  Status status = Status::Ok();
+  switch (format) {
+    case DropFormat::kDoor32: info = ParseDoor32Sys(bytes); break;
+    case DropFormat::kDoorSys: info = ParseDoorSys(bytes); break;
+    case DropFormat::kDorInfo: info = ParseDorInfo(bytes); break;
+    case DropFormat::kExitInfo: {
+      DropInfo parsed;
+      status = ParseExitInfo(bytes, parsed);
+      if (status.ok()) info = parsed;
+      break;
+    }
+  }
+  info.path = path;
+  return status;
+}
+
+Status ReadDropFile(const EnvLookup& env, const std::string& directory, DropInfo& info) {
+  std::string path;
+  std::optional<std::string> named = env ? env("KORVAN_DROPFILE") : std::nullopt;
+  if (named && !named->empty()) {
+    path = *named;
+    if (!DropFormatFromName(path)) {
+      return Status::NotFound("The drop file " + path +
+                              " named by KORVAN_DROPFILE is not DOOR32.SYS, EXITINFO.BBS, "
+                              "DOOR.SYS or DORINFOn.DEF");
+    }
+    // The directories of the path may differ in case as well.
+    path = MatchCaseInsensitive(path);
+  } else {
+    for (const char* candidate : {"DOOR32.SYS", "EXITINFO.BBS", "DOOR.SYS", "DORINFO1.DEF"}) {
+      std::string found = MatchCaseInsensitive(JoinHost(directory, candidate));
+      struct stat st;
+      if (::stat(found.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        path = found;
+        break;
+      }
+    }
+    if (path.empty()) {
+      std::string where = directory.empty() ? "the current directory" : directory;
+      return Status::NotFound("No drop file: KORVAN_DROPFILE is not set and none of DOOR32.SYS, "
+                              "EXITINFO.BBS, DOOR.SYS, DORINFO1.DEF is in " + where);
+    }
+  }
+  if (IsDirectory(path)) return Status::NotFound("Cannot read the drop file " + path + ": a directory");
+
+  std::string contents;
+  Status read = ReadWholeFile(path, kMaxDropFileBytes, contents);
+  if (!read.ok()) {
+    std::string why = read.message();
+    // ReadWholeFile names the file itself; keep one line.
+    return read.IsNotFound() ? Status::NotFound("Cannot read the drop file: " + why)
+                             : Status::IoError(read.errorNumber(), "Cannot read the drop file: " + why);
+  }
+  DropInfo parsed;
+  parsed.path = path;
+  DropFormat format = *DropFormatFromName(path);
+  Status status = ParseDropFile(format, contents, parsed);
+  if (!status.ok()) return Status::Damaged("Cannot use the drop file " + path + ": " + status.message());
+  if (format == DropFormat::kExitInfo) parsed.minutesLeft = MinutesFromDorInfoBeside(DirectoryOf(path));
+  info = parsed;
+  return Status::Ok();
+}
+
+}  // namespace korvan::doorkit

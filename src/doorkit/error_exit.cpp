@@ -1,0 +1,29 @@
+#include "doorkit/error_exit.h"
+
+namespace korvan::doorkit {
+
+std::string ErrorExitLine(const Status& status) {
+  std::string line = "Error " + std::to_string(ErrorExitCode(status)) + ": " + status.message();
+  // One line, whatever the message holds.
+  for (char& c : line) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return line;
+}
+
+int ErrorExitCode(const Status& status) {
+  int number = status.errorNumber();
+  if (number < 1) return 1;
+  return number > 255 ? 255 : number;
+}
+
+int ErrorExit(Door& door, const Status& status) {
+  Terminal& terminal = door.terminal();
+  terminal.LineEnd();
+  terminal.WriteData(ErrorExitLine(status));
+  terminal.LineEnd();
+  door.Close();
+  return ErrorExitCode(status);
+}
+
+}  // namespace korvan::doorkit

@@ -1,0 +1,23 @@
+#pragma once
+// The error exit: an I/O error that nothing else handles ends the program
+// with one line naming the error number and what failed, and that number as
+// the exit code.
+
+#include <string>
+
+#include "doorkit/door.h"
+#include "doorkit/status.h"
+
+namespace korvan::doorkit {
+
+// "Error 100: cannot read /srv/pb/BINLOG.PB: Input/output error".
+std::string ErrorExitLine(const Status& status);
+
+// The exit code of the error exit: the error number, within 1 .. 255.
+int ErrorExitCode(const Status& status);
+
+// Writes the line (to the caller during a session, else to the local
+// screen), hands the caller back and returns the exit code.
+int ErrorExit(Door& door, const Status& status);
+
+}  // namespace korvan::doorkit
