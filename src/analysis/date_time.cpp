@@ -33,7 +33,8 @@ bool ParseOffset(std::string_view text, int& value) {
     negative = text[i] == '-';
     ++i;
   }
-  if (i == text.size()) return false;
+  // A second sign ("--1") is no number.
+  if (i == text.size() || text[i] < '0' || text[i] > '9') return false;
   int parsed = 0;
   auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), parsed);
   if (ec != std::errc() || end != text.data() + text.size()) return false;
@@ -94,8 +95,10 @@ bool CountToDate(std::int16_t offsetHours, std::int32_t count, CalendarTime& dat
   if (count < 0) return false;
   auto shifted = static_cast<std::int32_t>(static_cast<std::uint32_t>(count) -
                                            static_cast<std::uint32_t>(offsetHours * 3600));
-  // A negative shifted count (possible just after 1970 with a negative
-  // offset) divides towards zero, as in the original arithmetic.
+  // A count within the first hours of 1970 shifted back by a positive offset
+  // lies before 1970-01-01 local time: there is no date for it (dividing the
+  // negative number would give a negative hour).
+  if (shifted < 0) return false;
   date.second = static_cast<std::uint16_t>(shifted % 60);
   shifted /= 60;
   date.minute = static_cast<std::uint16_t>(shifted % 60);

@@ -44,8 +44,9 @@ bool DateToCount(std::int16_t offsetHours, std::uint16_t year, std::uint16_t mon
                  std::uint16_t day, std::uint16_t hour, std::uint16_t minute, std::uint16_t second,
                  std::int32_t& count);
 
-// False for a negative count and for a year after 2038 (the time of day and
-// the year are then written, month and day are not).
+// False for a negative count, for a count that the offset shifts outside
+// 0..2147483647 (nothing written), and for a year after 2038 (the time of day
+// and the year are then written, month and day are not).
 bool CountToDate(std::int16_t offsetHours, std::int32_t count, CalendarTime& date);
 
 }  // namespace korvan

@@ -1,0 +1,108 @@
+#pragma once
+// The analysis of ProBoard's files: the readers of the system files, the
+// area and file-base counts, the call log scan, the two user scans, and the
+// analysis sequence that runs them in their fixed order.
+//
+// Every reader reads its file once, whole records in file order; a tail
+// shorter than one record is ignored (and reported on run.diagnostics). A
+// ProBoard file that cannot be opened leaves its results at their start
+// values (and is reported on run.diagnostics), except USERS.BBS, without
+// which the user scan fails. A non-ok Status is an I/O error that ends the
+// run; its message names the file.
+
+#include <cstdint>
+#include <string>
+
+#include "analysis/exclusion.h"
+#include "analysis/proboard_files.h"
+#include "doorkit/door.h"
+#include "doorkit/status.h"
+#include "doorkit/terminal.h"
+#include "frame/run_context.h"
+#include "frame/settings.h"
+#include "store/statistics.h"
+
+namespace korvan {
+
+// The caller of a door session; empty (and zero) outside one.
+struct CallerData {
+  std::string callerName;
+  doorkit::CallerCounters callerCounters;
+};
+
+// Record sizes of the files read.
+constexpr std::size_t kConfigRecordSize = 2000;
+constexpr std::size_t kLimitsRecordSize = 28;
+constexpr std::size_t kTimeLogRecordSize = 345;
+constexpr std::size_t kAkaRecordSize = 8;
+constexpr std::size_t kFileGroupRecordSize = 100;
+constexpr std::size_t kFileAreaRecordSize = 266;
+constexpr std::size_t kFileIndexRecordSize = 15;
+constexpr std::size_t kMessageGroupRecordSize = 100;
+constexpr std::size_t kMessageAreaRecordSize = 300;
+constexpr std::size_t kMessagesRecordSize = 500;
+constexpr std::size_t kCallRecordSize = 200;
+constexpr std::size_t kUserRecordSize = 1016;
+constexpr std::size_t kExtUserRecordSize = 711;
+
+// CONFIG.PRO: the last record of the file. A missing file leaves everything
+// empty and is no error.
+Status ReadProBoardConfig(const RunContext& run, ProBoardConfig& config);
+
+// LIMITS.PRO: records 1..34 into LimitsTable and the levels of LevelTable
+// (the users counts are not touched; further records are not read).
+Status ReadLimits(const RunContext& run, ProBoardSystem& system, LevelTable& levels);
+
+// TIMELOG.PRO: the last record into TimeLogRecord, the hour slots of every
+// record summed into onlineHours. Ends by setting the foreground to
+// textColor, whether or not the file could be read.
+Status ReadTimeLog(const RunContext& run, const Settings& settings, ProBoardSystem& system,
+                   doorkit::Terminal& terminal);
+
+// AKA.PRO: records into AkaTable from entry 0 (at most 11).
+Status ReadAkas(const RunContext& run, ProBoardSystem& system);
+
+// The counts of FGROUPS.PB, FILECFG.PRO, FILESIDX.PB, MGROUPS.PB and
+// MSGAREAS.PB (or, where that does not exist, MESSAGES.PB) into the totals.
+Status CountFileGroups(const RunContext& run, Statistics& stats);
+Status CountFileAreas(const RunContext& run, Statistics& stats);
+Status CountIndexedFiles(const RunContext& run, Statistics& stats);
+Status CountMessageGroups(const RunContext& run, Statistics& stats);
+Status CountMessageAreas(const RunContext& run, Statistics& stats);
+
+// The day starts of RecentTable entries 1..29 from run.runDate: entry 28 is
+// today 00:00:00, entry 29 tomorrow. A run date outside 1970..2038 builds the
+// window from the count 0.
+void SetUpDayWindow(const RunContext& run, std::int16_t tzOffset, Statistics& stats);
+
+// BINLOG.PB: calls per month and node group, per speed, per day of the
+// window, the last 29 callers, the first and last call and the online time.
+// Progress on row 1. A missing file is skipped.
+Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& stats,
+                   doorkit::Terminal& terminal);
+
+// USERS.BBS (run.userFileDir): totals, call buckets, levels, new users, ages,
+// birthdays, the caller's places and seven top lists. Progress on row 2. In
+// EXCLUDE mode (run.mode) every user with a security level of at least
+// excludeSecurity is appended to KORVAN.EXC. A missing USERS.BBS is an error.
+Status ScanUsers(const RunContext& run, const Settings& settings, const CallerData& caller,
+                 const ExcludeTable& exclude, const ProBoardSystem& system, Statistics& stats,
+                 CallerStanding& standing, doorkit::Terminal& terminal);
+
+// USERSPB.BBS (run.userFileDir): TopOnlineTime, totalOnlineMinutes and the
+// caller's online minutes. Progress on row 3. A missing file is skipped.
+Status ScanExtendedUsers(const RunContext& run, const Settings& settings,
+                         const CallerData& caller, const ExcludeTable& exclude,
+                         const ProBoardSystem& system, Statistics& stats,
+                         CallerStanding& standing, doorkit::Terminal& terminal);
+
+// The analysis in its fixed order: SetUpDayWindow; CountFileGroups,
+// CountFileAreas, CountIndexedFiles, CountMessageGroups, CountMessageAreas;
+// ReadLimits, ReadTimeLog; ScanCallLog; ScanUsers; ScanExtendedUsers;
+// ReadAkas. Stops at the first error.
+Status RunAnalysisSequence(const RunContext& run, const Settings& settings,
+                           const CallerData& caller, const ExcludeTable& exclude,
+                           ProBoardSystem& system, Statistics& stats, CallerStanding& standing,
+                           doorkit::Terminal& terminal);
+
+}  // namespace korvan

@@ -1,0 +1,144 @@
+#include "analysis/analysis.h"
+#include "analysis/date_time.h"
+#include "analysis/scan_support.h"
+#include "doorkit/coding.h"
+#include "doorkit/dos_path.h"
+
+namespace korvan {
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86400;
+constexpr int kWindowDays = 28;
+constexpr std::uint64_t kRecentCallers = 29;
+constexpr std::size_t kRecentNameLength = 23;
+constexpr std::size_t kRecentCityLength = 21;
+constexpr std::size_t kSpeedOther = 13;
+constexpr std::size_t kSpeedAll = 14;
+
+std::int32_t Wrap32(std::int64_t value) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+// "5.3.97": day, month and year byte without leading zeros (year byte 100
+// for 2000 gives "5.3.100").
+std::string DateText(Bytes r) {
+  return std::to_string(r[0]) + "." + std::to_string(r[1]) + "." + std::to_string(r[2]);
+}
+
+// Seconds of the time of day at `offset` (hour, minute, second) on a fixed
+// date; nullopt for a time that is none.
+std::optional<std::int32_t> TimeOfDay(std::int16_t tz, Bytes r, std::size_t offset) {
+  std::int32_t count = 0;
+  if (!DateToCount(tz, 1990, 1, 1, r[offset], r[offset + 1], r[offset + 2], count)) {
+    return std::nullopt;
+  }
+  return count;
+}
+
+std::size_t SpeedEntry(std::int32_t speed) {
+  for (std::size_t e = 1; e < kSpeedTable.size(); ++e) {
+    if (kSpeedTable[e] == speed) return e;
+  }
+  return kSpeedOther;
+}
+
+}  // namespace
+
+void SetUpDayWindow(const RunContext& run, std::int16_t tzOffset, Statistics& stats) {
+  std::int32_t today = 0;
+  if (!DateToCount(tzOffset, run.runDate.year, run.runDate.month, run.runDate.day, 0, 0, 0,
+                   today)) {
+    today = 0;
+  }
+  std::int64_t v = static_cast<std::int64_t>(today) + kSecondsPerDay;
+  for (int i = kWindowDays + 1; i >= 1; --i) {
+    stats.recent[i].dayStart = Wrap32(v);
+    v -= kSecondsPerDay;
+  }
+}
+
+Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& stats,
+                   doorkit::Terminal& terminal) {
+  doorkit::RecordReader reader;
+  if (!OpenProBoardFile(run, doorkit::JoinDos(run.proboardDir, "binlog.pb"), kCallRecordSize,
+                        reader)
+           .ok()) {
+    return Status::Ok();
+  }
+  const std::uint64_t count = reader.recordCount();
+  ProgressLine progress(terminal, 1);
+  progress.Start("analysing BBS data - [", count, "]");
+
+  const std::uint64_t firstRecent = count > kRecentCallers ? count - kRecentCallers + 1 : 1;
+  const std::int64_t windowStart = stats.recent[1].dayStart;
+  std::size_t k = 0;
+  Bytes r;
+  for (std::uint64_t i = 1; reader.Next(r); ++i) {
+    if (i % 10 == 0 || i == count) progress.Show(i);
+    const std::uint8_t day = r[0];
+    const std::uint8_t month = r[1];
+    const std::uint8_t yearByte = r[2];
+    const std::int32_t speed = DecodeI32(r, 97);
+    // The node is a 16-bit word; the 32 bits from offset 101 would take in
+    // the low half of the KB counter that follows it.
+    const std::uint16_t node = DecodeU16(r, 101);
+
+    if (month >= 1 && month <= 12) {
+      SaturatingAdd(stats.monthActivity[0][month].monthCalls, 1);
+      if (node >= 1 && node < kMonthGroups) {
+        SaturatingAdd(stats.monthActivity[node][month].monthCalls, 1);
+      }
+    }
+    SaturatingAdd(stats.callsBySpeed[SpeedEntry(speed)], 1);
+    SaturatingAdd(stats.callsBySpeed[kSpeedAll], 1);
+
+    if (i >= firstRecent && k + 1 < stats.recent.size()) {
+      RecentEntry& recent = stats.recent[++k];
+      recent.recentName = DecodeFixedBytes(r, 9, kRecentNameLength);
+      recent.recentCity = DecodeFixedBytes(r, 45, kRecentCityLength);
+      recent.recentDay = day;
+      recent.recentMonth = month;
+      recent.recentLogin = {r[3], r[4], r[5]};
+      recent.recentLogout = {r[6], r[7], r[8]};
+      recent.recentNode = node;
+      recent.recentSpeed = speed;
+    }
+
+    // A record whose date is none counts in no day and gives the count 0 as
+    // first or last date.
+    std::int32_t t = 0;
+    const bool dated =
+        DateToCount(tzOffset, static_cast<std::uint16_t>(yearByte + 1900), month, day, 0, 0, 0, t);
+    if (i == 1) {
+      stats.totals.firstCallDateText = DateText(r);
+      stats.totals.firstCallDate = dated ? t : 0;
+    }
+    if (i == count) {
+      stats.totals.lastCallDateText = DateText(r);
+      stats.totals.lastCallDate = dated ? t : 0;
+    }
+
+    // A session over midnight is the negative difference plus a day; a login
+    // or logout time that is none gives a length of 0.
+    std::int32_t seconds = 0;
+    auto login = TimeOfDay(tzOffset, r, 3);
+    auto logout = TimeOfDay(tzOffset, r, 6);
+    if (login && logout) {
+      seconds = *logout - *login;
+      if (seconds < 0) seconds += static_cast<std::int32_t>(kSecondsPerDay);
+    }
+
+    if (dated && t >= windowStart) {
+      std::int64_t d = (t + kSecondsPerDay - windowStart) / kSecondsPerDay;
+      if (d >= 1 && d <= kWindowDays && stats.recent[d].dayStart <= t &&
+          t < stats.recent[d + 1].dayStart) {
+        SaturatingAdd(stats.recent[d].dayCalls, 1);
+        SaturatingAdd(stats.recent[d].daySeconds, seconds);
+      }
+    }
+    SaturatingAdd(stats.totals.totalOnlineSeconds, seconds);
+  }
+  return reader.status();
+}
+
+}  // namespace korvan

@@ -1,0 +1,47 @@
+#include "analysis/analysis.h"
+#include "analysis/scan_support.h"
+#include "analysis/top_list.h"
+#include "doorkit/coding.h"
+#include "doorkit/dos_path.h"
+#include "doorkit/text.h"
+
+namespace korvan {
+
+Status ScanExtendedUsers(const RunContext& run, const Settings& /*settings*/,
+                         const CallerData& caller, const ExcludeTable& exclude,
+                         const ProBoardSystem& system, Statistics& stats,
+                         CallerStanding& standing, doorkit::Terminal& terminal) {
+  doorkit::RecordReader reader;
+  if (!OpenProBoardFile(run, doorkit::JoinDos(run.userFileDir, "userspb.bbs"),
+                        kExtUserRecordSize, reader)
+           .ok()) {
+    return Status::Ok();
+  }
+  const std::string callerName = doorkit::Trim(caller.callerName);
+  const std::string sysopName = doorkit::Trim(system.config.sysopName);
+  const ExclusionLookup lookup(exclude);
+
+  const std::uint64_t n = reader.recordCount();
+  ProgressLine progress(terminal, 3);
+  progress.Start("analysing Ext.data - [", n, "]->");
+  Bytes r;
+  for (std::uint64_t i = 0; reader.Next(r); ++i) {
+    if (i % 10 == 0) progress.Show(i);
+    if (i + 1 == n) progress.Show(n);
+    const std::int32_t onlineMinutes = DecodeI32(r, 301);
+    SaturatingAdd(stats.totals.totalOnlineMinutes, onlineMinutes);
+    // The name ends at its first NUL: ProBoard leaves old bytes after it.
+    const std::string name = DecodeCString(r, 0, 36);
+    const std::string lookupName = doorkit::Trim(name);
+    if (lookupName == callerName) standing.callerOnlineMinutes = onlineMinutes;
+    if (lookupName != sysopName && !lookup.IsExcluded(lookupName)) {
+      TopEntry& scratch = stats.topOnlineTime.entries[0];
+      scratch.name = doorkit::Cut(name, kTopNameLength);
+      scratch.value = onlineMinutes;
+      RankAscending(stats.topOnlineTime);
+    }
+  }
+  return reader.status();
+}
+
+}  // namespace korvan

@@ -1,0 +1,63 @@
+#pragma once
+// What every reader of a ProBoard file shares: opening a file for whole
+// records with the sysop's diagnostics, the progress line of a scan, and
+// counters of fixed-width fields that stop at their maximum.
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "doorkit/record_file.h"
+#include "doorkit/status.h"
+#include "doorkit/terminal.h"
+#include "frame/run_context.h"
+
+namespace korvan {
+
+// Opens the ProBoard file dosPath (a DOS or host path as the program forms
+// it) for records of recordSize bytes. Not ok when the file cannot be opened
+// (NotFound, or an I/O error such as access denied): a line on
+// run.diagnostics then names the host path tried and, for a DOS path, the
+// KORVAN_DRIVE_x variable that maps it. When ok and the file ends in a tail
+// shorter than one record, a line on run.diagnostics says how many bytes are
+// ignored.
+Status OpenProBoardFile(const RunContext& run, std::string_view dosPath, std::size_t recordSize,
+                        doorkit::RecordReader& reader);
+
+// value right-aligned in width columns; a wider value takes the room it needs.
+std::string RightAligned(std::int64_t value, std::size_t width);
+
+// A scan's progress line on its own screen row: the label, the record count
+// in 6 columns and the closing text, then the running record number at
+// column 30.
+class ProgressLine {
+ public:
+  ProgressLine(doorkit::Terminal& terminal, int row) : terminal_(terminal), row_(row) {}
+  void Start(std::string_view label, std::uint64_t count, std::string_view closing);
+  void Show(std::uint64_t number);
+
+ private:
+  doorkit::Terminal& terminal_;
+  int row_;
+};
+
+// Adds amount to a counter of a fixed-width field; the sum stops at the
+// field's largest (or smallest) value instead of wrapping.
+template <typename T>
+void SaturatingAdd(T& field, std::int64_t amount) {
+  std::int64_t sum = static_cast<std::int64_t>(field) + amount;
+  constexpr auto kMax = static_cast<std::int64_t>(std::numeric_limits<T>::max());
+  constexpr auto kMin = static_cast<std::int64_t>(std::numeric_limits<T>::min());
+  field = static_cast<T>(sum > kMax ? kMax : (sum < kMin ? kMin : sum));
+}
+
+// A count of records as a 32-bit (or 16-bit) field, stopping at its maximum.
+template <typename T>
+T SaturatedCount(std::uint64_t count) {
+  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+  return static_cast<T>(count > kMax ? kMax : count);
+}
+
+}  // namespace korvan

@@ -1,0 +1,65 @@
+#include "analysis/user_dates.h"
+
+#include <charconv>
+
+namespace korvan {
+namespace {
+
+constexpr std::size_t kDateCapacity = 8;
+
+std::string_view Characters(std::string_view text, std::size_t from, std::size_t count) {
+  if (from >= text.size()) return {};
+  return text.substr(from, count);
+}
+
+bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::optional<std::int32_t> ParseDatePart(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  // A second sign ("--5") is no number.
+  if (i == text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
+  std::int32_t value = 0;
+  auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return negative ? -value : value;
+}
+
+std::int32_t TwoDigitYearSince1900(std::int32_t yy, std::uint16_t currentYear) {
+  if (yy < 0 || yy > 99) return yy;
+  if (currentYear >= 2000 && yy <= currentYear % 100) return 100 + yy;
+  return yy;
+}
+
+std::int32_t YearSettingSince1900(std::int32_t yearSetting, std::uint16_t currentYear) {
+  if (yearSetting >= 1900) return yearSetting - 1900;
+  if (yearSetting >= 1 && yearSetting <= 99) return TwoDigitYearSince1900(yearSetting, currentYear);
+  return yearSetting;
+}
+
+UserDate DecodeUserDate(Bytes record, std::size_t offset, std::uint16_t currentYear) {
+  UserDate date;
+  std::string text = DecodePascal(record, offset, kDateCapacity);
+  date.monthText = std::string(Characters(text, 0, 2));
+  date.dayText = std::string(Characters(text, 3, 2));
+  date.month = ParseDatePart(date.monthText).value_or(0);
+  date.day = ParseDatePart(date.dayText).value_or(0);
+  std::uint8_t ninth = DecodeU8(record, offset + 1 + kDateCapacity);
+  if (DecodeU8(record, offset) > kDateCapacity && IsDigit(ninth) &&
+      FieldFits(record.size(), offset + 1 + kDateCapacity, 1)) {
+    std::string threeDigits = std::string(Characters(text, 6, 2)) + static_cast<char>(ninth);
+    date.year = ParseDatePart(threeDigits).value_or(0);
+  } else if (auto yy = ParseDatePart(Characters(text, 6, 2))) {
+    date.year = TwoDigitYearSince1900(*yy, currentYear);
+  }
+  return date;
+}
+
+}  // namespace korvan

@@ -1,0 +1,348 @@
+#include "analysis/user_scan.h"
+
+#include <gtest/gtest.h>
+
+#include "analysis/analysis.h"
+#include "analysis/date_time.h"
+#include "analysis_fixture.h"
+#include "support/byte_builder.h"
+
+namespace korvan {
+namespace {
+
+using testing::AnalysisFixture;
+using testing::ByteBuilder;
+using testing::Date;
+
+struct User {
+  std::string name;
+  std::string lastDate = "03-01-26";
+  std::uint16_t msgsPosted = 0;
+  std::uint16_t security = 10;
+  std::uint32_t timesCalled = 0;
+  std::int32_t uploads = 0;
+  std::int32_t downloads = 0;
+  std::int32_t uploadKB = 0;
+  std::int32_t downloadKB = 0;
+  std::string firstDate = "01-15-20";
+  std::string birthDate = "07-01-80";
+};
+
+std::string Record(const User& u) {
+  ByteBuilder b(1016, '\x5a');  // filler where the scan must not look
+  b.Pascal(0, u.name)
+      .Pascal(425, u.lastDate)
+      .U16(448, u.msgsPosted)
+      .U16(450, u.security)
+      .U32(456, u.timesCalled)
+      .I32(460, u.uploads)
+      .I32(464, u.downloads)
+      .I32(468, u.uploadKB)
+      .I32(472, u.downloadKB)
+      .Pascal(887, u.firstDate)
+      .Pascal(896, u.birthDate)
+      .U8(905, ' ');
+  return b.str();
+}
+
+std::string Records(const std::vector<User>& users) {
+  std::string out;
+  for (const User& u : users) out += Record(u);
+  return out;
+}
+
+class ScanUsersTest : public ::testing::Test {
+ protected:
+  Status Scan(const std::vector<User>& users) {
+    f.WriteUsers("USERS.BBS", Records(users));
+    return ScanUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats, f.standing,
+                     f.terminal);
+  }
+  AnalysisFixture f;
+};
+
+TEST_F(ScanUsersTest, GoldenRecordFillsTotalsListsAndCounters) {
+  f.system.timeLog.calls = 4321;
+  f.stats.levels[1].level = 20;
+  f.settings.yearSetting = 26;
+  User u{"Anna Berg", "02-14-26", 7, 20, 0x00030009, 11, 13, 17, 19, "03-02-26", "04-01-90"};
+  ASSERT_TRUE(Scan({u}).ok());
+  const SystemTotals& t = f.stats.totals;
+  EXPECT_EQ(t.totalMessages, 7);
+  EXPECT_EQ(t.totalUploads, 11);
+  EXPECT_EQ(t.totalDownloads, 13);
+  EXPECT_EQ(t.totalUploadKB, 17);
+  EXPECT_EQ(t.totalDownloadKB, 19);
+  EXPECT_EQ(t.userCount, 1);
+  EXPECT_EQ(t.systemCalls, 4321);
+  EXPECT_EQ(t.usersCalled6to10, 1);  // the low 16 bits of 0x00030009
+  EXPECT_EQ(f.stats.levels[1].users, 1);
+  EXPECT_EQ(f.stats.monthActivity[0][3].newUsers, 1);
+  EXPECT_EQ(f.stats.ages.users, 1);
+  EXPECT_EQ(f.stats.ages.ageCount[36], 1);
+  EXPECT_EQ(f.stats.ages.ageSum, 36);
+  EXPECT_EQ(f.stats.topCalls.entries[15].value, 9);
+  EXPECT_EQ(f.stats.topMessages.entries[15].value, 7);
+  EXPECT_EQ(f.stats.topUploads.entries[15].value, 11);
+  EXPECT_EQ(f.stats.topDownloads.entries[15].value, 13);
+  EXPECT_EQ(f.stats.topUploadKB.entries[15].value, 17);
+  EXPECT_EQ(f.stats.topDownloadKB.entries[15].value, 19);
+  std::int32_t lastCall = 0;
+  ASSERT_TRUE(DateToCount(0, 2026, 2, 14, 0, 0, 0, lastCall));
+  EXPECT_EQ(f.stats.topAbsent.entries[15].value, lastCall);
+  EXPECT_EQ(f.stats.topAbsent.entries[15].name, "Anna Berg");
+  EXPECT_EQ(f.stats.topAbsent.entries[14].value, kAbsentStartValue);
+  // 1 April is three days after 28 March in months of 30 days.
+  EXPECT_EQ(f.stats.birthdays[300].name, "Anna Berg");
+  EXPECT_EQ(f.stats.birthdays[300].dateText, "01.04.1990");
+  EXPECT_EQ(f.stats.birthdays[300].daysKey, 4);
+  EXPECT_EQ(f.stats.birthdays[300].age, 35);
+}
+
+TEST_F(ScanUsersTest, ProgressLineAndCursor) {
+  std::vector<User> users(11, User{"x"});
+  ASSERT_TRUE(Scan(users).ok());
+  const std::string expected =
+      "\x1b[2;1Hanalysing Userdata - [    11]->"
+      "\x1b[2;30H     0\x1b[2;30H    10\x1b[2;30H    11\x1b[1;1H";
+  EXPECT_EQ(f.sink.bytes(), expected);
+}
+
+TEST_F(ScanUsersTest, EmptyFileLeavesStartValues) {
+  ASSERT_TRUE(Scan({}).ok());
+  EXPECT_EQ(f.sink.bytes(), "\x1b[2;1Hanalysing Userdata - [     0]->");
+  EXPECT_EQ(f.stats.totals.userCount, 0);
+  EXPECT_EQ(f.stats.ages.users, 0);
+  EXPECT_EQ(f.stats.topAbsent.entries[15].value, kAbsentStartValue);
+}
+
+TEST_F(ScanUsersTest, MissingFileIsAnErrorNamingIt) {
+  Status status = ScanUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats, f.standing,
+                            f.terminal);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.errorNumber(), kErrFileNotFound);
+  EXPECT_NE(status.message().find("USERS.BBS"), std::string::npos);
+  EXPECT_NE(f.diagnostics.str().find(f.dir.path() + "/users/USERS.BBS"), std::string::npos);
+}
+
+TEST_F(ScanUsersTest, ShortTailIsIgnoredAndReported) {
+  f.WriteUsers("USERS.BBS", Record(User{"a"}) + std::string(100, 'x'));
+  ASSERT_TRUE(ScanUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats, f.standing,
+                        f.terminal)
+                  .ok());
+  EXPECT_EQ(f.stats.totals.userCount, 1);
+  EXPECT_NE(f.diagnostics.str().find("100 bytes"), std::string::npos);
+}
+
+TEST_F(ScanUsersTest, CallBuckets) {
+  std::vector<User> users;
+  for (std::uint32_t calls : {0u, 1u, 2u, 5u, 6u, 10u, 11u, 25u, 26u, 50u, 51u, 100u, 101u, 65537u,
+                              65536u}) {
+    users.push_back(User{"u", "01-01-26", 0, 10, calls});
+  }
+  ASSERT_TRUE(Scan(users).ok());
+  const SystemTotals& t = f.stats.totals;
+  EXPECT_EQ(t.usersCalledOnce, 2);  // 1 and 65537
+  EXPECT_EQ(t.usersCalled2to5, 2);
+  EXPECT_EQ(t.usersCalled6to10, 2);
+  EXPECT_EQ(t.usersCalled11to25, 2);
+  EXPECT_EQ(t.usersCalled26to50, 2);
+  EXPECT_EQ(t.usersCalled51to100, 2);
+  EXPECT_EQ(t.usersCalledOver100, 1);
+  EXPECT_EQ(t.userCount, 15);  // the two with 0 calls in no bucket
+}
+
+TEST_F(ScanUsersTest, EveryEntryOfALevelCounts) {
+  f.stats.levels[1].level = 10;
+  f.stats.levels[2].level = 20;
+  f.stats.levels[3].level = 10;
+  ASSERT_TRUE(Scan({User{"a", "", 0, 10}, User{"b", "", 0, 20}, User{"c", "", 0, 30},
+                    User{"d", "", 0, 10}})
+                  .ok());
+  EXPECT_EQ(f.stats.levels[1].users, 2);
+  EXPECT_EQ(f.stats.levels[2].users, 1);
+  EXPECT_EQ(f.stats.levels[3].users, 2);
+  EXPECT_EQ(f.stats.levels[4].users, 0);  // level 0: no user has security 0
+}
+
+TEST_F(ScanUsersTest, AgesAndTheirSlots) {
+  f.settings.yearSetting = 26;  // 2026
+  auto born = [](std::string date) { User u{"u"}; u.birthDate = std::move(date); return u; };
+  User threeDigits = born("09-09-11");  // the ninth character makes 2010
+  std::string record = Record(threeDigits);
+  record[896] = 9;
+  record[905] = '0';
+  f.WriteUsers("USERS.BBS", Records({born("01-01-96"), born("01-01-27"), born(""),
+                                      born("05-05-26")}) + record);
+  ASSERT_TRUE(ScanUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats, f.standing,
+                        f.terminal)
+                  .ok());
+  EXPECT_EQ(f.stats.ages.ageCount[30], 1);  // 1996
+  EXPECT_EQ(f.stats.ages.ageCount[99], 1);  // 1927
+  EXPECT_EQ(f.stats.ages.ageCount[16], 1);  // 2010 (three digits)
+  // The empty date (age 126) and 2026 (age 0) have no slot but are summed.
+  EXPECT_EQ(f.stats.ages.ageSum, 30 + 99 + 126 + 0 + 16);
+  int slots = 0;
+  for (int a = 1; a <= 99; ++a) slots += f.stats.ages.ageCount[a];
+  EXPECT_EQ(slots, 3);
+}
+
+TEST_F(ScanUsersTest, AgeCountsSaturate) {
+  f.settings.yearSetting = 96;
+  User u{"u"};
+  u.birthDate = "01-01-66";
+  ASSERT_TRUE(Scan(std::vector<User>(300, u)).ok());
+  EXPECT_EQ(f.stats.ages.ageCount[30], 255);
+  EXPECT_EQ(f.stats.ages.ageSum, 300 * 30);
+}
+
+TEST_F(ScanUsersTest, NewUsersFromYearOn) {
+  const struct { std::int16_t year; const char* first; int march; } cases[] = {
+      {96, "03-15-97", 1}, {96, "03-15-95", 0}, {26, "03-15-26", 1}, {126, "03-15-25", 0},
+      {2025, "03-15-25", 1}, {26, "13-15-26", 0}, {26, "", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    AnalysisFixture g;
+    g.settings.yearSetting = c.year;
+    User u{"u"};
+    u.firstDate = c.first;
+    g.WriteUsers("USERS.BBS", Record(u));
+    ASSERT_TRUE(ScanUsers(g.run, g.settings, g.caller, g.exclude, g.system, g.stats, g.standing,
+                          g.terminal)
+                    .ok());
+    EXPECT_EQ(g.stats.monthActivity[0][3].newUsers, c.march);
+  }
+}
+
+TEST_F(ScanUsersTest, CallerPlacesCountTies) {
+  f.caller.callerCounters = {5, 3, 2, 10, 100, 0};  // messages, calls, up, down, upKB, downKB
+  ASSERT_TRUE(Scan({User{"a", "", 5, 10, 3, 2, 10, 100, 0},
+                    User{"b", "", 4, 10, 9, 1, 11, 99, 1},
+                    User{"c", "", 9, 10, 1, 3, 9, 200, -1}})
+                  .ok());
+  const auto& rank = f.standing.callerRank;
+  EXPECT_EQ(rank[CallerStanding::kCalls], 2);
+  EXPECT_EQ(rank[CallerStanding::kUploads], 2);
+  EXPECT_EQ(rank[CallerStanding::kDownloads], 2);
+  EXPECT_EQ(rank[CallerStanding::kUploadKB], 2);
+  EXPECT_EQ(rank[CallerStanding::kDownloadKB], 2);
+  EXPECT_EQ(rank[CallerStanding::kMessages], 2);
+}
+
+TEST_F(ScanUsersTest, SysopAndExcludedUsersStayOutOfTheLists) {
+  f.system.config.sysopName = "Sysop";
+  f.exclude.entries[0] = "*** TOP 15 Excluded Users ***";
+  f.exclude.entries[1] = "  Ex User  ";
+  for (std::size_t i = 2; i < f.exclude.entries.size(); ++i) f.exclude.entries[i] = "filler";
+  const std::string longName = "A Name Longer Than Twenty-Three";
+  User sysop{" Sysop", "", 1, 10, 50, 0, 50};
+  User excluded{"Ex User", "", 1, 10, 40, 0, 40};
+  User upper{"EX USER", "", 1, 10, 30, 0, 30};
+  User other{longName, "", 1, 10, 20, 0, 20};
+  sysop.birthDate = excluded.birthDate = upper.birthDate = "03-30-80";
+  ASSERT_TRUE(Scan({sysop, excluded, upper, other}).ok());
+  EXPECT_EQ(f.stats.topCalls.entries[15].name, "EX USER");
+  EXPECT_EQ(f.stats.topCalls.entries[14].name, longName.substr(0, 23));
+  EXPECT_EQ(f.stats.topCalls.entries[13].name, "");
+  EXPECT_EQ(f.stats.totals.totalDownloads, 140);
+  // The sysop has a birthday, the excluded user none; of equal keys the
+  // user read later stands first.
+  EXPECT_EQ(f.stats.birthdays[299].name, "EX USER");
+  EXPECT_EQ(f.stats.birthdays[300].name, " Sysop");
+  EXPECT_EQ(f.stats.birthdays[298].daysKey, 0);
+}
+
+TEST_F(ScanUsersTest, EmptyNameIsExcludedWhileTheTableHasAnEmptyEntry) {
+  ASSERT_TRUE(Scan({User{"   ", "", 0, 10, 5}}).ok());
+  EXPECT_EQ(f.stats.topCalls.entries[15].value, 0);
+  EXPECT_EQ(f.stats.totals.usersCalled2to5, 1);
+}
+
+TEST_F(ScanUsersTest, AbsenceListNeedsADateWithACount) {
+  const struct { const char* last; bool enters; } cases[] = {
+      {"12-31-69", false}, {"01-01-70", true}, {"06-17-99", true}, {"02-30-20", false},
+      {"", false}, {"03-01-10", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.last);
+    AnalysisFixture g;
+    g.WriteUsers("USERS.BBS", Record(User{"u", c.last}));
+    ASSERT_TRUE(ScanUsers(g.run, g.settings, g.caller, g.exclude, g.system, g.stats, g.standing,
+                          g.terminal)
+                    .ok());
+    EXPECT_EQ(g.stats.topAbsent.entries[15].name == "u", c.enters);
+  }
+}
+
+TEST_F(ScanUsersTest, ExcludeModeAppendsUsersAtOrAboveTheLevel) {
+  f.run.mode = RunMode::kExclude;
+  f.settings.excludeSecurity = 50;
+  ASSERT_TRUE(StartExclusionFile(f.run).ok());
+  ASSERT_TRUE(Scan({User{" High ", "", 0, 100}, User{"Low", "", 0, 49}, User{"Equal", "", 0, 50}})
+                  .ok());
+  EXPECT_EQ(f.dir.Read("KORVAN.EXC"), "*** TOP 15 Excluded Users ***\r\n High \r\nEqual\r\n");
+}
+
+TEST_F(ScanUsersTest, ExcludeSecurityZeroListsEveryUser) {
+  f.run.mode = RunMode::kExclude;
+  ASSERT_TRUE(StartExclusionFile(f.run).ok());
+  ASSERT_TRUE(Scan({User{"a", "", 0, 0}, User{"b", "", 0, 10}}).ok());
+  EXPECT_EQ(f.dir.Read("KORVAN.EXC"), "*** TOP 15 Excluded Users ***\r\na\r\nb\r\n");
+}
+
+struct BirthdayCase {
+  const char* what;
+  doorkit::DateTime today;
+  const char* birth;
+  std::int32_t daysKey;  // 0: not filed
+  std::int16_t age;
+};
+
+TEST(AddBirthday, WindowOfThirtyDayMonths) {
+  using testing::Date;
+  const BirthdayCase cases[] = {
+      {"3 April from 28 March", Date(2026, 3, 28), "04-03-90", 6, 35},
+      {"5 April from 28 March", Date(2026, 3, 28), "04-05-90", 8, 35},
+      {"6 April from 28 March", Date(2026, 3, 28), "04-06-90", 0, 0},
+      {"27 March from 28 March", Date(2026, 3, 28), "03-27-90", 0, 0},
+      {"today", Date(2026, 3, 28), "03-28-90", 1, 36},
+      {"1 February on 31 January", Date(2026, 1, 31), "02-01-00", 1, 26},
+      {"2 January from 28 December", Date(2026, 12, 28), "01-02-90", 0, 0},
+      {"empty date", Date(2026, 1, 1), "", 0, 0},
+  };
+  for (const BirthdayCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    BirthdayTable table{};
+    ByteBuilder b(20);
+    b.Pascal(0, c.birth);
+    const std::string& s = b.str();
+    UserDate date =
+        DecodeUserDate(Bytes(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()), 0, 2026);
+    AddBirthday("Name", date, false, c.today, table);
+    EXPECT_EQ(table[300].daysKey, c.daysKey);
+    if (c.daysKey != 0) {
+      EXPECT_EQ(table[300].age, c.age);
+      EXPECT_EQ(table[300].isToday, c.daysKey == 1 ? 1 : 0);
+    }
+  }
+}
+
+TEST(AddBirthday, DateTextAndTieOrder) {
+  BirthdayTable table{};
+  UserDate first;
+  first.month = 4;
+  first.day = 1;
+  first.year = 100;
+  first.monthText = "04";
+  first.dayText = "01";
+  AddBirthday("First user with a long name", first, false, Date(2026, 3, 28), table);
+  AddBirthday("Second", first, false, Date(2026, 3, 28), table);
+  AddBirthday("Excluded", first, true, Date(2026, 3, 28), table);
+  EXPECT_EQ(table[299].name, "Second");
+  EXPECT_EQ(table[300].name, "First user with a long ");
+  EXPECT_EQ(table[300].dateText, "01.04.2000");
+  EXPECT_EQ(table[300].age, 25);
+  EXPECT_EQ(table[298].daysKey, 0);
+}
+
+}  // namespace
+}  // namespace korvan
