@@ -19,11 +19,15 @@ namespace korvan {
 struct TopEntry {
   std::string name;
   std::int32_t value = 0;
+
+  bool operator==(const TopEntry&) const = default;
 };
 
 // Entries 1..15 are the places, 15 the first; entry 0 is the scratch slot.
 struct TopList {
   std::array<TopEntry, 16> entries{};
+
+  bool operator==(const TopList&) const = default;
 };
 
 constexpr std::size_t kTopNameLength = 23;
@@ -34,6 +38,8 @@ constexpr std::int32_t kAbsentStartValue = 2147483647;
 struct MonthCell {
   std::int32_t monthCalls = 0;
   std::int16_t newUsers = 0;  // group 0 only
+
+  bool operator==(const MonthCell&) const = default;
 };
 
 constexpr int kMonthGroups = 7;  // 0 all nodes, 1..6 the nodes
@@ -61,6 +67,8 @@ struct RecentEntry {
   std::array<std::uint8_t, 3> recentLogout{};
   std::int32_t recentNode = 0;
   std::int32_t recentSpeed = 0;
+
+  bool operator==(const RecentEntry&) const = default;
 };
 using RecentTable = std::array<RecentEntry, 31>;
 
@@ -90,11 +98,15 @@ struct SystemTotals {
   std::string lastCallDateText;
   std::int32_t lastCallDate = 0;
   std::int32_t totalOnlineSeconds = 0;
+
+  bool operator==(const SystemTotals&) const = default;
 };
 
 struct LevelEntry {
   std::int32_t level = 0;
   std::int32_t users = 0;
+
+  bool operator==(const LevelEntry&) const = default;
 };
 // Entries 1..34.
 using LevelTable = std::array<LevelEntry, 35>;
@@ -104,6 +116,8 @@ struct AgeStats {
   std::int16_t users = 0;
   std::array<std::uint8_t, 100> ageCount{};  // ages 1..99
   std::int32_t ageSum = 0;
+
+  bool operator==(const AgeStats&) const = default;
 };
 
 struct BirthdayEntry {
@@ -112,6 +126,8 @@ struct BirthdayEntry {
   std::int32_t daysKey = 0;  // 0: empty entry
   std::int16_t age = 0;
   std::uint8_t isToday = 0;
+
+  bool operator==(const BirthdayEntry&) const = default;
 };
 using BirthdayTable = std::array<BirthdayEntry, 301>;
 
@@ -131,6 +147,8 @@ struct Statistics {
   AgeStats ages;
   BirthdayTable birthdays{};
   TopList topAbsent;
+
+  bool operator==(const Statistics&) const = default;
 };
 
 // The start values of the program: everything zero or empty, except the

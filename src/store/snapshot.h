@@ -1,0 +1,118 @@
+#pragma once
+// The statistics snapshot: sixteen binary files KORVAN.$$1 .. KORVAN.$16,
+// each the records of one table back to back (no header, fixed size), and
+// the update stamp KORVAN.$$$, one text line saying when the snapshot was
+// made. All live in the program directory.
+//
+// Crash safety and sharing between nodes. Several KORVAN processes (one per
+// node, and the nightly maintenance run) share one program directory; the
+// files must keep their names, sizes and contents, so there is no room for a
+// generation number inside them. The set is therefore guarded by an advisory
+// lock and made atomic by a small journal:
+//  - KORVAN.LCK is locked with flock(): shared while a session loads (all
+//    sixteen files, or the stamp), exclusive while a save writes and renames.
+//    The kernel drops the lock when its holder dies, so a killed run blocks
+//    nobody.
+//  - A save writes every file under a temporary name (the final name plus
+//    ".tmp") and fsyncs it; then it writes KORVAN.JNL, the list of the
+//    temporaries and their final names, fsyncs it and renames it into place.
+//    That rename is the commit. Then the seventeen temporaries are renamed
+//    over their files, the stamp last, and the journal is removed.
+//  - A run killed before the commit leaves the old files untouched (its
+//    temporaries are garbage, overwritten by the next save). A run killed
+//    after it leaves a journal: a loader reads, for each file the journal
+//    lists, the temporary while it still exists, so it sees the new snapshot
+//    whole; the next save (or RecoverSnapshot) finishes the renames first.
+// A loader thus always gets one complete snapshot, old or new, and the stamp
+// belongs to the files it is read with.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doorkit/clock.h"
+#include "doorkit/coding.h"
+#include "doorkit/status.h"
+#include "frame/run_context.h"
+#include "store/statistics.h"
+
+namespace korvan {
+
+struct SnapshotFile {
+  std::string_view name;
+  std::size_t recordSize;
+  std::size_t records;
+};
+
+// The binary files in the order they are written and loaded.
+inline constexpr std::array<SnapshotFile, 16> kSnapshotFiles = {{
+    {"KORVAN.$$1", 11, 84},   // MonthActivity, group 0 months 1..12, ... group 6
+    {"KORVAN.$$2", 28, 1},    // CallsBySpeed
+    {"KORVAN.$$3", 79, 31},   // RecentTable, entries 0..30
+    {"KORVAN.$$4", 596, 1},   // SystemTotals
+    {"KORVAN.$$5", 28, 16},   // topMessages, entries 0..15
+    {"KORVAN.$$6", 28, 16},   // topDownloads
+    {"KORVAN.$$7", 28, 16},   // topUploads
+    {"KORVAN.$$8", 28, 16},   // topDownloadKB
+    {"KORVAN.$$9", 28, 16},   // topUploadKB
+    {"KORVAN.$10", 28, 16},   // topCalls
+    {"KORVAN.$11", 28, 16},   // topOnlineTime
+    {"KORVAN.$12", 8, 34},    // LevelTable, entries 1..34
+    {"KORVAN.$13", 105, 1},   // AgeStats
+    {"KORVAN.$14", 42, 301},  // BirthdayTable, entries 0..300
+    {"KORVAN.$15", 79, 31},   // RecentTable again, identical to KORVAN.$$3
+    {"KORVAN.$16", 28, 16},   // topAbsent
+}};
+inline constexpr std::string_view kUpdateStampName = "KORVAN.$$$";
+inline constexpr std::string_view kSnapshotLockName = "KORVAN.LCK";
+inline constexpr std::string_view kSnapshotJournalName = "KORVAN.JNL";
+inline constexpr std::string_view kNoOldDataText = "No old data found - press Y ";
+inline constexpr std::size_t kUpdateStampLength = 30;  // longest text read
+
+// The bytes of binary file `file` (index into kSnapshotFiles), exactly
+// recordSize * records of them. Empty for an index out of range.
+std::vector<std::uint8_t> EncodeSnapshotFile(std::size_t file, const Statistics& stats);
+
+// Fills the table entries of file `file` from the whole records in
+// `contents`, in file order; entries beyond them are left as they were, and
+// bytes beyond the file's size are ignored. Returns the records taken.
+std::size_t DecodeSnapshotFile(std::size_t file, Bytes contents, Statistics& stats);
+
+// "date: DD.MM.YYYY clock : HH:MM" followed by CR LF.
+std::string FormatUpdateStamp(const doorkit::DateTime& runDate);
+
+// A test's hook into SaveSnapshot: asked before each step on a file (its
+// name, e.g. "KORVAN.$$4", "KORVAN.$$$" or the journal's); a non-zero errno
+// value makes the step fail as if the system had returned it.
+enum class SaveStep { kCreate, kWrite, kSync, kRename };
+using SaveFault = std::function<int(std::string_view fileName, SaveStep step)>;
+
+// Writes the sixteen binary files and then the stamp (from run.runDate).
+// An IoError naming the file when any of them cannot be written; until the
+// commit (see above) the previous snapshot is left as it was and the
+// temporaries are removed. A failure in the renames after the commit is
+// reported too, but the new snapshot is then already the one every loader
+// sees, and the next save completes it.
+Status SaveSnapshot(const RunContext& run, const Statistics& stats);
+Status SaveSnapshot(const RunContext& run, const Statistics& stats, const SaveFault& fault);
+
+// Reads the sixteen files in order into the tables, KORVAN.$15 after
+// KORVAN.$$3. A missing or short file leaves the entries it cannot supply as
+// they were. Never fails: problems go to run.diagnostics when it is set, and
+// the result is always ok.
+Status LoadSnapshot(const RunContext& run, Statistics& stats);
+
+// The first line of the stamp (at most 30 characters, ended by CR, LF or the
+// DOS end-of-file mark), or kNoOldDataText when it cannot be opened.
+std::string ReadUpdateStamp(const RunContext& run);
+
+// Completes the renames of a save that was interrupted after its commit and
+// removes the temporaries of one interrupted before it. SaveSnapshot does
+// this itself first; nothing else needs to call it.
+Status RecoverSnapshot(const RunContext& run);
+
+}  // namespace korvan

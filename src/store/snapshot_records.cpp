@@ -1,0 +1,207 @@
+#include "store/snapshot_records.h"
+
+#include <algorithm>
+
+#include "store/real48.h"
+
+namespace korvan {
+namespace {
+
+// The record's bytes, zeroed; empty when `out` cannot hold the record.
+MutableBytes Clear(MutableBytes out, std::size_t size) {
+  if (out.size() < size) return {};
+  MutableBytes record = out.first(size);
+  std::fill(record.begin(), record.end(), std::uint8_t{0});
+  return record;
+}
+
+constexpr std::size_t kNameCapacity = 23;
+constexpr std::size_t kCityCapacity = 21;
+constexpr std::size_t kDateTextCapacity = 10;
+constexpr std::size_t kTotalsTextCapacity = 255;
+
+}  // namespace
+
+// MonthCell: monthCalls at 0, five unused bytes, newUsers at 9.
+void EncodeRecord(MutableBytes out, const MonthCell& cell) {
+  MutableBytes r = Clear(out, kMonthCellSize);
+  if (r.empty()) return;
+  EncodeI32(r, 0, cell.monthCalls);
+  EncodeI16(r, 9, cell.newUsers);
+}
+void DecodeRecord(Bytes in, MonthCell& cell) {
+  if (in.size() < kMonthCellSize) return;
+  cell.monthCalls = DecodeI32(in, 0);
+  cell.newUsers = DecodeI16(in, 9);
+}
+
+// CallsBySpeed: entry e (1..14) at 2 * (e - 1).
+void EncodeRecord(MutableBytes out, const CallsBySpeed& speeds) {
+  MutableBytes r = Clear(out, kCallsBySpeedSize);
+  if (r.empty()) return;
+  for (std::size_t e = 1; e < speeds.size(); ++e) EncodeI16(r, 2 * (e - 1), speeds[e]);
+}
+void DecodeRecord(Bytes in, CallsBySpeed& speeds) {
+  if (in.size() < kCallsBySpeedSize) return;
+  for (std::size_t e = 1; e < speeds.size(); ++e) speeds[e] = DecodeI16(in, 2 * (e - 1));
+}
+
+// RecentEntry: the day part at 0..15, the caller part at 16..78; byte 64 is
+// the place of a year that is never written.
+void EncodeRecord(MutableBytes out, const RecentEntry& entry) {
+  MutableBytes r = Clear(out, kRecentEntrySize);
+  if (r.empty()) return;
+  EncodeI32(r, 0, entry.dayStart);
+  EncodeI32(r, 4, entry.daySeconds);
+  EncodeI16(r, 8, entry.dayCalls);
+  EncodeReal48(r, 10, entry.dayMinutesPerCall);
+  EncodePascal(r, 16, kNameCapacity, entry.recentName);
+  EncodePascal(r, 40, kCityCapacity, entry.recentCity);
+  EncodeU8(r, 62, entry.recentDay);
+  EncodeU8(r, 63, entry.recentMonth);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EncodeU8(r, 65 + i, entry.recentLogin[i]);
+    EncodeU8(r, 68 + i, entry.recentLogout[i]);
+  }
+  EncodeI32(r, 71, entry.recentNode);
+  EncodeI32(r, 75, entry.recentSpeed);
+}
+void DecodeRecord(Bytes in, RecentEntry& entry) {
+  if (in.size() < kRecentEntrySize) return;
+  entry.dayStart = DecodeI32(in, 0);
+  entry.daySeconds = DecodeI32(in, 4);
+  entry.dayCalls = DecodeI16(in, 8);
+  entry.dayMinutesPerCall = DecodeReal48(in, 10);
+  entry.recentName = DecodePascal(in, 16, kNameCapacity);
+  entry.recentCity = DecodePascal(in, 40, kCityCapacity);
+  entry.recentDay = DecodeU8(in, 62);
+  entry.recentMonth = DecodeU8(in, 63);
+  for (std::size_t i = 0; i < 3; ++i) {
+    entry.recentLogin[i] = DecodeU8(in, 65 + i);
+    entry.recentLogout[i] = DecodeU8(in, 68 + i);
+  }
+  entry.recentNode = DecodeI32(in, 71);
+  entry.recentSpeed = DecodeI32(in, 75);
+}
+
+// SystemTotals: 596 bytes without gaps.
+void EncodeRecord(MutableBytes out, const SystemTotals& t) {
+  MutableBytes r = Clear(out, kSystemTotalsSize);
+  if (r.empty()) return;
+  EncodeI32(r, 0, t.totalDownloads);
+  EncodeI32(r, 4, t.totalDownloadKB);
+  EncodeI32(r, 8, t.totalUploads);
+  EncodeI32(r, 12, t.totalUploadKB);
+  EncodeI32(r, 16, t.totalMessages);
+  EncodeI32(r, 20, t.totalOnlineMinutes);
+  EncodeI32(r, 24, t.userCount);
+  EncodeI32(r, 28, t.systemCalls);
+  EncodeI32(r, 32, t.usersCalledOnce);
+  EncodeI32(r, 36, t.usersCalled2to5);
+  EncodeI32(r, 40, t.usersCalled6to10);
+  EncodeI32(r, 44, t.usersCalled11to25);
+  EncodeI32(r, 48, t.usersCalled26to50);
+  EncodeI32(r, 52, t.usersCalled51to100);
+  EncodeI32(r, 56, t.usersCalledOver100);
+  EncodeI16(r, 60, t.fileGroupCount);
+  EncodeI16(r, 62, t.fileAreaCount);
+  EncodeI16(r, 64, t.messageGroupCount);
+  EncodeI16(r, 66, t.messageAreaCount);
+  EncodeI32(r, 68, t.indexedFileCount);
+  EncodePascal(r, 72, kTotalsTextCapacity, t.firstCallDateText);
+  EncodeI32(r, 328, t.firstCallDate);
+  EncodePascal(r, 332, kTotalsTextCapacity, t.lastCallDateText);
+  EncodeI32(r, 588, t.lastCallDate);
+  EncodeI32(r, 592, t.totalOnlineSeconds);
+}
+void DecodeRecord(Bytes in, SystemTotals& t) {
+  if (in.size() < kSystemTotalsSize) return;
+  t.totalDownloads = DecodeI32(in, 0);
+  t.totalDownloadKB = DecodeI32(in, 4);
+  t.totalUploads = DecodeI32(in, 8);
+  t.totalUploadKB = DecodeI32(in, 12);
+  t.totalMessages = DecodeI32(in, 16);
+  t.totalOnlineMinutes = DecodeI32(in, 20);
+  t.userCount = DecodeI32(in, 24);
+  t.systemCalls = DecodeI32(in, 28);
+  t.usersCalledOnce = DecodeI32(in, 32);
+  t.usersCalled2to5 = DecodeI32(in, 36);
+  t.usersCalled6to10 = DecodeI32(in, 40);
+  t.usersCalled11to25 = DecodeI32(in, 44);
+  t.usersCalled26to50 = DecodeI32(in, 48);
+  t.usersCalled51to100 = DecodeI32(in, 52);
+  t.usersCalledOver100 = DecodeI32(in, 56);
+  t.fileGroupCount = DecodeI16(in, 60);
+  t.fileAreaCount = DecodeI16(in, 62);
+  t.messageGroupCount = DecodeI16(in, 64);
+  t.messageAreaCount = DecodeI16(in, 66);
+  t.indexedFileCount = DecodeI32(in, 68);
+  t.firstCallDateText = DecodePascal(in, 72, kTotalsTextCapacity);
+  t.firstCallDate = DecodeI32(in, 328);
+  t.lastCallDateText = DecodePascal(in, 332, kTotalsTextCapacity);
+  t.lastCallDate = DecodeI32(in, 588);
+  t.totalOnlineSeconds = DecodeI32(in, 592);
+}
+
+// TopEntry: the name at 0 (untrimmed, NULs kept), the value at 24.
+void EncodeRecord(MutableBytes out, const TopEntry& entry) {
+  MutableBytes r = Clear(out, kTopEntrySize);
+  if (r.empty()) return;
+  EncodePascal(r, 0, kNameCapacity, entry.name);
+  EncodeI32(r, 24, entry.value);
+}
+void DecodeRecord(Bytes in, TopEntry& entry) {
+  if (in.size() < kTopEntrySize) return;
+  entry.name = DecodePascal(in, 0, kNameCapacity);
+  entry.value = DecodeI32(in, 24);
+}
+
+// LevelEntry: level at 0, users at 4.
+void EncodeRecord(MutableBytes out, const LevelEntry& entry) {
+  MutableBytes r = Clear(out, kLevelEntrySize);
+  if (r.empty()) return;
+  EncodeI32(r, 0, entry.level);
+  EncodeI32(r, 4, entry.users);
+}
+void DecodeRecord(Bytes in, LevelEntry& entry) {
+  if (in.size() < kLevelEntrySize) return;
+  entry.level = DecodeI32(in, 0);
+  entry.users = DecodeI32(in, 4);
+}
+
+// AgeStats: users at 0, ageCount[a] at 1 + a (a = 1..99), ageSum at 101.
+void EncodeRecord(MutableBytes out, const AgeStats& ages) {
+  MutableBytes r = Clear(out, kAgeStatsSize);
+  if (r.empty()) return;
+  EncodeI16(r, 0, ages.users);
+  for (std::size_t a = 1; a < ages.ageCount.size(); ++a) EncodeU8(r, 1 + a, ages.ageCount[a]);
+  EncodeI32(r, 101, ages.ageSum);
+}
+void DecodeRecord(Bytes in, AgeStats& ages) {
+  if (in.size() < kAgeStatsSize) return;
+  ages.users = DecodeI16(in, 0);
+  for (std::size_t a = 1; a < ages.ageCount.size(); ++a) ages.ageCount[a] = DecodeU8(in, 1 + a);
+  ages.ageSum = DecodeI32(in, 101);
+}
+
+// BirthdayEntry: name at 0, dateText at 24, daysKey at 35, age at 39,
+// isToday at 41.
+void EncodeRecord(MutableBytes out, const BirthdayEntry& entry) {
+  MutableBytes r = Clear(out, kBirthdayEntrySize);
+  if (r.empty()) return;
+  EncodePascal(r, 0, kNameCapacity, entry.name);
+  EncodePascal(r, 24, kDateTextCapacity, entry.dateText);
+  EncodeI32(r, 35, entry.daysKey);
+  EncodeI16(r, 39, entry.age);
+  EncodeU8(r, 41, entry.isToday);
+}
+void DecodeRecord(Bytes in, BirthdayEntry& entry) {
+  if (in.size() < kBirthdayEntrySize) return;
+  entry.name = DecodePascal(in, 0, kNameCapacity);
+  entry.dateText = DecodePascal(in, 24, kDateTextCapacity);
+  entry.daysKey = DecodeI32(in, 35);
+  entry.age = DecodeI16(in, 39);
+  entry.isToday = DecodeU8(in, 41);
+}
+
+}  // namespace korvan
