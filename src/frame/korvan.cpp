@@ -8,6 +8,7 @@
 #include "analysis/date_time.h"
 #include "analysis/proboard_files.h"
 #include "doorkit/door.h"
+#include "doorkit/error_exit.h"
 #include "doorkit/program_dir.h"
 #include "doorkit/text.h"
 #include "frame/config_file.h"
@@ -45,17 +46,11 @@ RunMode ModeOf(const std::vector<std::string>& params) {
   return RunMode::kDoor;
 }
 
-// The error exit: one line with the number and what failed, the caller
-// handed back, the number as exit code.
-int ErrorExit(Program& program, doorkit::Door& door, const Status& status) {
-  std::string line = "Error " + std::to_string(status.errorNumber()) + ": " + status.message();
-  door.terminal().LineEnd();
-  door.terminal().WriteData(line);
-  door.terminal().LineEnd();
-  if (door.started()) std::cerr << "korvan: " << line << "\n";
-  (void)program;
-  door.Close();
-  return status.errorNumber();
+// The error exit; during a session the sysop also finds the line on
+// standard error, the BBS's log.
+int EndWithError(doorkit::Door& door, const Status& status) {
+  if (door.started()) std::cerr << "korvan: " << doorkit::ErrorExitLine(status) << "\n";
+  return doorkit::ErrorExit(door, status);
 }
 
 CallerData CallerOf(const doorkit::Door& door) {
@@ -81,7 +76,7 @@ bool ReadSettings(Program& program, doorkit::Door& door, Status& status) {
 int RunExclude(Program& program, doorkit::Door& door) {
   Status status;
   if (!ReadSettings(program, door, status)) return kExitNormal;
-  if (!status.ok()) return ErrorExit(program, door, status);
+  if (!status.ok()) return EndWithError(door, status);
   program.run.userFileDir = program.system.config.userFileDir;
   door.terminal().Clear();
   status = StartExclusionFile(program.run);
@@ -89,7 +84,7 @@ int RunExclude(Program& program, doorkit::Door& door) {
     status = ScanUsers(program.run, program.settings, CallerOf(door), program.exclude,
                        program.system, program.stats, program.standing, door.terminal());
   }
-  if (!status.ok()) return ErrorExit(program, door, status);
+  if (!status.ok()) return EndWithError(door, status);
   WriteExitScreen(door, program.system.config.bbsName);
   return kExitNormal;
 }
@@ -105,11 +100,11 @@ Status AnalyseAndSave(Program& program, doorkit::Door& door) {
 int RunMaint(Program& program, doorkit::Door& door) {
   Status status;
   if (!ReadSettings(program, door, status)) return kExitNormal;
-  if (!status.ok()) return ErrorExit(program, door, status);
+  if (!status.ok()) return EndWithError(door, status);
   program.run.userFileDir = program.system.config.userFileDir;
   door.terminal().Clear();
   status = AnalyseAndSave(program, door);
-  if (!status.ok()) return ErrorExit(program, door, status);
+  if (!status.ok()) return EndWithError(door, status);
   WriteExitScreen(door, program.system.config.bbsName);
   return kExitNormal;
 }
@@ -141,7 +136,7 @@ int RunDoor(Program& program, doorkit::Door& door) {
     door.Close();
     return kExitNormal;
   }
-  if (!status.ok()) return ErrorExit(program, door, status);
+  if (!status.ok()) return EndWithError(door, status);
 
   const doorkit::DropInfo& caller = door.caller();
   if (caller.avatarFlag) {
@@ -183,7 +178,7 @@ int RunDoor(Program& program, doorkit::Door& door) {
   } else {
     status = LoadStoredStatistics(program, door);
   }
-  if (!status.ok()) return ErrorExit(program, door, status);
+  if (!status.ok()) return EndWithError(door, status);
   if (door.ended() != doorkit::SessionEnd::kNone) return SessionEnded(door);
 
   terminal.Clear();
@@ -207,7 +202,7 @@ int RunKorvan(int argc, char** argv) {
   RunContext& run = program.run;
   run.env = doorkit::ProcessEnvironment();
   run.clock = &program.clock;
-  run.programDir = doorkit::ProgramDirectory(run.env);
+  run.programDir = doorkit::ProgramDir(run.env);
   run.paths = doorkit::DosPaths::FromEnvironment(run.env);
   for (int i = 1; i < argc; ++i) run.params.emplace_back(argv[i]);
   run.proboardDir = run.env("PROBOARD").value_or("");

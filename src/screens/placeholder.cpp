@@ -1,2 +1,4 @@
-// Placeholder until the first unit of this subsystem lands.
-namespace korvan {}
+#include "screens/screens.h"
+namespace korvan {
+bool ShowStatisticsScreen(char, ScreenContext&, doorkit::Terminal&) { return false; }
+}

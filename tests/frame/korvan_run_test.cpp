@@ -41,6 +41,7 @@ class KorvanRun : public ::testing::Test {
     std::filesystem::create_directories(root_ / "node");
     root_.Write("pb/CONFIG.PRO", ConfigPro("C:\\USERS\\"));
     root_.Write("c/USERS/USERS.BBS", "");
+    root_.Write("home/korvan.cfg", "TEXTCOLOR=11\r\nENABLE=qQ\r\n");
   }
 
   ProcessResult Run(std::vector<std::string> args, std::string input = "",
@@ -129,7 +130,7 @@ TEST_F(KorvanRun, UpdatePromptShowsTheStampOrAsksForAnUpdate) {
 
 TEST_F(KorvanRun, AvatarCallerGetsAvatarCodes) {
   root_.Write("node/DOOR32.SYS", Door32(2));
-  ProcessResult result = Run({"x", "direct"}, "Q");
+  ProcessResult result = Run({"x", "direct"}, "q");
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_FALSE(Has(result.out, "update data"));  // DIRECT skips the prompt
   EXPECT_TRUE(Has(result.out, "\x0c"));           // ^L clears the screen
@@ -166,6 +167,7 @@ TEST_F(KorvanRun, UnknownConfigurationKeyIsReportedAndTheRunGoesOn) {
 }
 
 TEST_F(KorvanRun, MalformedConfigurationLineStopsTheRun) {
+  std::filesystem::remove(root_ / "home/korvan.cfg");
   root_.Write("home/KORVAN.CFG", "; colours\r\nTEXTCOLOR\r\n");
   ProcessResult result = Run({"MAINT"});
   EXPECT_EQ(result.exitCode, 0);
