@@ -229,6 +229,19 @@ struct Door::Io {
   }
 };
 
+SessionChannel ChannelFor(const DropInfo& info, const EnvLookup& env) {
+  SessionChannel channel;
+  // BBS packages write comm type 2 with handle -1 or 0 for doors on standard
+  // I/O: the handle itself decides.
+  if (info.format == DropFormat::kDoor32 && info.commType == 2 && IsSocket(info.commHandle)) {
+    channel.inputFd = channel.outputFd = static_cast<int>(info.commHandle);
+    channel.telnet = true;
+  } else {
+    channel.utf8 = !info.avatarFlag && ::isatty(STDOUT_FILENO) == 1 && LocaleIsUtf8(env);
+  }
+  return channel;
+}
+
 Door::Door() : io_(std::make_unique<Io>()), terminal_(io_->sink, Emulation::kAnsi) {
   // The local screen before the door start: UTF-8 when it is a UTF-8 terminal.
   io_->utf8 = ::isatty(STDOUT_FILENO) == 1 && LocaleIsUtf8(ProcessEnvironment());
@@ -240,16 +253,7 @@ Status Door::DoorStart(const EnvLookup& env) {
   DropInfo info;
   Status read = ReadDropFile(env, std::string(), info);
   if (!read.ok()) return read;
-  SessionChannel channel;
-  // BBS packages write comm type 2 with handle -1 or 0 for doors on standard
-  // I/O: the handle itself decides.
-  if (info.format == DropFormat::kDoor32 && info.commType == 2 && IsSocket(info.commHandle)) {
-    channel.inputFd = channel.outputFd = static_cast<int>(info.commHandle);
-    channel.telnet = true;
-  } else {
-    channel.utf8 = !info.avatarFlag && ::isatty(STDOUT_FILENO) == 1 && LocaleIsUtf8(env);
-  }
-  return StartSession(info, channel);
+  return StartSession(info, ChannelFor(info, env));
 }
 
 Status Door::StartSession(const DropInfo& info, const SessionChannel& channel) {

@@ -65,6 +65,12 @@ struct SessionChannel {
   bool utf8 = false;
 };
 
+// The line of the session a drop file describes: a DOOR32.SYS of comm type 2
+// whose handle is an open socket descriptor uses that socket (telnet); every
+// other case uses standard input and output, with CP437 translated to UTF-8
+// for an ANSI caller when standard output is a terminal with a UTF-8 locale.
+SessionChannel ChannelFor(const DropInfo& info, const EnvLookup& env);
+
 // The lines the kit writes to the caller when it ends a session.
 inline constexpr std::string_view kInactivityLine = "Inactivity time-out - returning to the BBS";
 inline constexpr std::string_view kTimeUpLine = "Your time is up - returning to the BBS";
