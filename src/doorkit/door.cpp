@@ -91,6 +91,7 @@ struct Door::Io {
   bool session = false;  // a session runs on inFd/outFd
   bool lost = false;     // the caller's line is gone
   bool closed = false;   // the session was handed back
+  bool ended = false;    // the kit ended the session: nothing more to the caller
 
   int signalFd = -1;
   sigset_t oldMask{};
@@ -109,7 +110,7 @@ struct Door::Io {
   std::optional<SteadyClock::time_point> timeUpAt;
   std::string pending;
 
-  bool Silent() const { return lost || (closed && session); }
+  bool Silent() const { return lost || ended || (closed && session); }
 
   // Sends the buffered output. Before a session the local screen gets it
   // with plain blocking writes; on the caller's line a write error, a
@@ -367,7 +368,7 @@ std::optional<char> Door::WaitKey(std::string_view accepted, bool anyKey) {
       if (!key.special && accepted.find(key.ch) != std::string_view::npos) return key.ch;
     }
     if (io.lost) {
-      ended_ = SessionEnd::kHangUp;
+      SetEnded(SessionEnd::kHangUp);
       return std::nullopt;
     }
     if (io.TimeIsUp()) {
@@ -402,7 +403,7 @@ bool Door::Pause(int milliseconds) {
       // Keys that came before the loss are still for the program; a pause
       // before them shows nobody anything.
       if (!io.keys.empty()) return true;
-      ended_ = SessionEnd::kHangUp;
+      SetEnded(SessionEnd::kHangUp);
       return false;
     }
     if (io.TimeIsUp()) {
@@ -422,7 +423,12 @@ void Door::EndWithLine(SessionEnd reason, std::string_view line) {
   terminal_.Write(line);
   terminal_.LineEnd();
   io_->FlushOutput(kCloseStall);
+  SetEnded(reason);
+}
+
+void Door::SetEnded(SessionEnd reason) {
   ended_ = reason;
+  io_->ended = true;
 }
 
 void Door::Close() {

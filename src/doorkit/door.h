@@ -131,6 +131,7 @@ class Door {
   std::optional<char> WaitKey(std::string_view accepted, bool anyKey);
   // Ends the session with one line to the caller.
   void EndWithLine(SessionEnd reason, std::string_view line);
+  void SetEnded(SessionEnd reason);
 
   std::unique_ptr<Io> io_;
   Terminal terminal_;
