@@ -149,9 +149,20 @@ struct Door::Io {
   void TakeSignals() {
     if (signalFd < 0) return;
     signalfd_siginfo info;
-    while (::read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-      lost = true;  // every signal watched means the session is to end
-    }
+    bool any = false;
+    while (::read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) any = true;
+    if (!any) return;
+    // Every signal watched ends the session. Nothing more reaches the
+    // terminal, so it gets its settings back at once: the BBS may kill the
+    // program before it is through with its own end.
+    lost = true;
+    RestoreTerminal();
+  }
+
+  void RestoreTerminal() {
+    if (!termiosChanged) return;
+    ::tcsetattr(inFd, TCSANOW, &savedTermios);
+    termiosChanged = false;
   }
 
   void ReadInput() {
@@ -190,10 +201,10 @@ struct Door::Io {
     int ready = ::poll(fds, 2, PollTimeout(wait));
     if (ready > 0) {
       if (fds[1].revents & POLLIN) TakeSignals();
-      if (fds[0].revents & POLLNVAL) {
+      if (fds[0].revents & POLLIN) {
+        ReadInput();  // data first, even when the line hung up behind it
+      } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
         lost = true;
-      } else if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-        ReadInput();
       }
     }
     if (decoder.pending() && SteadyClock::now() >= lastByte + KeyDecoder::kEscapeTimeout) {
@@ -205,10 +216,7 @@ struct Door::Io {
 
   // Undoes what the session changed on the process and its terminal.
   void Restore() {
-    if (termiosChanged) {
-      ::tcsetattr(inFd, TCSANOW, &savedTermios);
-      termiosChanged = false;
-    }
+    RestoreTerminal();
     if (savedOutFlags >= 0) {
       ::fcntl(outFd, F_SETFL, savedOutFlags);
       savedOutFlags = -1;

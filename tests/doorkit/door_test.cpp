@@ -13,6 +13,8 @@
 #include <chrono>
 #include <thread>
 
+#include "doorkit/kit_test_support.h"
+
 namespace korvan::doorkit {
 namespace {
 
@@ -371,6 +373,58 @@ TEST(DoorTerminal, RawModeWhileTheSessionRunsOnATerminal) {
   EXPECT_EQ(after.c_oflag, before.c_oflag);
   ::close(slave);
   ::close(master);
+}
+
+TEST(DoorSignals, TerminationSignalRestoresTheTerminalAtOnce) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  Door door;
+  SessionChannel channel;
+  channel.inputFd = channel.outputFd = slave;
+  ASSERT_TRUE(door.StartSession(Caller(), channel).ok());
+  ::kill(::getpid(), SIGTERM);
+  EXPECT_FALSE(door.Serve());
+  termios now{};
+  ::tcgetattr(slave, &now);
+  EXPECT_NE(now.c_lflag & ICANON, 0u);  // before the hand-back
+  EXPECT_EQ(door.WaitAnyKey(), std::nullopt);
+  EXPECT_EQ(door.ended(), SessionEnd::kHangUp);
+  door.Close();
+  ::close(slave);
+  ::close(master);
+}
+
+TEST(DoorStart, Door32SocketHandleFromTheDropFile) {
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  testing::TempDir dir;
+  testing::WriteFile(dir / "door32.sys", "2\r\n" + std::to_string(fds[0]) +
+                                             "\r\n38400\r\nBBS 1.0\r\n7\r\nAnn Bee\r\nAnn\r\n10\r\n60\r\n2\r\n1\r\n");
+  {
+    Door door;
+    ASSERT_TRUE(door.DoorStart(testing::FakeEnvironment({{"KORVAN_DROPFILE", dir / "door32.sys"}})).ok());
+    EXPECT_TRUE(door.started());
+    EXPECT_EQ(door.caller().callerName, "Ann Bee");
+    EXPECT_EQ(door.terminal().emulation(), Emulation::kAvatar);
+    Send(fds[1], "\xff\xfd\x01y");
+    EXPECT_EQ(door.WaitForKey("y"), 'y');
+    EXPECT_EQ(Drain(fds[1]), "\x0c");
+  }
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+TEST(DoorStart, WithoutADropFileNothingIsTakenOver) {
+  testing::TempDir dir;
+  Door door;
+  Status status = door.DoorStart(testing::FakeEnvironment({{"KORVAN_DROPFILE", dir / "DOOR.SYS"}}));
+  EXPECT_FALSE(status.ok());
+  EXPECT_FALSE(door.started());
+  EXPECT_NE(status.message().find(dir / "DOOR.SYS"), std::string::npos);
 }
 
 TEST(ChannelFor, Door32HandleDecidesTheLine) {
