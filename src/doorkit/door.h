@@ -7,8 +7,14 @@
 // goes to the caller and every wait serves the session: a lost connection,
 // the inactivity time-out and the end of the caller's time end it. Once the
 // session has ended, nothing more is written to the caller, every wait
-// returns at once with no key, and ended() says why. Nothing here calls
-// exit(); the frame turns an ended session into the program's end.
+// returns at once with no key, and ended() says why. When the line is lost
+// (end of input, hang-up, a read or write error, SIGHUP, SIGTERM), output
+// stops at once, but keys that arrived before are still handed out by the
+// waits; the session ends (kHangUp) when none is left. The inactivity
+// time-out and the end of the caller's time write one line to the caller
+// first. Output is buffered and sent before every wait and pause, and at
+// Close. Nothing here calls exit(); the frame turns an ended session into
+// the program's end.
 
 #include <chrono>
 #include <cstdint>
@@ -99,7 +105,9 @@ class Door {
   // Waits for one of `keys` and returns it as typed; other keys are dropped.
   // Cursor and function keys never match. nullopt: the session ended.
   std::optional<char> WaitForKey(std::string_view keys);
-  // Waits for any key. nullopt: the session ended.
+  // Waits for any key (a cursor or function key gives 0x1B). nullopt: the
+  // session ended. The inactivity limit counts from the start of a wait or
+  // the last key, whichever is later.
   std::optional<char> WaitAnyKey();
   // Pauses; false when the session ended meanwhile.
   bool Pause(int milliseconds);
