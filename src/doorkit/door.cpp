@@ -91,6 +91,7 @@ struct Door::Io {
   bool session = false;  // a session runs on inFd/outFd
   bool lost = false;     // the caller's line is gone
   bool closed = false;   // the session was handed back
+  bool ended = false;    // the kit ended the session: nothing more to the caller
 
   int signalFd = -1;
   sigset_t oldMask{};
@@ -109,7 +110,7 @@ struct Door::Io {
   std::optional<SteadyClock::time_point> timeUpAt;
   std::string pending;
 
-  bool Silent() const { return lost || (closed && session); }
+  bool Silent() const { return lost || ended || (closed && session); }
 
   // Sends the buffered output. Before a session the local screen gets it
   // with plain blocking writes; on the caller's line a write error, a
@@ -148,9 +149,20 @@ struct Door::Io {
   void TakeSignals() {
     if (signalFd < 0) return;
     signalfd_siginfo info;
-    while (::read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-      lost = true;  // every signal watched means the session is to end
-    }
+    bool any = false;
+    while (::read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) any = true;
+    if (!any) return;
+    // Every signal watched ends the session. Nothing more reaches the
+    // terminal, so it gets its settings back at once: the BBS may kill the
+    // program before it is through with its own end.
+    lost = true;
+    RestoreTerminal();
+  }
+
+  void RestoreTerminal() {
+    if (!termiosChanged) return;
+    ::tcsetattr(inFd, TCSANOW, &savedTermios);
+    termiosChanged = false;
   }
 
   void ReadInput() {
@@ -189,10 +201,10 @@ struct Door::Io {
     int ready = ::poll(fds, 2, PollTimeout(wait));
     if (ready > 0) {
       if (fds[1].revents & POLLIN) TakeSignals();
-      if (fds[0].revents & POLLNVAL) {
+      if (fds[0].revents & POLLIN) {
+        ReadInput();  // data first, even when the line hung up behind it
+      } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
         lost = true;
-      } else if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-        ReadInput();
       }
     }
     if (decoder.pending() && SteadyClock::now() >= lastByte + KeyDecoder::kEscapeTimeout) {
@@ -204,10 +216,7 @@ struct Door::Io {
 
   // Undoes what the session changed on the process and its terminal.
   void Restore() {
-    if (termiosChanged) {
-      ::tcsetattr(inFd, TCSANOW, &savedTermios);
-      termiosChanged = false;
-    }
+    RestoreTerminal();
     if (savedOutFlags >= 0) {
       ::fcntl(outFd, F_SETFL, savedOutFlags);
       savedOutFlags = -1;
@@ -229,6 +238,19 @@ struct Door::Io {
   }
 };
 
+SessionChannel ChannelFor(const DropInfo& info, const EnvLookup& env) {
+  SessionChannel channel;
+  // BBS packages write comm type 2 with handle -1 or 0 for doors on standard
+  // I/O: the handle itself decides.
+  if (info.format == DropFormat::kDoor32 && info.commType == 2 && IsSocket(info.commHandle)) {
+    channel.inputFd = channel.outputFd = static_cast<int>(info.commHandle);
+    channel.telnet = true;
+  } else {
+    channel.utf8 = !info.avatarFlag && ::isatty(STDOUT_FILENO) == 1 && LocaleIsUtf8(env);
+  }
+  return channel;
+}
+
 Door::Door() : io_(std::make_unique<Io>()), terminal_(io_->sink, Emulation::kAnsi) {
   // The local screen before the door start: UTF-8 when it is a UTF-8 terminal.
   io_->utf8 = ::isatty(STDOUT_FILENO) == 1 && LocaleIsUtf8(ProcessEnvironment());
@@ -240,16 +262,7 @@ Status Door::DoorStart(const EnvLookup& env) {
   DropInfo info;
   Status read = ReadDropFile(env, std::string(), info);
   if (!read.ok()) return read;
-  SessionChannel channel;
-  // BBS packages write comm type 2 with handle -1 or 0 for doors on standard
-  // I/O: the handle itself decides.
-  if (info.format == DropFormat::kDoor32 && info.commType == 2 && IsSocket(info.commHandle)) {
-    channel.inputFd = channel.outputFd = static_cast<int>(info.commHandle);
-    channel.telnet = true;
-  } else {
-    channel.utf8 = !info.avatarFlag && ::isatty(STDOUT_FILENO) == 1 && LocaleIsUtf8(env);
-  }
-  return StartSession(info, channel);
+  return StartSession(info, ChannelFor(info, env));
 }
 
 Status Door::StartSession(const DropInfo& info, const SessionChannel& channel) {
@@ -363,7 +376,7 @@ std::optional<char> Door::WaitKey(std::string_view accepted, bool anyKey) {
       if (!key.special && accepted.find(key.ch) != std::string_view::npos) return key.ch;
     }
     if (io.lost) {
-      ended_ = SessionEnd::kHangUp;
+      SetEnded(SessionEnd::kHangUp);
       return std::nullopt;
     }
     if (io.TimeIsUp()) {
@@ -398,7 +411,7 @@ bool Door::Pause(int milliseconds) {
       // Keys that came before the loss are still for the program; a pause
       // before them shows nobody anything.
       if (!io.keys.empty()) return true;
-      ended_ = SessionEnd::kHangUp;
+      SetEnded(SessionEnd::kHangUp);
       return false;
     }
     if (io.TimeIsUp()) {
@@ -418,7 +431,12 @@ void Door::EndWithLine(SessionEnd reason, std::string_view line) {
   terminal_.Write(line);
   terminal_.LineEnd();
   io_->FlushOutput(kCloseStall);
+  SetEnded(reason);
+}
+
+void Door::SetEnded(SessionEnd reason) {
   ended_ = reason;
+  io_->ended = true;
 }
 
 void Door::Close() {

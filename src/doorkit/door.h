@@ -7,8 +7,14 @@
 // goes to the caller and every wait serves the session: a lost connection,
 // the inactivity time-out and the end of the caller's time end it. Once the
 // session has ended, nothing more is written to the caller, every wait
-// returns at once with no key, and ended() says why. Nothing here calls
-// exit(); the frame turns an ended session into the program's end.
+// returns at once with no key, and ended() says why. When the line is lost
+// (end of input, hang-up, a read or write error, SIGHUP, SIGTERM), output
+// stops at once, but keys that arrived before are still handed out by the
+// waits; the session ends (kHangUp) when none is left. The inactivity
+// time-out and the end of the caller's time write one line to the caller
+// first. Output is buffered and sent before every wait and pause, and at
+// Close. Nothing here calls exit(); the frame turns an ended session into
+// the program's end.
 
 #include <chrono>
 #include <cstdint>
@@ -65,6 +71,12 @@ struct SessionChannel {
   bool utf8 = false;
 };
 
+// The line of the session a drop file describes: a DOOR32.SYS of comm type 2
+// whose handle is an open socket descriptor uses that socket (telnet); every
+// other case uses standard input and output, with CP437 translated to UTF-8
+// for an ANSI caller when standard output is a terminal with a UTF-8 locale.
+SessionChannel ChannelFor(const DropInfo& info, const EnvLookup& env);
+
 // The lines the kit writes to the caller when it ends a session.
 inline constexpr std::string_view kInactivityLine = "Inactivity time-out - returning to the BBS";
 inline constexpr std::string_view kTimeUpLine = "Your time is up - returning to the BBS";
@@ -93,7 +105,9 @@ class Door {
   // Waits for one of `keys` and returns it as typed; other keys are dropped.
   // Cursor and function keys never match. nullopt: the session ended.
   std::optional<char> WaitForKey(std::string_view keys);
-  // Waits for any key. nullopt: the session ended.
+  // Waits for any key (a cursor or function key gives 0x1B). nullopt: the
+  // session ended. The inactivity limit counts from the start of a wait or
+  // the last key, whichever is later.
   std::optional<char> WaitAnyKey();
   // Pauses; false when the session ended meanwhile.
   bool Pause(int milliseconds);
@@ -125,6 +139,7 @@ class Door {
   std::optional<char> WaitKey(std::string_view accepted, bool anyKey);
   // Ends the session with one line to the caller.
   void EndWithLine(SessionEnd reason, std::string_view line);
+  void SetEnded(SessionEnd reason);
 
   std::unique_ptr<Io> io_;
   Terminal terminal_;

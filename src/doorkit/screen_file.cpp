@@ -43,6 +43,7 @@ bool More(Door& door, std::string_view stopKeys, bool& ended) {
     return false;
   }
   terminal.Write("\r" + std::string(kMorePrompt.size(), ' ') + "\r");
+  terminal.Flush();
   return stopKeys.find(*key) == std::string_view::npos;
 }
 

@@ -1,0 +1,396 @@
+#include "doorkit/drop_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "doorkit/kit_test_support.h"
+
+namespace korvan::doorkit {
+namespace {
+
+using testing::ByteBuilder;
+using testing::FakeEnvironment;
+using testing::TempDir;
+using testing::WriteFile;
+
+// Joins lines with `ending` after each (also after the last).
+std::string TextFile(const std::vector<std::string>& lines, std::string_view ending = "\r\n") {
+  std::string out;
+  for (const auto& line : lines) out += line + std::string(ending);
+  return out;
+}
+
+// A 52-line DOOR.SYS in which every line says its number, with some lines set.
+std::vector<std::string> DoorSysLines() {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 52; ++i) lines.push_back("line " + std::to_string(i));
+  auto set = [&](int n, std::string value) { lines[static_cast<std::size_t>(n - 1)] = std::move(value); };
+  set(1, "COM1:");
+  set(10, "Joe McCaller");
+  set(16, "1456");
+  set(19, "126");
+  set(20, "GR");
+  set(21, "23");
+  set(28, "17");
+  set(29, "29");
+  set(48, "4800");
+  set(49, "4900");
+  set(52, "520");
+  return lines;
+}
+
+TEST(DropFormatFromName, RecognisesTheFourFormatsInAnyCase) {
+  struct Case {
+    const char* name;
+    std::optional<DropFormat> format;
+  } cases[] = {
+      {"DOOR32.SYS", DropFormat::kDoor32},   {"door32.sys", DropFormat::kDoor32},
+      {"/node1/Door.Sys", DropFormat::kDoorSys}, {"EXITINFO.BBS", DropFormat::kExitInfo},
+      {"dorinfo1.def", DropFormat::kDorInfo}, {"DORINFO10.DEF", DropFormat::kDorInfo},
+      {"DORINFOa.DEF", DropFormat::kDorInfo}, {"DORINFO.DEF", std::nullopt},
+      {"DORINFO1.DEFX", std::nullopt},        {"DORINFO 1.DEF", std::nullopt},
+      {"CHAIN.TXT", std::nullopt},            {"/door.sys/x", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DropFormatFromName(c.name), c.format);
+  }
+}
+
+TEST(ParseDoor32Sys, ReadsTheElevenLines) {
+  DropInfo info = ParseDoor32Sys(TextFile(
+      {"2", "7", "38400", "Mystic 1.07", "42", "Joe McCaller", "Joey", "100", "45", "1", "3"}));
+  EXPECT_EQ(info.format, DropFormat::kDoor32);
+  EXPECT_EQ(info.commType, 2);
+  EXPECT_EQ(info.commHandle, 7);
+  EXPECT_EQ(info.callerName, "Joe McCaller");
+  EXPECT_EQ(info.minutesLeft, 45);
+  EXPECT_TRUE(info.ansiFlag);
+  EXPECT_FALSE(info.avatarFlag);
+  EXPECT_EQ(info.screenLength, 24);
+  EXPECT_EQ(info.callerCounters.calls, 0);
+}
+
+TEST(ParseDoor32Sys, EmulationLine) {
+  struct Case {
+    const char* line;
+    bool ansi, avatar;
+  } cases[] = {{"0", false, false}, {"1", true, false}, {"2", true, true}, {"3", true, false},
+               {"4", true, false},  {"5", false, false}, {"", false, false}, {"2 AVT", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    DropInfo info =
+        ParseDoor32Sys(TextFile({"0", "0", "0", "BBS", "1", "Joe", "Joe", "10", "30", c.line}));
+    EXPECT_EQ(info.ansiFlag, c.ansi);
+    EXPECT_EQ(info.avatarFlag, c.avatar);
+  }
+}
+
+TEST(ParseDoor32Sys, DamagedFiles) {
+  const std::string overlong(400, 'x');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string name;
+    std::optional<int> minutes;
+    bool ansi;
+  } cases[] = {
+      {"LF only, no final newline", "2\n-1\n0\nBBS\n1\nAnn Bee\nAnn\n10\n30\n1", "Ann Bee", 30, true},
+      {"mixed endings", "2\r\n-1\n0\r\nBBS\n1\r\nAnn Bee\r\nAnn\n10\r\n30\n1\r\n", "Ann Bee", 30, true},
+      {"stops after the name", "2\n-1\n0\nBBS\n1\nAnn Bee", "Ann Bee", std::nullopt, false},
+      {"blank lines keep their numbers", "2\n\n\n\n\nAnn Bee\n\n\n30\n1\n", "Ann Bee", 30, true},
+      {"blank name line", "2\n-1\n0\nBBS\n1\n\nAnn\n10\n30\n1\n", "", 30, true},
+      {"overlong name", "2\n-1\n0\nBBS\n1\n" + overlong + "\nAnn\n10\n30\n1\n", std::string(35, 'x'), 30, true},
+      {"blanks around the name", "2\n-1\n0\nBBS\n1\n  Ann Bee \t\nAnn\n10\n30\n1\n", "Ann Bee", 30, true},
+      {"numbers with junk", "2\n-1\n0\nBBS\n1\nAnn\nAnn\n10\n 30 minutes\n1 (ANSI)\n", "Ann", 30, true},
+      {"minutes in seconds", "2\n-1\n0\nBBS\n1\nAnn\nAnn\n10\n32767\n1\n", "Ann", 1440, true},
+      {"negative minutes", "2\n-1\n0\nBBS\n1\nAnn\nAnn\n10\n-5\n1\n", "Ann", 0, true},
+      {"minutes not a number", "2\n-1\n0\nBBS\n1\nAnn\nAnn\n10\nlots\n1\n", "Ann", std::nullopt, true},
+      {"huge number", "2\n-1\n0\nBBS\n1\nAnn\nAnn\n10\n99999999999999999999999\n1\n", "Ann", 1440, true},
+      {"empty file", "", "", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DropInfo info = ParseDoor32Sys(c.bytes);
+    EXPECT_EQ(info.callerName, c.name);
+    EXPECT_EQ(info.minutesLeft, c.minutes);
+    EXPECT_EQ(info.ansiFlag, c.ansi);
+  }
+}
+
+TEST(ParseDoorSys, ReadsTheFieldsOfTheFiftyTwoLines) {
+  DropInfo info = ParseDoorSys(TextFile(DoorSysLines()));
+  EXPECT_EQ(info.format, DropFormat::kDoorSys);
+  EXPECT_EQ(info.callerName, "Joe McCaller");
+  EXPECT_EQ(info.minutesLeft, 126);
+  EXPECT_TRUE(info.ansiFlag);
+  EXPECT_FALSE(info.avatarFlag);
+  EXPECT_EQ(info.screenLength, 23);
+  EXPECT_EQ(info.callerCounters.calls, 1456);
+  EXPECT_EQ(info.callerCounters.uploads, 17);
+  EXPECT_EQ(info.callerCounters.downloads, 29);
+  EXPECT_EQ(info.callerCounters.uploadKB, 4800);
+  EXPECT_EQ(info.callerCounters.downloadKB, 4900);
+  EXPECT_EQ(info.callerCounters.messagesPosted, 520);
+}
+
+TEST(ParseDoorSys, ShortAndDamagedFiles) {
+  auto lines = DoorSysLines();
+  std::vector<std::string> gap31(lines.begin(), lines.begin() + 31);
+  DropInfo old = ParseDoorSys(TextFile(gap31, "\n"));
+  EXPECT_EQ(old.callerCounters.uploads, 17);
+  EXPECT_EQ(old.callerCounters.uploadKB, 0);
+  EXPECT_EQ(old.callerCounters.messagesPosted, 0);
+
+  struct Case {
+    int line;
+    const char* value;
+    bool ansi;
+    int screenLength;
+    std::int32_t calls;
+    std::uint16_t messages;
+  } cases[] = {
+      {20, "NG", false, 23, 1456, 520},   {20, "gr", true, 23, 1456, 520},
+      {20, "7E", false, 23, 1456, 520},   {21, "0", true, 24, 1456, 520},
+      {21, "1000", true, 24, 1456, 520},  {21, "", true, 24, 1456, 520},
+      {16, "-3", true, 23, 0, 520},       {16, "99999999999", true, 23, 2147483647, 520},
+      {52, "70000", true, 23, 1456, 65535}, {52, "12 msgs", true, 23, 1456, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.line) + ": " + c.value);
+    auto changed = DoorSysLines();
+    changed[static_cast<std::size_t>(c.line - 1)] = c.value;
+    DropInfo info = ParseDoorSys(TextFile(changed));
+    EXPECT_EQ(info.ansiFlag, c.ansi);
+    EXPECT_EQ(info.screenLength, c.screenLength);
+    EXPECT_EQ(info.callerCounters.calls, c.calls);
+    EXPECT_EQ(info.callerCounters.messagesPosted, c.messages);
+  }
+}
+
+TEST(ParseDorInfo, ProBoardFileWithGraphicsValues) {
+  struct Case {
+    const char* graphics;
+    bool ansi, avatar;
+  } cases[] = {{"0", false, false}, {"1", true, false}, {"2", false, true},
+               {"3", true, true},   {"4", false, false}, {"-1", false, false},
+               {"", false, false},  {"3x", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.graphics);
+    DropInfo info = ParseDorInfo(TextFile({"TEST BBS", "Sysop", "Mc_Sysop", "COM0", "0 BAUD,N,8,1",
+                                           "0", "JOE", "MCCALLER", "Ghent", c.graphics, "10", "57"}));
+    EXPECT_EQ(info.format, DropFormat::kDorInfo);
+    EXPECT_EQ(info.callerName, "JOE MCCALLER");
+    EXPECT_EQ(info.ansiFlag, c.ansi);
+    EXPECT_EQ(info.avatarFlag, c.avatar);
+    EXPECT_EQ(info.minutesLeft, 57);
+  }
+}
+
+TEST(ParseDorInfo, OneWordNameAndShortFile) {
+  DropInfo oneWord = ParseDorInfo("BBS\nA\nB\nCOM1\n2400 BAUD,N,8,1\n0\nJOE\n\nGhent\n1\n10\n20");
+  EXPECT_EQ(oneWord.callerName, "JOE");
+  EXPECT_EQ(oneWord.minutesLeft, 20);
+  DropInfo cut = ParseDorInfo("BBS\nA\nB\nCOM1\n2400 BAUD,N,8,1\n0\nJOE\nBLOGGS\n");
+  EXPECT_EQ(cut.callerName, "JOE BLOGGS");
+  EXPECT_FALSE(cut.ansiFlag);
+  EXPECT_EQ(cut.minutesLeft, std::nullopt);
+  DropInfo longName = ParseDorInfo("x\nx\nx\nx\nx\n0\n" + std::string(30, 'A') + "\n" +
+                                   std::string(30, 'B') + "\n");
+  EXPECT_EQ(longName.callerName, std::string(30, 'A') + " " + std::string(4, 'B'));
+}
+
+// EXITINFO.BBS as ProBoard writes it (2363 bytes, 32-bit counters).
+std::string ExitInfo(std::string_view name, std::uint8_t attribute, std::uint8_t attribute2) {
+  return ByteBuilder(2363)
+      .Pascal(241, name)
+      .U8(675, attribute)
+      .U8(676, attribute2)
+      .U16(689, 4660)
+      .U32(697, 70000)
+      .U32(701, 11)
+      .U32(705, 22)
+      .U32(709, 333)
+      .U32(713, 444444)
+      .bytes();
+}
+
+TEST(ParseExitInfo, LaterFormWithThirtyTwoBitCounters) {
+  DropInfo info;
+  ASSERT_TRUE(ParseExitInfo(ExitInfo("Joe McCaller", 0x08, 0x02), info).ok());
+  EXPECT_EQ(info.format, DropFormat::kExitInfo);
+  EXPECT_EQ(info.callerName, "Joe McCaller");
+  EXPECT_TRUE(info.ansiFlag);
+  EXPECT_TRUE(info.avatarFlag);
+  EXPECT_EQ(info.callerCounters.messagesPosted, 4660);
+  EXPECT_EQ(info.callerCounters.calls, 70000);
+  EXPECT_EQ(info.callerCounters.uploads, 11);
+  EXPECT_EQ(info.callerCounters.downloads, 22);
+  EXPECT_EQ(info.callerCounters.uploadKB, 333);
+  EXPECT_EQ(info.callerCounters.downloadKB, 444444);
+  EXPECT_EQ(info.minutesLeft, std::nullopt);
+}
+
+TEST(ParseExitInfo, FlagsAreSingleBits) {
+  struct Case {
+    std::uint8_t attribute, attribute2;
+    bool ansi, avatar;
+  } cases[] = {{0x00, 0x00, false, false}, {0xF7, 0xFD, false, false}, {0x08, 0x00, true, false},
+               {0x00, 0x02, false, true},  {0xFF, 0xFF, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.attribute) + "/" + std::to_string(c.attribute2));
+    DropInfo info;
+    ASSERT_TRUE(ParseExitInfo(ExitInfo("Ann", c.attribute, c.attribute2), info).ok());
+    EXPECT_EQ(info.ansiFlag, c.ansi);
+    EXPECT_EQ(info.avatarFlag, c.avatar);
+  }
+}
+
+TEST(ParseExitInfo, OlderFormWithSixteenBitCounters) {
+  std::string bytes = ByteBuilder(1493)
+                          .Pascal(241, "Ann Bee")
+                          .U8(360, 0x08)
+                          .U8(392, 0x02)
+                          .U16(369, 123)
+                          .U16(373, 10)  // security level, not read
+                          .U16(375, 40000)
+                          .U16(377, 5)
+                          .U16(379, 6)
+                          .U16(381, 700)
+                          .U16(383, 65535)
+                          .bytes();
+  DropInfo info;
+  ASSERT_TRUE(ParseExitInfo(bytes, info).ok());
+  EXPECT_EQ(info.callerName, "Ann Bee");
+  EXPECT_TRUE(info.ansiFlag);
+  EXPECT_TRUE(info.avatarFlag);
+  EXPECT_EQ(info.callerCounters.messagesPosted, 123);
+  EXPECT_EQ(info.callerCounters.calls, 40000);  // past 32767: read unsigned
+  EXPECT_EQ(info.callerCounters.uploads, 5);
+  EXPECT_EQ(info.callerCounters.downloads, 6);
+  EXPECT_EQ(info.callerCounters.uploadKB, 700);
+  EXPECT_EQ(info.callerCounters.downloadKB, 65535);
+}
+
+TEST(ParseExitInfo, DamagedRecords) {
+  DropInfo info;
+  EXPECT_FALSE(ParseExitInfo(std::string(1492, '\0'), info).ok());
+  EXPECT_FALSE(ParseExitInfo("", info).ok());
+
+  // A length byte beyond the field's 35 characters; negative counters.
+  std::string bytes = ByteBuilder(2363)
+                          .Pascal(241, std::string(35, 'N'))
+                          .U8(241, 200)
+                          .U32(697, 0xFFFFFFFF)
+                          .bytes();
+  ASSERT_TRUE(ParseExitInfo(bytes, info).ok());
+  EXPECT_EQ(info.callerName, std::string(35, 'N'));
+  EXPECT_EQ(info.callerCounters.calls, 0);
+
+  // Longer than the later form (a writer's padding): read as the later form.
+  std::string padded = ExitInfo("Joe", 0x08, 0) + std::string(100, 'x');
+  ASSERT_TRUE(ParseExitInfo(padded, info).ok());
+  EXPECT_EQ(info.callerCounters.calls, 70000);
+}
+
+class ReadDropFileTest : public ::testing::Test {
+ protected:
+  Status Read(std::map<std::string, std::string> env = {}) {
+    return ReadDropFile(FakeEnvironment(std::move(env)), dir.path(), info);
+  }
+  TempDir dir;
+  DropInfo info;
+};
+
+TEST_F(ReadDropFileTest, TakesTheFirstOfTheFourNamesInAnyCase) {
+  WriteFile(dir / "dorinfo1.def", "BBS\nA\nB\nCOM0\n0\n0\nDOR\nINFO\nx\n1\n10\n20\n");
+  ASSERT_TRUE(Read().ok());
+  EXPECT_EQ(info.format, DropFormat::kDorInfo);
+  WriteFile(dir / "Door.Sys", TextFile(DoorSysLines()));
+  ASSERT_TRUE(Read().ok());
+  EXPECT_EQ(info.format, DropFormat::kDoorSys);
+  EXPECT_EQ(info.path, dir / "Door.Sys");
+  WriteFile(dir / "exitinfo.bbs", ExitInfo("Exit Info", 0x08, 0));
+  ASSERT_TRUE(Read().ok());
+  EXPECT_EQ(info.format, DropFormat::kExitInfo);
+  WriteFile(dir / "door32.sys", "0\n0\n0\nBBS\n1\nDoor Thirtytwo\n");
+  ASSERT_TRUE(Read().ok());
+  EXPECT_EQ(info.format, DropFormat::kDoor32);
+  EXPECT_EQ(info.callerName, "Door Thirtytwo");
+}
+
+TEST_F(ReadDropFileTest, OnlyDorInfoOneIsSearched) {
+  WriteFile(dir / "DORINFO2.DEF", "BBS\n");
+  Status status = Read();
+  EXPECT_TRUE(status.IsNotFound());
+}
+
+TEST_F(ReadDropFileTest, KorvanDropFileNamesTheFile) {
+  WriteFile(dir / "DOOR32.SYS", "0\n0\n0\nBBS\n1\nNot Me\n");
+  testing::MakeDir(dir / "NODE7");
+  WriteFile(dir / "NODE7/DORINFO7.DEF", "BBS\nA\nB\nCOM0\n0\n0\nNODE\nSEVEN\nx\n3\n10\n20\n");
+  // The directories of the named path match case-insensitively, too.
+  ASSERT_TRUE(Read({{"KORVAN_DROPFILE", dir / "node7/dorinfo7.def"}}).ok());
+  EXPECT_EQ(info.callerName, "NODE SEVEN");
+  EXPECT_TRUE(info.avatarFlag);
+  // Empty counts as unset.
+  ASSERT_TRUE(Read({{"KORVAN_DROPFILE", ""}}).ok());
+  EXPECT_EQ(info.callerName, "Not Me");
+}
+
+TEST_F(ReadDropFileTest, FailuresAreOneLineSayingWhatWasLookedFor) {
+  Status none = Read();
+  EXPECT_TRUE(none.IsNotFound());
+  for (const char* name : {"DOOR32.SYS", "EXITINFO.BBS", "DOOR.SYS", "DORINFO1.DEF", "KORVAN_DROPFILE"}) {
+    EXPECT_NE(none.message().find(name), std::string::npos) << name;
+  }
+  EXPECT_NE(none.message().find(dir.path()), std::string::npos);
+
+  Status missing = Read({{"KORVAN_DROPFILE", dir / "DOOR.SYS"}});
+  EXPECT_FALSE(missing.ok());
+  EXPECT_NE(missing.message().find(dir / "DOOR.SYS"), std::string::npos);
+
+  WriteFile(dir / "CHAIN.TXT", "1\n");
+  Status unknown = Read({{"KORVAN_DROPFILE", dir / "CHAIN.TXT"}});
+  EXPECT_FALSE(unknown.ok());
+  EXPECT_NE(unknown.message().find("CHAIN.TXT"), std::string::npos);
+
+  WriteFile(dir / "EXITINFO.BBS", std::string(100, '\0'));
+  Status shortExit = Read();
+  EXPECT_FALSE(shortExit.ok());
+  EXPECT_NE(shortExit.message().find("EXITINFO.BBS"), std::string::npos);
+
+  for (const Status* s : {&none, &missing, &unknown, &shortExit}) {
+    EXPECT_EQ(s->message().find('\n'), std::string::npos) << s->message();
+  }
+}
+
+void SetModificationTime(const std::string& path, time_t seconds) {
+  timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+TEST_F(ReadDropFileTest, ExitInfoTakesTheMinutesFromTheNewestDorInfoBesideIt) {
+  WriteFile(dir / "EXITINFO.BBS", ExitInfo("Joe McCaller", 0x08, 0));
+  ASSERT_TRUE(Read().ok());
+  EXPECT_EQ(info.minutesLeft, std::nullopt);
+  EXPECT_EQ(info.callerName, "Joe McCaller");
+
+  WriteFile(dir / "DORINFO3.DEF", "BBS\nA\nB\nCOM1\n0\n0\nJOE\nMCCALLER\nx\n1\n10\n33\n");
+  WriteFile(dir / "dorinfo1.def", "BBS\nA\nB\nCOM1\n0\n0\nJOE\nMCCALLER\nx\n1\n10\n11\n");
+  SetModificationTime(dir / "DORINFO3.DEF", 2000000000);
+  SetModificationTime(dir / "dorinfo1.def", 1000000000);
+  ASSERT_TRUE(Read().ok());
+  EXPECT_EQ(info.minutesLeft, 33);
+  // Name, flags and counters stay those of EXITINFO.BBS.
+  EXPECT_EQ(info.callerName, "Joe McCaller");
+  EXPECT_EQ(info.callerCounters.calls, 70000);
+}
+
+}  // namespace
+}  // namespace korvan::doorkit
