@@ -8,13 +8,26 @@
 
 namespace korvan::testing {
 
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/korvan-test-XXXXXX";
+namespace {
+
+std::string MakeDirectoryUnder(const std::string& base) {
+  std::string pattern = base + "/korvan-test-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
-  if (::mkdtemp(buffer.data()) != nullptr) path_ = buffer.data();
+  return ::mkdtemp(buffer.data()) != nullptr ? std::string(buffer.data()) : std::string();
+}
+
+std::string DefaultBase() {
+  const char* base = std::getenv("TMPDIR");
+  return base != nullptr && *base != '\0' ? base : "/tmp";
+}
+
+}  // namespace
+
+TempDir::TempDir() : path_(MakeDirectoryUnder(DefaultBase())) {}
+
+TempDir::TempDir(const std::string& base) : path_(MakeDirectoryUnder(base)) {
+  if (path_.empty()) path_ = MakeDirectoryUnder(DefaultBase());
 }
 
 TempDir::~TempDir() {

@@ -9,6 +9,8 @@ namespace korvan::testing {
 class TempDir {
  public:
   TempDir();
+  // Under `base` instead (when it is a writable directory; else as above).
+  explicit TempDir(const std::string& base);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
