@@ -218,8 +218,7 @@ std::string HostPath(const RunContext& run, std::string_view name, bool writing)
   return writing ? run.paths.ForWriting(dos) : run.paths.ForReading(dos);
 }
 
-Status MakePending(const RunContext& run, std::string_view name,
-                   std::vector<std::uint8_t> contents, PendingFile& file) {
+Status MakePending(const RunContext& run, std::string_view name, PendingFile& file) {
   file.name = std::string(name);
   file.finalPath = HostPath(run, name, true);
   if (file.finalPath.empty()) {
@@ -229,7 +228,6 @@ Status MakePending(const RunContext& run, std::string_view name,
                                                  " not set");
   }
   file.tempPath = file.finalPath + std::string(kTempSuffix);
-  file.contents = std::move(contents);
   return Status::Ok();
 }
 
@@ -299,17 +297,24 @@ Status RecoverLocked(const std::string& journalPath, const std::vector<PendingFi
   return Status::Ok();
 }
 
-Status CollectFiles(const RunContext& run, const Statistics& stats,
+// The sixteen binary files and the stamp, in the order they are renamed;
+// their contents only when `stats` is given.
+Status CollectFiles(const RunContext& run, const Statistics* stats,
                     std::vector<PendingFile>& files) {
   files.clear();
   files.resize(kSnapshotFiles.size() + 1);
   for (std::size_t i = 0; i < kSnapshotFiles.size(); ++i) {
-    Status made = MakePending(run, kSnapshotFiles[i].name, EncodeSnapshotFile(i, stats), files[i]);
+    Status made = MakePending(run, kSnapshotFiles[i].name, files[i]);
     if (!made.ok()) return made;
+    if (stats != nullptr) files[i].contents = EncodeSnapshotFile(i, *stats);
   }
-  std::string stamp = FormatUpdateStamp(run.runDate);
-  return MakePending(run, kUpdateStampName, std::vector<std::uint8_t>(stamp.begin(), stamp.end()),
-                     files.back());
+  Status made = MakePending(run, kUpdateStampName, files.back());
+  if (!made.ok()) return made;
+  if (stats != nullptr) {
+    std::string stamp = FormatUpdateStamp(run.runDate);
+    files.back().contents.assign(stamp.begin(), stamp.end());
+  }
+  return Status::Ok();
 }
 
 std::string TwoDigits(int value) {
@@ -358,10 +363,10 @@ Status SaveSnapshot(const RunContext& run, const Statistics& stats) {
 
 Status SaveSnapshot(const RunContext& run, const Statistics& stats, const SaveFault& fault) {
   std::vector<PendingFile> files;
-  Status collected = CollectFiles(run, stats, files);
+  Status collected = CollectFiles(run, &stats, files);
   if (!collected.ok()) return collected;
   PendingFile journal;
-  Status made = MakePending(run, kSnapshotJournalName, {}, journal);
+  Status made = MakePending(run, kSnapshotJournalName, journal);
   if (!made.ok()) return made;
 
   // The lock covers the whole save: writing the temporaries under it keeps
@@ -412,7 +417,7 @@ Status SaveSnapshot(const RunContext& run, const Statistics& stats, const SaveFa
 
 Status RecoverSnapshot(const RunContext& run) {
   std::vector<PendingFile> files;
-  Status collected = CollectFiles(run, Statistics{}, files);
+  Status collected = CollectFiles(run, nullptr, files);
   if (!collected.ok()) return collected;
   std::string journalPath = HostPath(run, kSnapshotJournalName, true);
   SnapshotLock lock;
@@ -431,15 +436,24 @@ Status LoadSnapshot(const RunContext& run, Statistics& stats) {
     const SnapshotFile& layout = kSnapshotFiles[i];
     const std::size_t size = layout.recordSize * layout.records;
     std::string path = ViewOf(journal, HostPath(run, layout.name, false));
-    std::string contents;
-    Status read = doorkit::ReadWholeFile(path, size, contents);
-    if (!read.ok()) Report(run, std::string(layout.name) + ": " + read.message());
-    Bytes bytes(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size());
-    std::size_t records = DecodeSnapshotFile(i, bytes, stats);
-    if (read.ok() && contents.size() < size) {
-      Report(run, std::string(layout.name) + ": " + path + " holds " +
-                      std::to_string(contents.size()) + " of " + std::to_string(size) +
-                      " bytes; " + std::to_string(records) + " of " +
+    const std::string name(layout.name);
+    doorkit::RecordReader reader;
+    Status opened = reader.Open(path, layout.recordSize);
+    if (!opened.ok()) {
+      Report(run, name + ": " + opened.message());
+      continue;
+    }
+    std::vector<std::uint8_t> contents;
+    contents.reserve(size);
+    Bytes record;
+    while (contents.size() < size && reader.Next(record)) {
+      contents.insert(contents.end(), record.begin(), record.end());
+    }
+    if (!reader.status().ok()) Report(run, name + ": " + reader.status().message());
+    std::size_t records = DecodeSnapshotFile(i, contents, stats);
+    if (reader.status().ok() && reader.fileSize() < size) {
+      Report(run, name + ": " + path + " holds " + std::to_string(reader.fileSize()) + " of " +
+                      std::to_string(size) + " bytes; " + std::to_string(records) + " of " +
                       std::to_string(layout.records) + " records loaded");
     }
   }

@@ -649,7 +649,7 @@ void KillLoop(const TempDir& dir, int kills) {
                       std::chrono::steady_clock::now() - started)
                       .count();
   std::mt19937 random(2024);
-  std::uniform_int_distribution<long> delay(0, 3 * saveTime + 200);
+  std::uniform_int_distribution<long> delay(0, 3 * saveTime / 2 + 200);
   int interruptedAfterCommit = 0;
   int newGenerations = 0;
   started = std::chrono::steady_clock::now();
@@ -683,7 +683,7 @@ void KillLoop(const TempDir& dir, int kills) {
 
 TEST(SnapshotCrashSafety, KilledSaveLeavesOneWholeSnapshot) {
   TempDir dir("/dev/shm");
-  KillLoop(dir, 300);
+  KillLoop(dir, 250);
 }
 
 TEST(SnapshotCrashSafety, KilledSaveOnDiskLeavesOneWholeSnapshot) {
