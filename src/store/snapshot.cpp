@@ -114,20 +114,26 @@ class SnapshotLock {
   SnapshotLock(const SnapshotLock&) = delete;
   SnapshotLock& operator=(const SnapshotLock&) = delete;
 
-  // Opens the lock file (creating it when the directory allows; a loader
-  // also takes an existing file it may only read) and waits for the lock.
+  // Opens the lock file, creating it when the directory allows, and waits
+  // for the lock. An existing lock file that this user may only read (made
+  // by another node's user) serves as well: flock() needs no write access.
   Status Acquire(const std::string& path, bool exclusive) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0 && !exclusive) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return FileError("cannot open lock file", path, errno);
     auto deadline = std::chrono::steady_clock::now() + kLockWait;
     const int operation = (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
     while (::flock(fd, operation) != 0) {
       int err = errno;
       if (err == EINTR) continue;
-      if (err != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+      if (err != EWOULDBLOCK) {
         ::close(fd);
         return FileError("cannot lock", path, err);
+      }
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ::close(fd);
+        return Status::IoError(kErrAccessDenied,
+                               "cannot lock " + path + ": another KORVAN process holds it");
       }
       struct timespec pause = {0, 1000000};  // 1 ms
       ::nanosleep(&pause, nullptr);
@@ -293,6 +299,7 @@ Status RecoverLocked(const std::string& journalPath, const std::vector<PendingFi
     SyncDirectory(journal.directory);
   }
   if (::unlink(journalPath.c_str()) == 0) SyncDirectory(DirectoryOf(journalPath));
+  ::unlink((journalPath + std::string(kTempSuffix)).c_str());
   RemoveTemporaries(ownFiles);
   return Status::Ok();
 }

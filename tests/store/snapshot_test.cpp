@@ -670,6 +670,11 @@ void KillLoop(const TempDir& dir, int kills) {
     std::optional<std::int32_t> onDisk = GenerationOnDisk(dir, why);
     ASSERT_TRUE(onDisk) << "after kill " << kill << ": " << why;
     ASSERT_EQ(*onDisk, generation) << "after kill " << kill;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      std::string name = entry.path().filename().string();
+      ASSERT_TRUE(name.size() == 10 && name.rfind("KORVAN.", 0) == 0 && name != "KORVAN.JNL")
+          << "after kill " << kill << ": " << name << " left behind";
+    }
   }
   auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                      std::chrono::steady_clock::now() - started)
