@@ -40,28 +40,51 @@ void ForEachRecord(std::size_t file, Stats& s, Visit&& visit) {
         for (std::size_t month = 1; month <= 12; ++month) visit(group[month]);
       }
       break;
-    case 1: visit(s.callsBySpeed); break;
+    case 1:
+      visit(s.callsBySpeed);
+      break;
     case 2:
     case 14:
       for (auto& entry : s.recent) visit(entry);
       break;
-    case 3: visit(s.totals); break;
-    case 4: list(s.topMessages); break;
-    case 5: list(s.topDownloads); break;
-    case 6: list(s.topUploads); break;
-    case 7: list(s.topDownloadKB); break;
-    case 8: list(s.topUploadKB); break;
-    case 9: list(s.topCalls); break;
-    case 10: list(s.topOnlineTime); break;
+    case 3:
+      visit(s.totals);
+      break;
+    case 4:
+      list(s.topMessages);
+      break;
+    case 5:
+      list(s.topDownloads);
+      break;
+    case 6:
+      list(s.topUploads);
+      break;
+    case 7:
+      list(s.topDownloadKB);
+      break;
+    case 8:
+      list(s.topUploadKB);
+      break;
+    case 9:
+      list(s.topCalls);
+      break;
+    case 10:
+      list(s.topOnlineTime);
+      break;
     case 11:
       for (std::size_t k = 1; k <= static_cast<std::size_t>(kLevels); ++k) visit(s.levels[k]);
       break;
-    case 12: visit(s.ages); break;
+    case 12:
+      visit(s.ages);
+      break;
     case 13:
       for (auto& entry : s.birthdays) visit(entry);
       break;
-    case 15: list(s.topAbsent); break;
-    default: break;
+    case 15:
+      list(s.topAbsent);
+      break;
+    default:
+      break;
   }
 }
 
@@ -228,10 +251,9 @@ Status MakePending(const RunContext& run, std::string_view name, PendingFile& fi
   file.name = std::string(name);
   file.finalPath = HostPath(run, name, true);
   if (file.finalPath.empty()) {
-    return Status::IoError(kErrPathNotFound, "cannot write " + JoinDos(run.programDir, name) +
-                                                 ": drive " +
-                                                 doorkit::DosPaths::DriveVariable(run.programDir) +
-                                                 " not set");
+    return Status::IoError(kErrPathNotFound,
+                           "cannot write " + JoinDos(run.programDir, name) + ": drive " +
+                               doorkit::DosPaths::DriveVariable(run.programDir) + " not set");
   }
   file.tempPath = file.finalPath + std::string(kTempSuffix);
   return Status::Ok();
@@ -412,8 +434,8 @@ Status SaveSnapshot(const RunContext& run, const Statistics& stats, const SaveFa
   for (const PendingFile& file : files) {
     err = RenameInto(file, fault);
     if (err != 0) {
-      return FileError("cannot rename (the next save completes the snapshot) to",
-                       file.finalPath, err);
+      return FileError("cannot rename (the next save completes the snapshot) to", file.finalPath,
+                       err);
     }
   }
   SyncDirectory(directory);

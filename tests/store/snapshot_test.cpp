@@ -1,12 +1,11 @@
 #include "store/snapshot.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -28,13 +27,12 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-const char* const kAllNames[] = {"KORVAN.$$1", "KORVAN.$$2", "KORVAN.$$3", "KORVAN.$$4",
-                                 "KORVAN.$$5", "KORVAN.$$6", "KORVAN.$$7", "KORVAN.$$8",
-                                 "KORVAN.$$9", "KORVAN.$10", "KORVAN.$11", "KORVAN.$12",
-                                 "KORVAN.$13", "KORVAN.$14", "KORVAN.$15", "KORVAN.$16",
-                                 "KORVAN.$$$"};
-const std::size_t kSizes[] = {924, 28, 2449, 596, 448, 448, 448, 448, 448,
-                              448, 448, 272, 105, 12642, 2449, 448};
+const char* const kAllNames[] = {
+    "KORVAN.$$1", "KORVAN.$$2", "KORVAN.$$3", "KORVAN.$$4", "KORVAN.$$5", "KORVAN.$$6",
+    "KORVAN.$$7", "KORVAN.$$8", "KORVAN.$$9", "KORVAN.$10", "KORVAN.$11", "KORVAN.$12",
+    "KORVAN.$13", "KORVAN.$14", "KORVAN.$15", "KORVAN.$16", "KORVAN.$$$"};
+const std::size_t kSizes[] = {924, 28,  2449, 596, 448, 448,   448,  448,
+                              448, 448, 448,  272, 105, 12642, 2449, 448};
 
 doorkit::DateTime Date(int day, int month, int year, int hour, int minute) {
   doorkit::DateTime d;
@@ -89,12 +87,12 @@ Statistics DistinctStatistics(std::int32_t seed) {
     r.recentSpeed = next();
   }
   SystemTotals& t = s.totals;
-  for (std::int32_t* f : {&t.totalDownloads, &t.totalDownloadKB, &t.totalUploads,
-                          &t.totalUploadKB, &t.totalMessages, &t.totalOnlineMinutes,
-                          &t.userCount, &t.systemCalls, &t.usersCalledOnce, &t.usersCalled2to5,
-                          &t.usersCalled6to10, &t.usersCalled11to25, &t.usersCalled26to50,
-                          &t.usersCalled51to100, &t.usersCalledOver100, &t.indexedFileCount,
-                          &t.firstCallDate, &t.lastCallDate, &t.totalOnlineSeconds}) {
+  for (std::int32_t* f :
+       {&t.totalDownloads, &t.totalDownloadKB, &t.totalUploads, &t.totalUploadKB, &t.totalMessages,
+        &t.totalOnlineMinutes, &t.userCount, &t.systemCalls, &t.usersCalledOnce, &t.usersCalled2to5,
+        &t.usersCalled6to10, &t.usersCalled11to25, &t.usersCalled26to50, &t.usersCalled51to100,
+        &t.usersCalledOver100, &t.indexedFileCount, &t.firstCallDate, &t.lastCallDate,
+        &t.totalOnlineSeconds}) {
     *f = next();
   }
   for (std::int16_t* f :
@@ -130,7 +128,6 @@ std::string Stamp(const doorkit::DateTime& d) {
                 d.hour, d.minute);
   return text;
 }
-
 
 TEST(SaveSnapshot, WritesSeventeenFilesOfTheirSizesAndLoadsBackEqual) {
   TempDir dir;
@@ -172,7 +169,9 @@ TEST(SaveSnapshot, FieldsAtKnownOffsets) {
          s.monthActivity[1][3].monthCalls = 7;
          s.monthActivity[6][12].newUsers = -2;
        },
-       [](ByteBuilder& b) { b.I32(0, 0x01020304).I32(132 + 22, 7).I16(6 * 132 + 11 * 11 + 9, -2); }},
+       [](ByteBuilder& b) {
+         b.I32(0, 0x01020304).I32(132 + 22, 7).I16(6 * 132 + 11 * 11 + 9, -2);
+       }},
       {"KORVAN.$$2", 28,
        [](Statistics& s) {
          s.callsBySpeed[1] = 0x0102;
@@ -198,10 +197,18 @@ TEST(SaveSnapshot, FieldsAtKnownOffsets) {
          s.totals.firstCallDateText = "5.3.97";
          s.totals.totalOnlineSeconds = 0x7F000001;
        },
-       [](ByteBuilder& b) { b.I32(0, 0x0A0B0C0D).I16(60, 1).Pascal(72, "5.3.97").I32(592, 0x7F000001); }},
-      {"KORVAN.$$5", 448, [](Statistics& s) { s.topMessages.entries[15] = {"Top", 5}; },
+       [](ByteBuilder& b) {
+         b.I32(0, 0x0A0B0C0D).I16(60, 1).Pascal(72, "5.3.97").I32(592, 0x7F000001);
+       }},
+      {"KORVAN.$$5", 448,
+       [](Statistics& s) {
+         s.topMessages.entries[15] = {"Top", 5};
+       },
        [](ByteBuilder& b) { b.Pascal(15 * 28, "Top").I32(15 * 28 + 24, 5); }},
-      {"KORVAN.$$6", 448, [](Statistics& s) { s.topDownloads.entries[0] = {"Scratch", 6}; },
+      {"KORVAN.$$6", 448,
+       [](Statistics& s) {
+         s.topDownloads.entries[0] = {"Scratch", 6};
+       },
        [](ByteBuilder& b) { b.Pascal(0, "Scratch").I32(24, 6); }},
       {"KORVAN.$$7", 448, [](Statistics& s) { s.topUploads.entries[1].value = 7; },
        [](ByteBuilder& b) { b.I32(28 + 24, 7); }},
@@ -230,13 +237,20 @@ TEST(SaveSnapshot, FieldsAtKnownOffsets) {
        },
        [](ByteBuilder& b) { b.I16(0, 300).U8(2, 1).U8(100, 255).I32(101, 12345); }},
       {"KORVAN.$14", 12642,
-       [](Statistics& s) { s.birthdays[300] = {"Last", "31.12.1999", 8, 26, 1}; },
+       [](Statistics& s) {
+         s.birthdays[300] = {"Last", "31.12.1999", 8, 26, 1};
+       },
        [](ByteBuilder& b) {
          b.Pascal(300 * 42, "Last").Pascal(300 * 42 + 24, "31.12.1999").I32(300 * 42 + 35, 8);
          b.I16(300 * 42 + 39, 26).U8(300 * 42 + 41, 1);
        }},
-      {"KORVAN.$15", 2449, [](Statistics& s) { s.recent[2].recentLogin = {23, 59, 58}; },
-       [](ByteBuilder& b) { b.Raw(2 * 79 + 65, {23, 59, 58}); }},
+      {"KORVAN.$15", 2449,
+       [](Statistics& s) {
+         s.recent[2].recentLogin = {23, 59, 58};
+       },
+       [](ByteBuilder& b) {
+         b.Raw(2 * 79 + 65, {23, 59, 58});
+       }},
       {"KORVAN.$16", 448, [](Statistics& s) { s.topAbsent.entries[15].value = 2147483647; },
        [](ByteBuilder& b) { b.I32(15 * 28 + 24, 2147483647); }},
   };
@@ -292,7 +306,8 @@ TEST(LoadSnapshot, MissingShortAndLongFiles) {
   std::filesystem::remove(dir.File("KORVAN.$$4"));
   std::filesystem::remove(dir.File("KORVAN.$15"));
   // Two whole records of RecentTable and part of a third.
-  ASSERT_TRUE(WriteFile(dir.File("KORVAN.$$3"), snapshot.files["KORVAN.$$3"].substr(0, 2 * 79 + 40)));
+  ASSERT_TRUE(
+      WriteFile(dir.File("KORVAN.$$3"), snapshot.files["KORVAN.$$3"].substr(0, 2 * 79 + 40)));
   ASSERT_TRUE(WriteFile(dir.File("KORVAN.$$2"), snapshot.files["KORVAN.$$2"].substr(0, 27)));
   ASSERT_TRUE(WriteFile(dir.File("KORVAN.$12"), snapshot.files["KORVAN.$12"] + "extra bytes"));
   ASSERT_TRUE(WriteFile(dir.File("KORVAN.$14"), ""));
@@ -548,14 +563,22 @@ std::optional<std::int32_t> GenerationOnDisk(const TempDir& dir, std::string& wh
     bool narrow;
   };
   const Marker markers[] = {
-      {"KORVAN.$$1", 0, 6 * 132 + 11 * 11, false}, {"KORVAN.$$2", 0, 26, true},
-      {"KORVAN.$$3", 0, 30 * 79 + 75, false},      {"KORVAN.$$4", 0, 592, false},
-      {"KORVAN.$$5", 24, 15 * 28 + 24, false},     {"KORVAN.$$6", 24, 15 * 28 + 24, false},
-      {"KORVAN.$$7", 24, 15 * 28 + 24, false},     {"KORVAN.$$8", 24, 15 * 28 + 24, false},
-      {"KORVAN.$$9", 24, 15 * 28 + 24, false},     {"KORVAN.$10", 24, 15 * 28 + 24, false},
-      {"KORVAN.$11", 24, 15 * 28 + 24, false},     {"KORVAN.$12", 0, 33 * 8 + 4, false},
-      {"KORVAN.$13", 101, 101, false},             {"KORVAN.$14", 35, 300 * 42 + 35, false},
-      {"KORVAN.$15", 0, 30 * 79 + 75, false},      {"KORVAN.$16", 24, 15 * 28 + 24, false},
+      {"KORVAN.$$1", 0, 6 * 132 + 11 * 11, false},
+      {"KORVAN.$$2", 0, 26, true},
+      {"KORVAN.$$3", 0, 30 * 79 + 75, false},
+      {"KORVAN.$$4", 0, 592, false},
+      {"KORVAN.$$5", 24, 15 * 28 + 24, false},
+      {"KORVAN.$$6", 24, 15 * 28 + 24, false},
+      {"KORVAN.$$7", 24, 15 * 28 + 24, false},
+      {"KORVAN.$$8", 24, 15 * 28 + 24, false},
+      {"KORVAN.$$9", 24, 15 * 28 + 24, false},
+      {"KORVAN.$10", 24, 15 * 28 + 24, false},
+      {"KORVAN.$11", 24, 15 * 28 + 24, false},
+      {"KORVAN.$12", 0, 33 * 8 + 4, false},
+      {"KORVAN.$13", 101, 101, false},
+      {"KORVAN.$14", 35, 300 * 42 + 35, false},
+      {"KORVAN.$15", 0, 30 * 79 + 75, false},
+      {"KORVAN.$16", 24, 15 * 28 + 24, false},
   };
   auto at = [](const std::string& bytes, std::size_t offset, bool narrow) {
     std::uint32_t v = 0;
@@ -627,7 +650,8 @@ RunContext GenerationRun(const TempDir& dir, std::int32_t g) {
 pid_t StartSaver(const TempDir& dir, std::int32_t from) {
   pid_t pid = ::fork();
   if (pid == 0) {
-    for (std::int32_t g = from;; ++g) (void)SaveSnapshot(GenerationRun(dir, g), GenerationStatistics(g));
+    for (std::int32_t g = from;; ++g)
+      (void)SaveSnapshot(GenerationRun(dir, g), GenerationStatistics(g));
   }
   return pid;
 }
@@ -679,10 +703,11 @@ void KillLoop(const TempDir& dir, int kills) {
   auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                      std::chrono::steady_clock::now() - started)
                      .count();
-  std::printf("%d kills in %lld ms (one save %lld us): %d with a new snapshot, %d after the "
-              "commit, before the last rename\n",
-              kills, static_cast<long long>(elapsed), static_cast<long long>(saveTime),
-              newGenerations, interruptedAfterCommit);
+  std::printf(
+      "%d kills in %lld ms (one save %lld us): %d with a new snapshot, %d after the "
+      "commit, before the last rename\n",
+      kills, static_cast<long long>(elapsed), static_cast<long long>(saveTime), newGenerations,
+      interruptedAfterCommit);
   EXPECT_GT(newGenerations, 0);
 }
 

@@ -25,12 +25,17 @@ class ByteBuilder {
     U8(at, static_cast<std::uint8_t>(v & 0xff));
     return U8(at + 1, static_cast<std::uint8_t>(v >> 8));
   }
-  ByteBuilder& I16(std::size_t at, std::int16_t v) { return U16(at, static_cast<std::uint16_t>(v)); }
+  ByteBuilder& I16(std::size_t at, std::int16_t v) {
+    return U16(at, static_cast<std::uint16_t>(v));
+  }
   ByteBuilder& U32(std::size_t at, std::uint32_t v) {
-    for (std::size_t i = 0; i < 4; ++i) U8(at + i, static_cast<std::uint8_t>((v >> (8 * i)) & 0xff));
+    for (std::size_t i = 0; i < 4; ++i)
+      U8(at + i, static_cast<std::uint8_t>((v >> (8 * i)) & 0xff));
     return *this;
   }
-  ByteBuilder& I32(std::size_t at, std::int32_t v) { return U32(at, static_cast<std::uint32_t>(v)); }
+  ByteBuilder& I32(std::size_t at, std::int32_t v) {
+    return U32(at, static_cast<std::uint32_t>(v));
+  }
   // Raw bytes from `at` on.
   ByteBuilder& Raw(std::size_t at, std::initializer_list<std::uint8_t> values) {
     for (std::uint8_t v : values) U8(at++, v);
