@@ -40,28 +40,51 @@ void ForEachRecord(std::size_t file, Stats& s, Visit&& visit) {
         for (std::size_t month = 1; month <= 12; ++month) visit(group[month]);
       }
       break;
-    case 1: visit(s.callsBySpeed); break;
+    case 1:
+      visit(s.callsBySpeed);
+      break;
     case 2:
     case 14:
       for (auto& entry : s.recent) visit(entry);
       break;
-    case 3: visit(s.totals); break;
-    case 4: list(s.topMessages); break;
-    case 5: list(s.topDownloads); break;
-    case 6: list(s.topUploads); break;
-    case 7: list(s.topDownloadKB); break;
-    case 8: list(s.topUploadKB); break;
-    case 9: list(s.topCalls); break;
-    case 10: list(s.topOnlineTime); break;
+    case 3:
+      visit(s.totals);
+      break;
+    case 4:
+      list(s.topMessages);
+      break;
+    case 5:
+      list(s.topDownloads);
+      break;
+    case 6:
+      list(s.topUploads);
+      break;
+    case 7:
+      list(s.topDownloadKB);
+      break;
+    case 8:
+      list(s.topUploadKB);
+      break;
+    case 9:
+      list(s.topCalls);
+      break;
+    case 10:
+      list(s.topOnlineTime);
+      break;
     case 11:
       for (std::size_t k = 1; k <= static_cast<std::size_t>(kLevels); ++k) visit(s.levels[k]);
       break;
-    case 12: visit(s.ages); break;
+    case 12:
+      visit(s.ages);
+      break;
     case 13:
       for (auto& entry : s.birthdays) visit(entry);
       break;
-    case 15: list(s.topAbsent); break;
-    default: break;
+    case 15:
+      list(s.topAbsent);
+      break;
+    default:
+      break;
   }
 }
 
@@ -114,20 +137,26 @@ class SnapshotLock {
   SnapshotLock(const SnapshotLock&) = delete;
   SnapshotLock& operator=(const SnapshotLock&) = delete;
 
-  // Opens the lock file (creating it when the directory allows; a loader
-  // also takes an existing file it may only read) and waits for the lock.
+  // Opens the lock file, creating it when the directory allows, and waits
+  // for the lock. An existing lock file that this user may only read (made
+  // by another node's user) serves as well: flock() needs no write access.
   Status Acquire(const std::string& path, bool exclusive) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0 && !exclusive) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return FileError("cannot open lock file", path, errno);
     auto deadline = std::chrono::steady_clock::now() + kLockWait;
     const int operation = (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
     while (::flock(fd, operation) != 0) {
       int err = errno;
       if (err == EINTR) continue;
-      if (err != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+      if (err != EWOULDBLOCK) {
         ::close(fd);
         return FileError("cannot lock", path, err);
+      }
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ::close(fd);
+        return Status::IoError(kErrAccessDenied,
+                               "cannot lock " + path + ": another KORVAN process holds it");
       }
       struct timespec pause = {0, 1000000};  // 1 ms
       ::nanosleep(&pause, nullptr);
@@ -218,18 +247,15 @@ std::string HostPath(const RunContext& run, std::string_view name, bool writing)
   return writing ? run.paths.ForWriting(dos) : run.paths.ForReading(dos);
 }
 
-Status MakePending(const RunContext& run, std::string_view name,
-                   std::vector<std::uint8_t> contents, PendingFile& file) {
+Status MakePending(const RunContext& run, std::string_view name, PendingFile& file) {
   file.name = std::string(name);
   file.finalPath = HostPath(run, name, true);
   if (file.finalPath.empty()) {
-    return Status::IoError(kErrPathNotFound, "cannot write " + JoinDos(run.programDir, name) +
-                                                 ": drive " +
-                                                 doorkit::DosPaths::DriveVariable(run.programDir) +
-                                                 " not set");
+    return Status::IoError(kErrPathNotFound,
+                           "cannot write " + JoinDos(run.programDir, name) + ": drive " +
+                               doorkit::DosPaths::DriveVariable(run.programDir) + " not set");
   }
   file.tempPath = file.finalPath + std::string(kTempSuffix);
-  file.contents = std::move(contents);
   return Status::Ok();
 }
 
@@ -295,21 +321,29 @@ Status RecoverLocked(const std::string& journalPath, const std::vector<PendingFi
     SyncDirectory(journal.directory);
   }
   if (::unlink(journalPath.c_str()) == 0) SyncDirectory(DirectoryOf(journalPath));
+  ::unlink((journalPath + std::string(kTempSuffix)).c_str());
   RemoveTemporaries(ownFiles);
   return Status::Ok();
 }
 
-Status CollectFiles(const RunContext& run, const Statistics& stats,
+// The sixteen binary files and the stamp, in the order they are renamed;
+// their contents only when `stats` is given.
+Status CollectFiles(const RunContext& run, const Statistics* stats,
                     std::vector<PendingFile>& files) {
   files.clear();
   files.resize(kSnapshotFiles.size() + 1);
   for (std::size_t i = 0; i < kSnapshotFiles.size(); ++i) {
-    Status made = MakePending(run, kSnapshotFiles[i].name, EncodeSnapshotFile(i, stats), files[i]);
+    Status made = MakePending(run, kSnapshotFiles[i].name, files[i]);
     if (!made.ok()) return made;
+    if (stats != nullptr) files[i].contents = EncodeSnapshotFile(i, *stats);
   }
-  std::string stamp = FormatUpdateStamp(run.runDate);
-  return MakePending(run, kUpdateStampName, std::vector<std::uint8_t>(stamp.begin(), stamp.end()),
-                     files.back());
+  Status made = MakePending(run, kUpdateStampName, files.back());
+  if (!made.ok()) return made;
+  if (stats != nullptr) {
+    std::string stamp = FormatUpdateStamp(run.runDate);
+    files.back().contents.assign(stamp.begin(), stamp.end());
+  }
+  return Status::Ok();
 }
 
 std::string TwoDigits(int value) {
@@ -358,10 +392,10 @@ Status SaveSnapshot(const RunContext& run, const Statistics& stats) {
 
 Status SaveSnapshot(const RunContext& run, const Statistics& stats, const SaveFault& fault) {
   std::vector<PendingFile> files;
-  Status collected = CollectFiles(run, stats, files);
+  Status collected = CollectFiles(run, &stats, files);
   if (!collected.ok()) return collected;
   PendingFile journal;
-  Status made = MakePending(run, kSnapshotJournalName, {}, journal);
+  Status made = MakePending(run, kSnapshotJournalName, journal);
   if (!made.ok()) return made;
 
   // The lock covers the whole save: writing the temporaries under it keeps
@@ -400,8 +434,8 @@ Status SaveSnapshot(const RunContext& run, const Statistics& stats, const SaveFa
   for (const PendingFile& file : files) {
     err = RenameInto(file, fault);
     if (err != 0) {
-      return FileError("cannot rename (the next save completes the snapshot) to",
-                       file.finalPath, err);
+      return FileError("cannot rename (the next save completes the snapshot) to", file.finalPath,
+                       err);
     }
   }
   SyncDirectory(directory);
@@ -412,7 +446,7 @@ Status SaveSnapshot(const RunContext& run, const Statistics& stats, const SaveFa
 
 Status RecoverSnapshot(const RunContext& run) {
   std::vector<PendingFile> files;
-  Status collected = CollectFiles(run, Statistics{}, files);
+  Status collected = CollectFiles(run, nullptr, files);
   if (!collected.ok()) return collected;
   std::string journalPath = HostPath(run, kSnapshotJournalName, true);
   SnapshotLock lock;
@@ -431,15 +465,24 @@ Status LoadSnapshot(const RunContext& run, Statistics& stats) {
     const SnapshotFile& layout = kSnapshotFiles[i];
     const std::size_t size = layout.recordSize * layout.records;
     std::string path = ViewOf(journal, HostPath(run, layout.name, false));
-    std::string contents;
-    Status read = doorkit::ReadWholeFile(path, size, contents);
-    if (!read.ok()) Report(run, std::string(layout.name) + ": " + read.message());
-    Bytes bytes(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size());
-    std::size_t records = DecodeSnapshotFile(i, bytes, stats);
-    if (read.ok() && contents.size() < size) {
-      Report(run, std::string(layout.name) + ": " + path + " holds " +
-                      std::to_string(contents.size()) + " of " + std::to_string(size) +
-                      " bytes; " + std::to_string(records) + " of " +
+    const std::string name(layout.name);
+    doorkit::RecordReader reader;
+    Status opened = reader.Open(path, layout.recordSize);
+    if (!opened.ok()) {
+      Report(run, name + ": " + opened.message());
+      continue;
+    }
+    std::vector<std::uint8_t> contents;
+    contents.reserve(size);
+    Bytes record;
+    while (contents.size() < size && reader.Next(record)) {
+      contents.insert(contents.end(), record.begin(), record.end());
+    }
+    if (!reader.status().ok()) Report(run, name + ": " + reader.status().message());
+    std::size_t records = DecodeSnapshotFile(i, contents, stats);
+    if (reader.status().ok() && reader.fileSize() < size) {
+      Report(run, name + ": " + path + " holds " + std::to_string(reader.fileSize()) + " of " +
+                      std::to_string(size) + " bytes; " + std::to_string(records) + " of " +
                       std::to_string(layout.records) + " records loaded");
     }
   }

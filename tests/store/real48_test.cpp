@@ -124,8 +124,8 @@ TEST(Real48, EveryRepresentableValueRoundTrips) {
   for (int i = 0; i < 2000; ++i) {
     std::uint64_t mantissa = random() & ((std::uint64_t{1} << 39) - 1);
     int exponent = static_cast<int>(random() % 255) + 1;
-    double value = std::ldexp(static_cast<double>((std::uint64_t{1} << 39) | mantissa),
-                              exponent - 129 - 39);
+    double value =
+        std::ldexp(static_cast<double>((std::uint64_t{1} << 39) | mantissa), exponent - 129 - 39);
     if ((random() & 1) != 0) value = -value;
     SCOPED_TRACE(value);
     Six bytes = Encode(value);

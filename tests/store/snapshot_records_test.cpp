@@ -74,10 +74,10 @@ TEST(SnapshotRecords, RecentEntry) {
 TEST(SnapshotRecords, SystemTotalsEveryField) {
   ByteBuilder golden(596);
   SystemTotals t;
-  std::int32_t* fields32[] = {&t.totalDownloads,    &t.totalDownloadKB,   &t.totalUploads,
-                              &t.totalUploadKB,     &t.totalMessages,     &t.totalOnlineMinutes,
-                              &t.userCount,         &t.systemCalls,       &t.usersCalledOnce,
-                              &t.usersCalled2to5,   &t.usersCalled6to10,  &t.usersCalled11to25,
+  std::int32_t* fields32[] = {&t.totalDownloads,    &t.totalDownloadKB,    &t.totalUploads,
+                              &t.totalUploadKB,     &t.totalMessages,      &t.totalOnlineMinutes,
+                              &t.userCount,         &t.systemCalls,        &t.usersCalledOnce,
+                              &t.usersCalled2to5,   &t.usersCalled6to10,   &t.usersCalled11to25,
                               &t.usersCalled26to50, &t.usersCalled51to100, &t.usersCalledOver100};
   for (std::size_t i = 0; i < 15; ++i) {
     *fields32[i] = static_cast<std::int32_t>(0x01000000 * (i + 1) + i);
@@ -106,8 +106,8 @@ TEST(SnapshotRecords, SystemTotalsTextIsCutAndZeroPadded) {
   EncodeRecord(out, t);
   EXPECT_EQ(out[72], 255);
   EXPECT_EQ(out[327], 'y');
-  EXPECT_EQ(out[332], 0);     // empty lastCallDateText
-  EXPECT_EQ(out[333], 0);     // and the bytes after its length zero
+  EXPECT_EQ(out[332], 0);  // empty lastCallDateText
+  EXPECT_EQ(out[333], 0);  // and the bytes after its length zero
   EXPECT_EQ(out[587], 0);
 }
 

@@ -1,0 +1,746 @@
+#include "store/snapshot.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+
+#include "support/byte_builder.h"
+#include "support/temp_dir.h"
+
+namespace korvan {
+namespace {
+
+using testing::ByteBuilder;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+const char* const kAllNames[] = {
+    "KORVAN.$$1", "KORVAN.$$2", "KORVAN.$$3", "KORVAN.$$4", "KORVAN.$$5", "KORVAN.$$6",
+    "KORVAN.$$7", "KORVAN.$$8", "KORVAN.$$9", "KORVAN.$10", "KORVAN.$11", "KORVAN.$12",
+    "KORVAN.$13", "KORVAN.$14", "KORVAN.$15", "KORVAN.$16", "KORVAN.$$$"};
+const std::size_t kSizes[] = {924, 28,  2449, 596, 448, 448,   448,  448,
+                              448, 448, 448,  272, 105, 12642, 2449, 448};
+
+doorkit::DateTime Date(int day, int month, int year, int hour, int minute) {
+  doorkit::DateTime d;
+  d.day = static_cast<std::uint16_t>(day);
+  d.month = static_cast<std::uint16_t>(month);
+  d.year = static_cast<std::uint16_t>(year);
+  d.hour = static_cast<std::uint16_t>(hour);
+  d.minute = static_cast<std::uint16_t>(minute);
+  return d;
+}
+
+RunContext RunIn(const TempDir& dir, std::ostream* diagnostics = nullptr) {
+  RunContext run;
+  run.programDir = dir.path() + "/";
+  run.runDate = Date(5, 3, 1996, 9, 7);
+  run.diagnostics = diagnostics;
+  return run;
+}
+
+// Every field of every table a different value (texts with NULs and
+// blanks; reals that the 6-byte format holds exactly).
+Statistics DistinctStatistics(std::int32_t seed) {
+  std::int32_t n = seed;
+  auto next = [&n] { return ++n; };
+  auto text = [&n](std::size_t length) {
+    std::string s;
+    for (std::size_t i = 0; i < length; ++i) s += static_cast<char>(" A\0z"[++n % 4] + i % 3);
+    return s;
+  };
+  Statistics s;
+  for (auto& group : s.monthActivity) {
+    for (std::size_t m = 1; m <= 12; ++m) {
+      group[m].monthCalls = next();
+      group[m].newUsers = static_cast<std::int16_t>(next());
+    }
+  }
+  for (std::size_t e = 1; e < s.callsBySpeed.size(); ++e) {
+    s.callsBySpeed[e] = static_cast<std::int16_t>(next());
+  }
+  for (RecentEntry& r : s.recent) {
+    r.dayStart = next();
+    r.daySeconds = next();
+    r.dayCalls = static_cast<std::int16_t>(next());
+    r.dayMinutesPerCall = next() / 8.0;
+    r.recentName = text(static_cast<std::size_t>(n % 24));
+    r.recentCity = text(static_cast<std::size_t>(n % 22));
+    r.recentDay = static_cast<std::uint8_t>(next());
+    r.recentMonth = static_cast<std::uint8_t>(next());
+    r.recentLogin = {static_cast<std::uint8_t>(next()), 2, 3};
+    r.recentLogout = {4, static_cast<std::uint8_t>(next()), 6};
+    r.recentNode = next();
+    r.recentSpeed = next();
+  }
+  SystemTotals& t = s.totals;
+  for (std::int32_t* f :
+       {&t.totalDownloads, &t.totalDownloadKB, &t.totalUploads, &t.totalUploadKB, &t.totalMessages,
+        &t.totalOnlineMinutes, &t.userCount, &t.systemCalls, &t.usersCalledOnce, &t.usersCalled2to5,
+        &t.usersCalled6to10, &t.usersCalled11to25, &t.usersCalled26to50, &t.usersCalled51to100,
+        &t.usersCalledOver100, &t.indexedFileCount, &t.firstCallDate, &t.lastCallDate,
+        &t.totalOnlineSeconds}) {
+    *f = next();
+  }
+  for (std::int16_t* f :
+       {&t.fileGroupCount, &t.fileAreaCount, &t.messageGroupCount, &t.messageAreaCount}) {
+    *f = static_cast<std::int16_t>(next());
+  }
+  t.firstCallDateText = text(200);
+  t.lastCallDateText = text(255);
+  for (TopList* list : {&s.topMessages, &s.topDownloads, &s.topUploads, &s.topDownloadKB,
+                        &s.topUploadKB, &s.topCalls, &s.topOnlineTime, &s.topAbsent}) {
+    for (TopEntry& e : list->entries) {
+      e.name = text(static_cast<std::size_t>(n % 24));
+      e.value = next();
+    }
+  }
+  for (std::size_t k = 1; k <= 34; ++k) s.levels[k] = {next(), next()};
+  s.ages.users = static_cast<std::int16_t>(next());
+  for (std::size_t a = 1; a <= 99; ++a) s.ages.ageCount[a] = static_cast<std::uint8_t>(next());
+  s.ages.ageSum = next();
+  for (BirthdayEntry& b : s.birthdays) {
+    b.name = text(static_cast<std::size_t>(n % 24));
+    b.dateText = text(10);
+    b.daysKey = next();
+    b.age = static_cast<std::int16_t>(next());
+    b.isToday = static_cast<std::uint8_t>(next() & 1);
+  }
+  return s;
+}
+
+std::string Stamp(const doorkit::DateTime& d) {
+  char text[64];
+  std::snprintf(text, sizeof text, "date: %02d.%02d.%d clock : %02d:%02d", d.day, d.month, d.year,
+                d.hour, d.minute);
+  return text;
+}
+
+TEST(SaveSnapshot, WritesSeventeenFilesOfTheirSizesAndLoadsBackEqual) {
+  TempDir dir;
+  RunContext run = RunIn(dir);
+  Statistics saved = DistinctStatistics(1000);
+  ASSERT_TRUE(SaveSnapshot(run, saved).ok());
+  for (std::size_t i = 0; i < 16; ++i) {
+    SCOPED_TRACE(kAllNames[i]);
+    EXPECT_EQ(ReadFile(dir.File(kAllNames[i])).size(), kSizes[i]);
+  }
+  EXPECT_EQ(ReadFile(dir.File("KORVAN.$$$")), "date: 05.03.1996 clock : 09:07\r\n");
+  EXPECT_EQ(ReadFile(dir.File("KORVAN.$$3")), ReadFile(dir.File("KORVAN.$15")));
+  // Nothing but the snapshot and the lock file is left behind.
+  std::size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    ++entries;
+    std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.rfind("KORVAN.$", 0) == 0 || name == "KORVAN.LCK") << name;
+  }
+  EXPECT_EQ(entries, 18u);
+
+  Statistics loaded;
+  SetStartValues(loaded);
+  ASSERT_TRUE(LoadSnapshot(run, loaded).ok());
+  EXPECT_TRUE(loaded == saved);
+}
+
+TEST(SaveSnapshot, FieldsAtKnownOffsets) {
+  struct Case {
+    const char* name;
+    std::size_t size;
+    std::function<void(Statistics&)> set;
+    std::function<void(ByteBuilder&)> expect;
+  };
+  const Case cases[] = {
+      {"KORVAN.$$1", 924,
+       [](Statistics& s) {
+         s.monthActivity[0][1].monthCalls = 0x01020304;
+         s.monthActivity[1][3].monthCalls = 7;
+         s.monthActivity[6][12].newUsers = -2;
+       },
+       [](ByteBuilder& b) {
+         b.I32(0, 0x01020304).I32(132 + 22, 7).I16(6 * 132 + 11 * 11 + 9, -2);
+       }},
+      {"KORVAN.$$2", 28,
+       [](Statistics& s) {
+         s.callsBySpeed[1] = 0x0102;
+         s.callsBySpeed[13] = 5;
+         s.callsBySpeed[14] = -1;
+       },
+       [](ByteBuilder& b) { b.I16(0, 0x0102).I16(24, 5).I16(26, -1); }},
+      {"KORVAN.$$3", 2449,
+       [](Statistics& s) {
+         s.recent[0].dayStart = 11;
+         s.recent[1].dayMinutesPerCall = 30.0;
+         s.recent[29].recentName = "SYSOP";
+         s.recent[30].recentSpeed = 28800;
+       },
+       [](ByteBuilder& b) {
+         b.I32(0, 11).Raw(79 + 10, {0x85, 0, 0, 0, 0, 0x70}).Pascal(29 * 79 + 16, "SYSOP");
+         b.I32(30 * 79 + 75, 28800);
+       }},
+      {"KORVAN.$$4", 596,
+       [](Statistics& s) {
+         s.totals.totalDownloads = 0x0A0B0C0D;
+         s.totals.fileGroupCount = 1;
+         s.totals.firstCallDateText = "5.3.97";
+         s.totals.totalOnlineSeconds = 0x7F000001;
+       },
+       [](ByteBuilder& b) {
+         b.I32(0, 0x0A0B0C0D).I16(60, 1).Pascal(72, "5.3.97").I32(592, 0x7F000001);
+       }},
+      {"KORVAN.$$5", 448,
+       [](Statistics& s) {
+         s.topMessages.entries[15] = {"Top", 5};
+       },
+       [](ByteBuilder& b) { b.Pascal(15 * 28, "Top").I32(15 * 28 + 24, 5); }},
+      {"KORVAN.$$6", 448,
+       [](Statistics& s) {
+         s.topDownloads.entries[0] = {"Scratch", 6};
+       },
+       [](ByteBuilder& b) { b.Pascal(0, "Scratch").I32(24, 6); }},
+      {"KORVAN.$$7", 448, [](Statistics& s) { s.topUploads.entries[1].value = 7; },
+       [](ByteBuilder& b) { b.I32(28 + 24, 7); }},
+      {"KORVAN.$$8", 448, [](Statistics& s) { s.topDownloadKB.entries[2].value = 8; },
+       [](ByteBuilder& b) { b.I32(2 * 28 + 24, 8); }},
+      {"KORVAN.$$9", 448, [](Statistics& s) { s.topUploadKB.entries[3].value = 9; },
+       [](ByteBuilder& b) { b.I32(3 * 28 + 24, 9); }},
+      {"KORVAN.$10", 448, [](Statistics& s) { s.topCalls.entries[4].value = 10; },
+       [](ByteBuilder& b) { b.I32(4 * 28 + 24, 10); }},
+      {"KORVAN.$11", 448, [](Statistics& s) { s.topOnlineTime.entries[5].value = 11; },
+       [](ByteBuilder& b) { b.I32(5 * 28 + 24, 11); }},
+      {"KORVAN.$12", 272,
+       [](Statistics& s) {
+         s.levels[0] = {99, 99};  // not stored
+         s.levels[1] = {10, 1};
+         s.levels[34].users = 3;
+       },
+       [](ByteBuilder& b) { b.I32(0, 10).I32(4, 1).I32(33 * 8 + 4, 3); }},
+      {"KORVAN.$13", 105,
+       [](Statistics& s) {
+         s.ages.users = 300;
+         s.ages.ageCount[0] = 77;  // not stored
+         s.ages.ageCount[1] = 1;
+         s.ages.ageCount[99] = 255;
+         s.ages.ageSum = 12345;
+       },
+       [](ByteBuilder& b) { b.I16(0, 300).U8(2, 1).U8(100, 255).I32(101, 12345); }},
+      {"KORVAN.$14", 12642,
+       [](Statistics& s) {
+         s.birthdays[300] = {"Last", "31.12.1999", 8, 26, 1};
+       },
+       [](ByteBuilder& b) {
+         b.Pascal(300 * 42, "Last").Pascal(300 * 42 + 24, "31.12.1999").I32(300 * 42 + 35, 8);
+         b.I16(300 * 42 + 39, 26).U8(300 * 42 + 41, 1);
+       }},
+      {"KORVAN.$15", 2449,
+       [](Statistics& s) {
+         s.recent[2].recentLogin = {23, 59, 58};
+       },
+       [](ByteBuilder& b) {
+         b.Raw(2 * 79 + 65, {23, 59, 58});
+       }},
+      {"KORVAN.$16", 448, [](Statistics& s) { s.topAbsent.entries[15].value = 2147483647; },
+       [](ByteBuilder& b) { b.I32(15 * 28 + 24, 2147483647); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Statistics stats;
+    c.set(stats);
+    ASSERT_TRUE(SaveSnapshot(RunIn(dir), stats).ok());
+    ByteBuilder expected(c.size);
+    c.expect(expected);
+    EXPECT_EQ(ReadFile(dir.File(c.name)), expected.str());
+  }
+}
+
+TEST(SaveSnapshot, ReplacesFilesThatExistUnderAnotherCase) {
+  TempDir dir;
+  ASSERT_TRUE(WriteFile(dir.File("korvan.$$4"), "old"));
+  ASSERT_TRUE(WriteFile(dir.File("Korvan.$$$"), "old"));
+  ASSERT_TRUE(SaveSnapshot(RunIn(dir), Statistics{}).ok());
+  EXPECT_EQ(ReadFile(dir.File("korvan.$$4")).size(), 596u);
+  EXPECT_EQ(ReadFile(dir.File("Korvan.$$$")), "date: 05.03.1996 clock : 09:07\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("KORVAN.$$4")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("KORVAN.$$$")));
+}
+
+// A directory with a complete snapshot of DistinctStatistics(1).
+struct SavedSnapshot {
+  TempDir dir;
+  Statistics saved = DistinctStatistics(1);
+  std::map<std::string, std::string> files;
+  SavedSnapshot() {
+    EXPECT_TRUE(SaveSnapshot(RunIn(dir), saved).ok());
+    for (const char* name : kAllNames) files[name] = ReadFile(dir.File(name));
+  }
+  void ExpectUnchanged() const {
+    for (const auto& [name, contents] : files) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(ReadFile(dir.File(name)), contents);
+    }
+  }
+  void ExpectOnlySnapshotFiles() const {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      std::string name = entry.path().filename().string();
+      EXPECT_TRUE(files.count(name) == 1 || name == "KORVAN.LCK") << name << " left behind";
+    }
+  }
+};
+
+TEST(LoadSnapshot, MissingShortAndLongFiles) {
+  SavedSnapshot snapshot;
+  const TempDir& dir = snapshot.dir;
+  std::filesystem::remove(dir.File("KORVAN.$$4"));
+  std::filesystem::remove(dir.File("KORVAN.$15"));
+  // Two whole records of RecentTable and part of a third.
+  ASSERT_TRUE(
+      WriteFile(dir.File("KORVAN.$$3"), snapshot.files["KORVAN.$$3"].substr(0, 2 * 79 + 40)));
+  ASSERT_TRUE(WriteFile(dir.File("KORVAN.$$2"), snapshot.files["KORVAN.$$2"].substr(0, 27)));
+  ASSERT_TRUE(WriteFile(dir.File("KORVAN.$12"), snapshot.files["KORVAN.$12"] + "extra bytes"));
+  ASSERT_TRUE(WriteFile(dir.File("KORVAN.$14"), ""));
+
+  Statistics before;
+  SetStartValues(before);
+  for (std::size_t k = 1; k <= 5; ++k) before.levels[k].level = static_cast<std::int32_t>(k * 10);
+  before.callsBySpeed[0] = 99;  // not in the file: never touched
+  Statistics loaded = before;
+  std::ostringstream diagnostics;
+  ASSERT_TRUE(LoadSnapshot(RunIn(dir, &diagnostics), loaded).ok());
+
+  Statistics expected = snapshot.saved;
+  expected.totals = before.totals;
+  expected.callsBySpeed = before.callsBySpeed;
+  for (std::size_t i = 2; i < expected.recent.size(); ++i) expected.recent[i] = before.recent[i];
+  expected.birthdays = before.birthdays;
+  EXPECT_TRUE(loaded.totals == expected.totals);
+  EXPECT_TRUE(loaded.recent == expected.recent);
+  EXPECT_TRUE(loaded.levels == snapshot.saved.levels);
+  EXPECT_TRUE(loaded == expected);
+  for (const char* name : {"KORVAN.$$2", "KORVAN.$$3", "KORVAN.$$4", "KORVAN.$14", "KORVAN.$15"}) {
+    EXPECT_NE(diagnostics.str().find(name), std::string::npos) << name;
+  }
+  EXPECT_EQ(diagnostics.str().find("KORVAN.$12"), std::string::npos);
+}
+
+TEST(LoadSnapshot, NoSnapshotLeavesTheStartValues) {
+  TempDir dir;
+  Statistics loaded;
+  SetStartValues(loaded);
+  loaded.levels[1].level = 10;  // as LIMITS.PRO gave it
+  Statistics before = loaded;
+  ASSERT_TRUE(LoadSnapshot(RunIn(dir), loaded).ok());
+  EXPECT_TRUE(loaded == before);
+  EXPECT_EQ(ReadUpdateStamp(RunIn(dir)), "No old data found - press Y ");
+}
+
+TEST(LoadSnapshot, FifteenWinsOverThree) {
+  SavedSnapshot snapshot;
+  std::vector<std::uint8_t> other = EncodeSnapshotFile(14, DistinctStatistics(5000));
+  ASSERT_TRUE(WriteFile(snapshot.dir.File("KORVAN.$15"), std::string(other.begin(), other.end())));
+  Statistics loaded;
+  ASSERT_TRUE(LoadSnapshot(RunIn(snapshot.dir), loaded).ok());
+  EXPECT_TRUE(loaded.recent == DistinctStatistics(5000).recent);
+  EXPECT_TRUE(loaded.totals == snapshot.saved.totals);
+}
+
+TEST(LoadSnapshot, DirectoryInPlaceOfAFileIsSkipped) {
+  SavedSnapshot snapshot;
+  std::filesystem::remove(snapshot.dir.File("KORVAN.$$5"));
+  std::filesystem::create_directory(snapshot.dir.File("KORVAN.$$5"));
+  Statistics loaded;
+  std::ostringstream diagnostics;
+  ASSERT_TRUE(LoadSnapshot(RunIn(snapshot.dir, &diagnostics), loaded).ok());
+  EXPECT_TRUE(loaded.topMessages == TopList{});
+  EXPECT_TRUE(loaded.topDownloads == snapshot.saved.topDownloads);
+  EXPECT_NE(diagnostics.str().find("KORVAN.$$5"), std::string::npos);
+}
+
+TEST(UpdateStamp, Format) {
+  struct Case {
+    doorkit::DateTime date;
+    const char* line;
+  };
+  const Case cases[] = {
+      {Date(5, 3, 1996, 9, 7), "date: 05.03.1996 clock : 09:07\r\n"},
+      {Date(31, 12, 1999, 23, 59), "date: 31.12.1999 clock : 23:59\r\n"},
+      {Date(1, 1, 2001, 0, 5), "date: 01.01.2001 clock : 00:05\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(FormatUpdateStamp(c.date), c.line);
+  }
+}
+
+TEST(UpdateStamp, ReadsTheFirstLineUpToThirtyCharacters) {
+  struct Case {
+    const char* contents;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"date: 31.12.1999 clock : 23:59\r\n", "date: 31.12.1999 clock : 23:59"},
+      {"date: 31.12.1999 clock : 23:59 and more\r\nsecond", "date: 31.12.1999 clock : 23:59"},
+      {"short\nsecond line\r\n", "short"},
+      {"lone CR\rsecond", "lone CR"},
+      {"no line end", "no line end"},
+      {"dos end\x1a", "dos end"},
+      {"", ""},
+      {"\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.contents);
+    TempDir dir;
+    ASSERT_TRUE(WriteFile(dir.File("KORVAN.$$$"), c.contents));
+    EXPECT_EQ(ReadUpdateStamp(RunIn(dir)), c.text);
+  }
+}
+
+TEST(UpdateStamp, FoundUnderAnotherCaseOrMissing) {
+  TempDir dir;
+  EXPECT_EQ(ReadUpdateStamp(RunIn(dir)), "No old data found - press Y ");
+  ASSERT_TRUE(WriteFile(dir.File("korvan.$$$"), "date: 01.01.2001 clock : 00:05\r\n"));
+  EXPECT_EQ(ReadUpdateStamp(RunIn(dir)), "date: 01.01.2001 clock : 00:05");
+  std::filesystem::remove(dir.File("korvan.$$$"));
+  std::filesystem::create_directory(dir.File("KORVAN.$$$"));
+  EXPECT_EQ(ReadUpdateStamp(RunIn(dir)), "No old data found - press Y ");
+}
+
+TEST(SaveSnapshot, FailureBeforeTheCommitKeepsTheOldSnapshot) {
+  struct Case {
+    const char* file;
+    SaveStep step;
+    int err;
+    int errorNumber;
+  };
+  const Case cases[] = {
+      {"KORVAN.$$1", SaveStep::kCreate, EACCES, kErrAccessDenied},
+      {"KORVAN.$$7", SaveStep::kWrite, ENOSPC, kErrDiskWrite},
+      {"KORVAN.$16", SaveStep::kSync, EIO, kErrDiskWrite},
+      {"KORVAN.$$$", SaveStep::kWrite, ENOSPC, kErrDiskWrite},
+      {"KORVAN.JNL", SaveStep::kCreate, ENOSPC, kErrDiskWrite},
+      {"KORVAN.JNL", SaveStep::kSync, EIO, kErrDiskWrite},
+      {"KORVAN.JNL", SaveStep::kRename, EIO, kErrDiskWrite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " step " + std::to_string(static_cast<int>(c.step)));
+    SavedSnapshot snapshot;
+    RunContext run = RunIn(snapshot.dir);
+    run.runDate = Date(1, 1, 2001, 0, 5);
+    SaveFault fault = [&c](std::string_view file, SaveStep step) {
+      return file == c.file && step == c.step ? c.err : 0;
+    };
+    Status status = SaveSnapshot(run, DistinctStatistics(777), fault);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.code(), Status::Code::kIoError);
+    EXPECT_EQ(status.errorNumber(), c.errorNumber);
+    EXPECT_NE(status.message().find(c.file), std::string::npos) << status.message();
+    snapshot.ExpectUnchanged();
+    snapshot.ExpectOnlySnapshotFiles();
+    Statistics loaded;
+    ASSERT_TRUE(LoadSnapshot(run, loaded).ok());
+    EXPECT_TRUE(loaded == snapshot.saved);
+    EXPECT_EQ(ReadUpdateStamp(run), "date: 05.03.1996 clock : 09:07");
+  }
+}
+
+TEST(SaveSnapshot, DirectoryInTheWayOfATemporaryKeepsTheOldSnapshot) {
+  SavedSnapshot snapshot;
+  std::filesystem::create_directory(snapshot.dir.File("KORVAN.$$4.tmp"));
+  Status status = SaveSnapshot(RunIn(snapshot.dir), DistinctStatistics(777));
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.errorNumber(), kErrDiskWrite);
+  EXPECT_NE(status.message().find("KORVAN.$$4"), std::string::npos) << status.message();
+  std::filesystem::remove(snapshot.dir.File("KORVAN.$$4.tmp"));
+  snapshot.ExpectUnchanged();
+  snapshot.ExpectOnlySnapshotFiles();
+}
+
+TEST(SaveSnapshot, UnmappedDriveIsAnError) {
+  TempDir dir;
+  RunContext run = RunIn(dir);
+  run.programDir = "Q:\\KORVAN\\";
+  Status status = SaveSnapshot(run, Statistics{});
+  EXPECT_FALSE(status.ok());
+  EXPECT_NE(status.message().find("KORVAN_DRIVE_Q"), std::string::npos) << status.message();
+}
+
+TEST(SaveSnapshot, FailureAfterTheCommitShowsTheNewSnapshotAndIsCompletedLater) {
+  SavedSnapshot snapshot;
+  RunContext run = RunIn(snapshot.dir);
+  run.runDate = Date(1, 1, 2001, 0, 5);
+  Statistics fresh = DistinctStatistics(777);
+  SaveFault fault = [](std::string_view file, SaveStep step) {
+    return file == "KORVAN.$$7" && step == SaveStep::kRename ? EIO : 0;
+  };
+  Status status = SaveSnapshot(run, fresh, fault);
+  ASSERT_FALSE(status.ok());
+  EXPECT_NE(status.message().find("KORVAN.$$7"), std::string::npos) << status.message();
+  // Six files renamed, eleven still waiting under their temporary names.
+  EXPECT_TRUE(std::filesystem::exists(snapshot.dir.File("KORVAN.JNL")));
+  EXPECT_EQ(ReadFile(snapshot.dir.File("KORVAN.$$7")), snapshot.files["KORVAN.$$7"]);
+
+  Statistics loaded;
+  ASSERT_TRUE(LoadSnapshot(run, loaded).ok());
+  EXPECT_TRUE(loaded == fresh);
+  EXPECT_EQ(ReadUpdateStamp(run), "date: 01.01.2001 clock : 00:05");
+
+  ASSERT_TRUE(RecoverSnapshot(run).ok());
+  EXPECT_FALSE(std::filesystem::exists(snapshot.dir.File("KORVAN.JNL")));
+  for (std::size_t i = 0; i < 16; ++i) {
+    std::vector<std::uint8_t> bytes = EncodeSnapshotFile(i, fresh);
+    EXPECT_EQ(ReadFile(snapshot.dir.File(kAllNames[i])), std::string(bytes.begin(), bytes.end()));
+  }
+  EXPECT_EQ(ReadFile(snapshot.dir.File("KORVAN.$$$")), "date: 01.01.2001 clock : 00:05\r\n");
+  snapshot.ExpectOnlySnapshotFiles();
+}
+
+TEST(SaveSnapshot, DamagedJournalIsIgnored) {
+  SavedSnapshot snapshot;
+  ASSERT_TRUE(WriteFile(snapshot.dir.File("KORVAN.JNL"), "KORVAN snapshot journal\nKORVAN.$$4"));
+  ASSERT_TRUE(WriteFile(snapshot.dir.File("KORVAN.$$4.tmp"), "torn"));
+  Statistics loaded;
+  ASSERT_TRUE(LoadSnapshot(RunIn(snapshot.dir), loaded).ok());
+  EXPECT_TRUE(loaded == snapshot.saved);
+  ASSERT_TRUE(RecoverSnapshot(RunIn(snapshot.dir)).ok());
+  snapshot.ExpectUnchanged();
+  snapshot.ExpectOnlySnapshotFiles();
+}
+
+// The kill loop and the concurrent loader: every save is a generation whose
+// number stands in the first and the last record of every file (and in the
+// stamp's date), so a torn or mixed snapshot shows at once.
+constexpr std::int32_t kGenerationMask = 0x3FFF;
+
+doorkit::DateTime DateOf(std::int32_t generation) {
+  return Date(1 + generation % 28, 1 + (generation / 28) % 12, 2000 + generation / 336,
+              (generation / 7) % 24, generation % 60);
+}
+
+Statistics GenerationStatistics(std::int32_t g) {
+  Statistics s = DistinctStatistics(g);
+  auto g16 = static_cast<std::int16_t>(g & kGenerationMask);
+  s.monthActivity[0][1].monthCalls = g;
+  s.monthActivity[6][12].monthCalls = g;
+  s.callsBySpeed[1] = g16;
+  s.callsBySpeed[14] = g16;
+  s.recent[0].dayStart = g;
+  s.recent[30].recentSpeed = g;
+  s.totals.totalDownloads = g;
+  s.totals.totalOnlineSeconds = g;
+  for (TopList* list : {&s.topMessages, &s.topDownloads, &s.topUploads, &s.topDownloadKB,
+                        &s.topUploadKB, &s.topCalls, &s.topOnlineTime, &s.topAbsent}) {
+    list->entries[0].value = g;
+    list->entries[15].value = g;
+  }
+  s.levels[1].level = g;
+  s.levels[34].users = g;
+  s.ages.users = g16;
+  s.ages.ageSum = g;
+  s.birthdays[0].daysKey = g;
+  s.birthdays[300].daysKey = g;
+  return s;
+}
+
+// The generation of the files on disk, read at literal offsets; nullopt
+// (with the reason in `why`) unless all seventeen are whole and agree.
+std::optional<std::int32_t> GenerationOnDisk(const TempDir& dir, std::string& why) {
+  struct Marker {
+    const char* file;
+    std::size_t first;
+    std::size_t last;
+    bool narrow;
+  };
+  const Marker markers[] = {
+      {"KORVAN.$$1", 0, 6 * 132 + 11 * 11, false},
+      {"KORVAN.$$2", 0, 26, true},
+      {"KORVAN.$$3", 0, 30 * 79 + 75, false},
+      {"KORVAN.$$4", 0, 592, false},
+      {"KORVAN.$$5", 24, 15 * 28 + 24, false},
+      {"KORVAN.$$6", 24, 15 * 28 + 24, false},
+      {"KORVAN.$$7", 24, 15 * 28 + 24, false},
+      {"KORVAN.$$8", 24, 15 * 28 + 24, false},
+      {"KORVAN.$$9", 24, 15 * 28 + 24, false},
+      {"KORVAN.$10", 24, 15 * 28 + 24, false},
+      {"KORVAN.$11", 24, 15 * 28 + 24, false},
+      {"KORVAN.$12", 0, 33 * 8 + 4, false},
+      {"KORVAN.$13", 101, 101, false},
+      {"KORVAN.$14", 35, 300 * 42 + 35, false},
+      {"KORVAN.$15", 0, 30 * 79 + 75, false},
+      {"KORVAN.$16", 24, 15 * 28 + 24, false},
+  };
+  auto at = [](const std::string& bytes, std::size_t offset, bool narrow) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < (narrow ? 2u : 4u); ++i) {
+      v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[offset + i])) << (8 * i);
+    }
+    return static_cast<std::int32_t>(v);
+  };
+  std::optional<std::int32_t> generation;
+  for (std::size_t i = 0; i < 16; ++i) {
+    const Marker& m = markers[i];
+    std::string bytes = ReadFile(dir.File(m.file));
+    if (bytes.size() != kSizes[i]) {
+      why = std::string(m.file) + " has " + std::to_string(bytes.size()) + " bytes";
+      return std::nullopt;
+    }
+    std::int32_t first = at(bytes, m.first, m.narrow);
+    std::int32_t last = at(bytes, m.last, m.narrow);
+    if (!generation) generation = first;
+    std::int32_t expected = m.narrow ? (*generation & kGenerationMask) : *generation;
+    if (first != expected || last != expected) {
+      why = std::string(m.file) + " holds " + std::to_string(first) + "/" + std::to_string(last) +
+            ", KORVAN.$$1 " + std::to_string(*generation);
+      return std::nullopt;
+    }
+  }
+  std::string stamp = ReadFile(dir.File("KORVAN.$$$"));
+  if (stamp != Stamp(DateOf(*generation)) + "\r\n") {
+    why = "stamp \"" + stamp + "\" for generation " + std::to_string(*generation);
+    return std::nullopt;
+  }
+  return generation;
+}
+
+// The generation that LoadSnapshot gives; nullopt unless every table and
+// the stamp agree. The stamp is read after the tables, under a lock of its
+// own (as a door session reads it before its question and loads after), so
+// while another node saves it may belong to a later whole snapshot; with
+// `sameStamp` false that is allowed.
+std::optional<std::int32_t> GenerationLoaded(const RunContext& run, std::string& why,
+                                             bool sameStamp = true) {
+  Statistics s;
+  (void)LoadSnapshot(run, s);
+  std::int32_t g = s.monthActivity[0][1].monthCalls;
+  std::string stamp = ReadUpdateStamp(run);
+  if (!(s == GenerationStatistics(g))) {
+    why = "loaded tables are not all of generation " + std::to_string(g);
+    return std::nullopt;
+  }
+  bool stampFits = stamp == Stamp(DateOf(g));
+  for (std::int32_t later = g + 1; !sameStamp && !stampFits && later < g + 2000; ++later) {
+    stampFits = stamp == Stamp(DateOf(later));
+  }
+  if (!stampFits) {
+    why = "stamp \"" + stamp + "\" loaded with generation " + std::to_string(g);
+    return std::nullopt;
+  }
+  return g;
+}
+
+RunContext GenerationRun(const TempDir& dir, std::int32_t g) {
+  RunContext run = RunIn(dir);
+  run.runDate = DateOf(g);
+  return run;
+}
+
+// Forks a child that saves generations from..., one after another, until
+// it is killed.
+pid_t StartSaver(const TempDir& dir, std::int32_t from) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    for (std::int32_t g = from;; ++g)
+      (void)SaveSnapshot(GenerationRun(dir, g), GenerationStatistics(g));
+  }
+  return pid;
+}
+
+void Stop(pid_t pid) {
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+}
+
+// The kill loop runs in memory where there is a tmpfs: a killed process
+// loses nothing that fsync would have saved, and the loop then takes a
+// fraction of the time that syncing to a disk costs.
+void KillLoop(const TempDir& dir, int kills) {
+  std::int32_t generation = 1;
+  auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(SaveSnapshot(GenerationRun(dir, 1), GenerationStatistics(1)).ok());
+  auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now() - started)
+                      .count();
+  std::mt19937 random(2024);
+  std::uniform_int_distribution<long> delay(0, 3 * saveTime / 2 + 200);
+  int interruptedAfterCommit = 0;
+  int newGenerations = 0;
+  started = std::chrono::steady_clock::now();
+  for (int kill = 0; kill < kills; ++kill) {
+    pid_t pid = StartSaver(dir, generation + 1);
+    ASSERT_GT(pid, 0);
+    ::usleep(static_cast<useconds_t>(delay(random)));
+    Stop(pid);
+    if (std::filesystem::exists(dir.File("KORVAN.JNL"))) ++interruptedAfterCommit;
+
+    std::string why;
+    std::optional<std::int32_t> loaded = GenerationLoaded(GenerationRun(dir, 0), why);
+    ASSERT_TRUE(loaded) << "after kill " << kill << ": " << why;
+    ASSERT_GE(*loaded, generation) << "after kill " << kill << ": an older snapshot came back";
+    if (*loaded > generation) ++newGenerations;
+    generation = *loaded;
+    ASSERT_TRUE(RecoverSnapshot(GenerationRun(dir, 0)).ok());
+    std::optional<std::int32_t> onDisk = GenerationOnDisk(dir, why);
+    ASSERT_TRUE(onDisk) << "after kill " << kill << ": " << why;
+    ASSERT_EQ(*onDisk, generation) << "after kill " << kill;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      std::string name = entry.path().filename().string();
+      ASSERT_TRUE(name.size() == 10 && name.rfind("KORVAN.", 0) == 0 && name != "KORVAN.JNL")
+          << "after kill " << kill << ": " << name << " left behind";
+    }
+  }
+  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now() - started)
+                     .count();
+  std::printf(
+      "%d kills in %lld ms (one save %lld us): %d with a new snapshot, %d after the "
+      "commit, before the last rename\n",
+      kills, static_cast<long long>(elapsed), static_cast<long long>(saveTime), newGenerations,
+      interruptedAfterCommit);
+  EXPECT_GT(newGenerations, 0);
+}
+
+TEST(SnapshotCrashSafety, KilledSaveLeavesOneWholeSnapshot) {
+  TempDir dir("/dev/shm");
+  KillLoop(dir, 250);
+}
+
+TEST(SnapshotCrashSafety, KilledSaveOnDiskLeavesOneWholeSnapshot) {
+  TempDir dir;
+  KillLoop(dir, 20);
+}
+
+TEST(SnapshotCrashSafety, LoaderSeesOneWholeSnapshotWhileAnotherNodeSaves) {
+  TempDir dir("/dev/shm");
+  ASSERT_TRUE(SaveSnapshot(GenerationRun(dir, 1), GenerationStatistics(1)).ok());
+  pid_t pid = StartSaver(dir, 2);
+  ASSERT_GT(pid, 0);
+  std::int32_t last = 1;
+  int changes = 0;
+  for (int load = 0; load < 300; ++load) {
+    std::string why;
+    std::optional<std::int32_t> loaded = GenerationLoaded(GenerationRun(dir, 0), why, false);
+    if (!loaded) Stop(pid);
+    ASSERT_TRUE(loaded) << "load " << load << ": " << why;
+    if (*loaded < last) Stop(pid);
+    ASSERT_GE(*loaded, last);
+    if (*loaded != last) ++changes;
+    last = *loaded;
+  }
+  Stop(pid);
+  std::printf("300 loads during saves saw %d new snapshots\n", changes);
+}
+
+}  // namespace
+}  // namespace korvan
