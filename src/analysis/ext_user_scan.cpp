@@ -9,11 +9,11 @@ namespace korvan {
 
 Status ScanExtendedUsers(const RunContext& run, const Settings& /*settings*/,
                          const CallerData& caller, const ExcludeTable& exclude,
-                         const ProBoardSystem& system, Statistics& stats,
-                         CallerStanding& standing, doorkit::Terminal& terminal) {
+                         const ProBoardSystem& system, Statistics& stats, CallerStanding& standing,
+                         doorkit::Terminal& terminal) {
   doorkit::RecordReader reader;
-  if (!OpenProBoardFile(run, doorkit::JoinDos(run.userFileDir, "userspb.bbs"),
-                        kExtUserRecordSize, reader)
+  if (!OpenProBoardFile(run, doorkit::JoinDos(run.userFileDir, "userspb.bbs"), kExtUserRecordSize,
+                        reader)
            .ok()) {
     return Status::Ok();
   }

@@ -50,13 +50,20 @@ UserRecord DecodeUser(Bytes r, std::uint16_t currentYear) {
 
 void CountCallBucket(std::uint16_t calls, SystemTotals& totals) {
   std::int32_t* bucket = nullptr;
-  if (calls == 1) bucket = &totals.usersCalledOnce;
-  else if (calls >= 2 && calls <= 5) bucket = &totals.usersCalled2to5;
-  else if (calls >= 6 && calls <= 10) bucket = &totals.usersCalled6to10;
-  else if (calls >= 11 && calls <= 25) bucket = &totals.usersCalled11to25;
-  else if (calls >= 26 && calls <= 50) bucket = &totals.usersCalled26to50;
-  else if (calls >= 51 && calls <= 100) bucket = &totals.usersCalled51to100;
-  else if (calls > 100) bucket = &totals.usersCalledOver100;
+  if (calls == 1)
+    bucket = &totals.usersCalledOnce;
+  else if (calls >= 2 && calls <= 5)
+    bucket = &totals.usersCalled2to5;
+  else if (calls >= 6 && calls <= 10)
+    bucket = &totals.usersCalled6to10;
+  else if (calls >= 11 && calls <= 25)
+    bucket = &totals.usersCalled11to25;
+  else if (calls >= 26 && calls <= 50)
+    bucket = &totals.usersCalled26to50;
+  else if (calls >= 51 && calls <= 100)
+    bucket = &totals.usersCalled51to100;
+  else if (calls > 100)
+    bucket = &totals.usersCalledOver100;
   if (bucket != nullptr) SaturatingAdd(*bucket, 1);
 }
 
@@ -102,9 +109,10 @@ void AddBirthday(std::string_view name, const UserDate& birthDate, bool isExclud
   if (bd < todayNumber || bd > todayNumber + 7 || isExcluded) return;
   BirthdayEntry& entry = table[0];
   entry.name = doorkit::Cut(name, kTopNameLength);
-  entry.dateText = doorkit::Cut(birthDate.dayText + "." + birthDate.monthText + "." +
-                                    std::to_string(1900 + static_cast<std::int64_t>(birthDate.year)),
-                                kDateTextLength);
+  entry.dateText =
+      doorkit::Cut(birthDate.dayText + "." + birthDate.monthText + "." +
+                       std::to_string(1900 + static_cast<std::int64_t>(birthDate.year)),
+                   kDateTextLength);
   entry.age = Clamp16(bd > todayNumber ? cy - birthDate.year - 1 : cy - birthDate.year);
   entry.daysKey = static_cast<std::int32_t>(bd - todayNumber + 1);
   entry.isToday = bd == todayNumber ? 1 : 0;

@@ -81,11 +81,15 @@ TEST(RunAnalysisSequence, ProBoard22TestBbs) {
   EXPECT_EQ(f.stats.topAbsent.entries[9].value, kAbsentStartValue);
   // Birthdays on 2 and 3 February, seen from 30 January (day numbers 62, 63
   // against 60).
-  const struct { const char* name; const char* date; int key; int age; } birthdays[] = {
-      {"Blah", "02.02.2010", 3, 15},        {"New", "02.02.2010", 3, 15},
-      {"Blow", "02.02.2010", 3, 15},        {"Covy", "03.02.2000", 4, 25},
-      {"Sysop", "03.02.1966", 4, 59},       {"Joe Sysop", "03.02.1966", 4, 59},
-      {"Jeff Reeder", "03.02.1967", 4, 58}};
+  const struct {
+    const char* name;
+    const char* date;
+    int key;
+    int age;
+  } birthdays[] = {{"Blah", "02.02.2010", 3, 15},       {"New", "02.02.2010", 3, 15},
+                   {"Blow", "02.02.2010", 3, 15},       {"Covy", "03.02.2000", 4, 25},
+                   {"Sysop", "03.02.1966", 4, 59},      {"Joe Sysop", "03.02.1966", 4, 59},
+                   {"Jeff Reeder", "03.02.1967", 4, 58}};
   for (int i = 0; i < 7; ++i) {
     const BirthdayEntry& b = f.stats.birthdays[294 + i];
     SCOPED_TRACE(b.name);
@@ -95,8 +99,8 @@ TEST(RunAnalysisSequence, ProBoard22TestBbs) {
     EXPECT_EQ(b.age, birthdays[i].age);
   }
   EXPECT_EQ(f.stats.birthdays[293].daysKey, 0);
-  const std::pair<const char*, int> online[] = {
-      {"Blow", 5}, {"Covy", 4}, {"Jeff Reeder", 3}, {"Blah", 3}, {"New", 2}, {"Joe Sysop", 1}};
+  const std::pair<const char*, int> online[] = {{"Blow", 5}, {"Covy", 4}, {"Jeff Reeder", 3},
+                                                {"Blah", 3}, {"New", 2},  {"Joe Sysop", 1}};
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(f.stats.topOnlineTime.entries[15 - i].name, online[i].first);
     EXPECT_EQ(f.stats.topOnlineTime.entries[15 - i].value, online[i].second);
@@ -111,7 +115,7 @@ TEST(RunAnalysisSequence, ProBoard22TestBbs) {
   const std::string diagnostics = f.diagnostics.str();
   EXPECT_NE(diagnostics.find("binlog.pb"), std::string::npos);
   EXPECT_NE(diagnostics.find("filesIdx.pb"), std::string::npos);
-  EXPECT_NE(diagnostics.find("timelog.pro"), std::string::npos);
+  EXPECT_NE(diagnostics.find("BBS/TIMELOG.PRO: 102 bytes"), std::string::npos);
   EXPECT_NE(diagnostics.find("102 bytes"), std::string::npos);
   EXPECT_EQ(diagnostics.find("msgareas.pb"), std::string::npos);
   EXPECT_NE(f.sink.bytes().find("analysing Userdata - [     7]->"), std::string::npos);

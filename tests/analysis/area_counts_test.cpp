@@ -85,7 +85,8 @@ TEST(AreaCounts, DiagnosticNamesTheDriveVariable) {
   g.run.proboardDir = "D:\\PB";
   g.run.paths.MapDrive('D', g.dir.path());
   ASSERT_TRUE(CountFileGroups(g.run, g.stats).ok());
-  EXPECT_NE(g.diagnostics.str().find("tried " + g.dir.path() + "/PB/fgroups.pb"),
+  EXPECT_NE(g.diagnostics.str().find("D:\\PB\\fgroups.pb: tried " + g.dir.path() +
+                                     "/PB/fgroups.pb (drive D: mapped by KORVAN_DRIVE_D)"),
             std::string::npos);
   EXPECT_NE(g.diagnostics.str().find("KORVAN_DRIVE_D"), std::string::npos);
 }

@@ -92,9 +92,9 @@ TEST_F(CallLogTest, ShortNameKeepsItsNuls) {
 
 TEST_F(CallLogTest, SpeedTable) {
   const std::pair<std::int32_t, int> cases[] = {
-      {2400, 1},   {9600, 2},   {12000, 3},  {14400, 4}, {16800, 5},  {19200, 6},
-      {21600, 7},  {24000, 8},  {26400, 9},  {28800, 10}, {38400, 11}, {64000, 12},
-      {33600, 13}, {57600, 13}, {115200, 13}, {0, 13},    {300, 13},   {1200, 13}};
+      {2400, 1},   {9600, 2},   {12000, 3},   {14400, 4},  {16800, 5},  {19200, 6},
+      {21600, 7},  {24000, 8},  {26400, 9},   {28800, 10}, {38400, 11}, {64000, 12},
+      {33600, 13}, {57600, 13}, {115200, 13}, {0, 13},     {300, 13},   {1200, 13}};
   std::vector<Call> calls;
   for (const auto& [speed, entry] : cases) {
     Call c;
@@ -110,8 +110,8 @@ TEST_F(CallLogTest, SpeedTable) {
 
 TEST_F(CallLogTest, NodeGroupsAndMonths) {
   std::vector<Call> calls;
-  for (const auto& [node, month] : {std::pair<int, int>{3, 3}, {9, 3}, {6, 12}, {0, 1}, {1, 0},
-                                    {1, 13}, {0x0101, 4}}) {
+  for (const auto& [node, month] :
+       {std::pair<int, int>{3, 3}, {9, 3}, {6, 12}, {0, 1}, {1, 0}, {1, 13}, {0x0101, 4}}) {
     Call c;
     c.node = static_cast<std::uint16_t>(node);
     c.month = static_cast<std::uint8_t>(month);

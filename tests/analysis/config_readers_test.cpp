@@ -61,7 +61,8 @@ TEST(ReadLimits, RecordsFillLimitsAndLevels) {
   std::string file;
   for (int i = 1; i <= 5; ++i) {
     ByteBuilder b(28, '\x11');
-    b.U16(0, static_cast<std::uint16_t>(i == 3 ? 0 : 60000 + i)).I16(2, static_cast<std::int16_t>(-i));
+    b.U16(0, static_cast<std::uint16_t>(i == 3 ? 0 : 60000 + i))
+        .I16(2, static_cast<std::int16_t>(-i));
     b.I16(4, static_cast<std::int16_t>(100 * i)).Chars(8, std::string("SP-") + '\0' + "\xe8\x01");
     b.U8(16, static_cast<std::uint8_t>(200 + i));
     file += b.str();
@@ -118,8 +119,8 @@ TEST(ReadTimeLog, ProBoardRecordOf447Bytes) {
 
 TEST(ReadTimeLog, HoursOfEveryRecordAddUp) {
   AnalysisFixture f;
-  f.WriteProBoard("TIMELOG.PRO", TimeLogRecord447(60).substr(0, 345) +
-                                     TimeLogRecord447(120).substr(0, 345));
+  f.WriteProBoard("TIMELOG.PRO",
+                  TimeLogRecord447(60).substr(0, 345) + TimeLogRecord447(120).substr(0, 345));
   ASSERT_TRUE(ReadTimeLog(f.run, f.settings, f.system, f.terminal).ok());
   EXPECT_DOUBLE_EQ(f.system.onlineHours, 72.0);
   EXPECT_EQ(f.system.timeLog.hourMinutes[1], 120);

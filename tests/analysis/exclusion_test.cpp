@@ -12,8 +12,8 @@ using testing::AnalysisFixture;
 TEST(LoadExclusionList, LinesIntoEntries) {
   AnalysisFixture f;
   const std::string longName(40, 'n');
-  f.dir.Write("KORVAN.EXC", "*** TOP 15 Excluded Users ***\r\n  John Doe  \r\n" + longName +
-                                "\nlone cr\rlast");
+  f.dir.Write("KORVAN.EXC",
+              "*** TOP 15 Excluded Users ***\r\n  John Doe  \r\n" + longName + "\nlone cr\rlast");
   ExcludeTable table;
   ASSERT_TRUE(LoadExclusionList(f.run, table).ok());
   EXPECT_EQ(table.entries[0], "*** TOP 15 Excluded Users ***");

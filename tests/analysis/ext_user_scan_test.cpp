@@ -20,8 +20,8 @@ class ScanExtendedUsersTest : public ::testing::Test {
  protected:
   Status Scan(const std::string& file) {
     f.WriteUsers("USERSPB.BBS", file);
-    return ScanExtendedUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats,
-                             f.standing, f.terminal);
+    return ScanExtendedUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats, f.standing,
+                             f.terminal);
   }
   AnalysisFixture f;
 };
@@ -48,7 +48,8 @@ TEST_F(ScanExtendedUsersTest, OnlineTimeListTotalAndCaller) {
   EXPECT_EQ(e[12].name, "Carl");
   EXPECT_EQ(e[12].value, 7);
   EXPECT_EQ(e[11].name, "");
-  EXPECT_EQ(f.sink.bytes(), "\x1b[3;1Hanalysing Ext.data - [     6]->\x1b[3;30H     0\x1b[3;30H     6");
+  EXPECT_EQ(f.sink.bytes(),
+            "\x1b[3;1Hanalysing Ext.data - [     6]->\x1b[3;30H     0\x1b[3;30H     6");
 }
 
 TEST_F(ScanExtendedUsersTest, MissingFileIsSkippedAndShortTailIgnored) {
