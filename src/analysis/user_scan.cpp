@@ -19,7 +19,7 @@ constexpr std::size_t kDateTextLength = 10;
 constexpr int kMaxAge = 99;
 
 struct UserRecord {
-  std::string name;
+  std::string_view name;  // into the record: the characters as stored
   UserDate lastDate;
   std::uint16_t msgsPosted = 0;
   std::uint16_t security = 0;
@@ -34,7 +34,8 @@ struct UserRecord {
 
 UserRecord DecodeUser(Bytes r, std::uint16_t currentYear) {
   UserRecord user;
-  user.name = DecodePascal(r, 0, kNameCapacity);
+  const std::size_t length = std::min<std::size_t>(r[0], kNameCapacity);
+  user.name = std::string_view(reinterpret_cast<const char*>(r.data()) + 1, length);
   user.lastDate = DecodeUserDate(r, kLastDateOffset, currentYear);
   user.msgsPosted = DecodeU16(r, 448);
   user.security = DecodeU16(r, 450);
@@ -143,7 +144,7 @@ Status ScanUsers(const RunContext& run, const Settings& settings, const CallerDa
   SystemTotals& totals = stats.totals;
   Bytes r;
   for (std::uint64_t i = 0; reader.Next(r); ++i) {
-    if (i % 10 == 0) progress.Show(i);
+    if (ProgressLine::IsShown(i)) progress.Show(i);
     if (i + 1 == n) progress.Show(n);
     const UserRecord user = DecodeUser(r, today.year);
 
@@ -157,7 +158,7 @@ Status ScanUsers(const RunContext& run, const Settings& settings, const CallerDa
       SaturatingAdd(stats.monthActivity[0][user.firstDate.month].newUsers, 1);
     }
 
-    const std::string lookupName = doorkit::Trim(user.name);
+    const std::string_view lookupName = TrimmedView(user.name);
     const bool isExcluded = lookup.IsExcluded(lookupName);
 
     AddBirthday(user.name, user.birthDate, isExcluded, today, stats.birthdays);
