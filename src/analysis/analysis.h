@@ -91,10 +91,9 @@ Status ScanUsers(const RunContext& run, const Settings& settings, const CallerDa
 
 // USERSPB.BBS (run.userFileDir): TopOnlineTime, totalOnlineMinutes and the
 // caller's online minutes. Progress on row 3. A missing file is skipped.
-Status ScanExtendedUsers(const RunContext& run, const Settings& settings,
-                         const CallerData& caller, const ExcludeTable& exclude,
-                         const ProBoardSystem& system, Statistics& stats,
-                         CallerStanding& standing, doorkit::Terminal& terminal);
+Status ScanExtendedUsers(const RunContext& run, const Settings& settings, const CallerData& caller,
+                         const ExcludeTable& exclude, const ProBoardSystem& system,
+                         Statistics& stats, CallerStanding& standing, doorkit::Terminal& terminal);
 
 // The analysis in its fixed order: SetUpDayWindow; CountFileGroups,
 // CountFileAreas, CountIndexedFiles, CountMessageGroups, CountMessageAreas;

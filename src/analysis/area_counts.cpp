@@ -39,14 +39,13 @@ Status CountFileGroups(const RunContext& run, Statistics& stats) {
 }
 
 Status CountFileAreas(const RunContext& run, Statistics& stats) {
-  return CountOrDefault(run, "filecfg.pro", kFileAreaRecordSize, 81, stats.totals.fileAreaCount,
-                        1);
+  return CountOrDefault(run, "filecfg.pro", kFileAreaRecordSize, 81, stats.totals.fileAreaCount, 1);
 }
 
 Status CountIndexedFiles(const RunContext& run, Statistics& stats) {
   doorkit::RecordReader reader;
-  if (!OpenProBoardFile(run, doorkit::JoinDos(run.proboardDir, "filesIdx.pb"),
-                        kFileIndexRecordSize, reader)
+  if (!OpenProBoardFile(run, doorkit::JoinDos(run.proboardDir, "filesIdx.pb"), kFileIndexRecordSize,
+                        reader)
            .ok()) {
     stats.totals.indexedFileCount = 0;
     return Status::Ok();
@@ -65,8 +64,7 @@ Status CountMessageAreas(const RunContext& run, Statistics& stats) {
   // message areas in MESSAGES.PB, where an area is defined when its name (at
   // offset 4) is not empty. MSGAREAS.PB is not tried (nor reported missing)
   // when only MESSAGES.PB exists.
-  std::string messagesPath =
-      run.paths.ForReading(doorkit::JoinDos(run.proboardDir, "messages.pb"));
+  std::string messagesPath = run.paths.ForReading(doorkit::JoinDos(run.proboardDir, "messages.pb"));
   std::string areasPath = run.paths.ForReading(doorkit::JoinDos(run.proboardDir, "msgareas.pb"));
   std::error_code ignored;
   bool onlyMessages = !(!areasPath.empty() && std::filesystem::exists(areasPath, ignored)) &&

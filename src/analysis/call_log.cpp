@@ -25,15 +25,40 @@ std::string DateText(Bytes r) {
   return std::to_string(r[0]) + "." + std::to_string(r[1]) + "." + std::to_string(r[2]);
 }
 
-// Seconds of the time of day at `offset` (hour, minute, second) on a fixed
-// date; nullopt for a time that is none.
-std::optional<std::int32_t> TimeOfDay(std::int16_t tz, Bytes r, std::size_t offset) {
-  std::int32_t count = 0;
-  if (!DateToCount(tz, 1990, 1, 1, r[offset], r[offset + 1], r[offset + 2], count)) {
-    return std::nullopt;
-  }
-  return count;
+// Seconds since midnight of the time of day at `offset` (hour, minute,
+// second); nullopt for a time that is none. The difference of two such
+// values is the difference of their time counts on one date: the date and
+// the time-zone offset cancel.
+std::optional<std::int32_t> TimeOfDay(Bytes r, std::size_t offset) {
+  const std::uint8_t hour = r[offset];
+  const std::uint8_t minute = r[offset + 1];
+  const std::uint8_t second = r[offset + 2];
+  if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  return hour * 3600 + minute * 60 + second;
 }
+
+// The time count of a call's date at 00:00:00. Calls come in date order, so
+// the count of the previous record's date is kept.
+class DateCounts {
+ public:
+  explicit DateCounts(std::int16_t tz) : tz_(tz) {}
+  bool Count(std::uint8_t day, std::uint8_t month, std::uint8_t yearByte, std::int32_t& count) {
+    const std::uint32_t key = day | (month << 8) | (yearByte << 16);
+    if (key != key_) {
+      key_ = key;
+      valid_ = DateToCount(tz_, static_cast<std::uint16_t>(yearByte + 1900), month, day, 0, 0, 0,
+                           count_);
+    }
+    count = count_;
+    return valid_;
+  }
+
+ private:
+  std::int16_t tz_;
+  std::uint32_t key_ = 0xffffffff;
+  bool valid_ = false;
+  std::int32_t count_ = 0;
+};
 
 std::size_t SpeedEntry(std::int32_t speed) {
   for (std::size_t e = 1; e < kSpeedTable.size(); ++e) {
@@ -72,9 +97,10 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& sta
   const std::uint64_t firstRecent = count > kRecentCallers ? count - kRecentCallers + 1 : 1;
   const std::int64_t windowStart = stats.recent[1].dayStart;
   std::size_t k = 0;
+  DateCounts dates(tzOffset);
   Bytes r;
   for (std::uint64_t i = 1; reader.Next(r); ++i) {
-    if (i % 10 == 0 || i == count) progress.Show(i);
+    if (ProgressLine::IsShown(i) || i == count) progress.Show(i);
     const std::uint8_t day = r[0];
     const std::uint8_t month = r[1];
     const std::uint8_t yearByte = r[2];
@@ -107,8 +133,7 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& sta
     // A record whose date is none counts in no day and gives the count 0 as
     // first or last date.
     std::int32_t t = 0;
-    const bool dated =
-        DateToCount(tzOffset, static_cast<std::uint16_t>(yearByte + 1900), month, day, 0, 0, 0, t);
+    const bool dated = dates.Count(day, month, yearByte, t);
     if (i == 1) {
       stats.totals.firstCallDateText = DateText(r);
       stats.totals.firstCallDate = dated ? t : 0;
@@ -121,8 +146,8 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& sta
     // A session over midnight is the negative difference plus a day; a login
     // or logout time that is none gives a length of 0.
     std::int32_t seconds = 0;
-    auto login = TimeOfDay(tzOffset, r, 3);
-    auto logout = TimeOfDay(tzOffset, r, 6);
+    auto login = TimeOfDay(r, 3);
+    auto logout = TimeOfDay(r, 6);
     if (login && logout) {
       seconds = *logout - *login;
       if (seconds < 0) seconds += static_cast<std::int32_t>(kSecondsPerDay);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "analysis/scan_support.h"
 #include "doorkit/dos_path.h"
 #include "doorkit/record_file.h"
 #include "doorkit/text.h"
@@ -85,7 +86,7 @@ ExclusionLookup::ExclusionLookup(const ExcludeTable& table) {
 }
 
 bool ExclusionLookup::IsExcluded(std::string_view lookupName) const {
-  return trimmedEntries_.count(doorkit::Trim(lookupName)) != 0;
+  return trimmedEntries_.find(TrimmedView(lookupName)) != trimmedEntries_.end();
 }
 
 ExclusionWriter::~ExclusionWriter() {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -42,7 +43,13 @@ class ExclusionLookup {
   bool IsExcluded(std::string_view lookupName) const;
 
  private:
-  std::unordered_set<std::string> trimmedEntries_;
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+  std::unordered_set<std::string, Hash, std::equal_to<>> trimmedEntries_;
 };
 
 // Appends user names to KORVAN.EXC, one line each, as the EXCLUDE mode's

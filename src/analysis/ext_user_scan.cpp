@@ -9,11 +9,11 @@ namespace korvan {
 
 Status ScanExtendedUsers(const RunContext& run, const Settings& /*settings*/,
                          const CallerData& caller, const ExcludeTable& exclude,
-                         const ProBoardSystem& system, Statistics& stats,
-                         CallerStanding& standing, doorkit::Terminal& terminal) {
+                         const ProBoardSystem& system, Statistics& stats, CallerStanding& standing,
+                         doorkit::Terminal& terminal) {
   doorkit::RecordReader reader;
-  if (!OpenProBoardFile(run, doorkit::JoinDos(run.userFileDir, "userspb.bbs"),
-                        kExtUserRecordSize, reader)
+  if (!OpenProBoardFile(run, doorkit::JoinDos(run.userFileDir, "userspb.bbs"), kExtUserRecordSize,
+                        reader)
            .ok()) {
     return Status::Ok();
   }
@@ -26,7 +26,7 @@ Status ScanExtendedUsers(const RunContext& run, const Settings& /*settings*/,
   progress.Start("analysing Ext.data - [", n, "]->");
   Bytes r;
   for (std::uint64_t i = 0; reader.Next(r); ++i) {
-    if (i % 10 == 0) progress.Show(i);
+    if (ProgressLine::IsShown(i)) progress.Show(i);
     if (i + 1 == n) progress.Show(n);
     const std::int32_t onlineMinutes = DecodeI32(r, 301);
     SaturatingAdd(stats.totals.totalOnlineMinutes, onlineMinutes);

@@ -11,20 +11,20 @@ namespace korvan {
 // Texts end at their field's first NUL (old bytes after it are not part of
 // the text).
 struct ProBoardConfig {
-  std::string sysopName;    // offset 81, 36 bytes
-  std::string userFileDir;  // offset 239
+  std::string sysopName;       // offset 81, 36 bytes
+  std::string userFileDir;     // offset 239
   std::int16_t nodeCount = 0;  // offset 444
-  std::string bbsName;       // offset 1354, 36 bytes
-  std::string locationText;  // offset 1550, 36 bytes
-  std::string phoneText;     // offset 1586, 26 bytes
+  std::string bbsName;         // offset 1354, 36 bytes
+  std::string locationText;    // offset 1550, 36 bytes
+  std::string phoneText;       // offset 1586, 26 bytes
 };
 
 struct LimitsRecord {
-  std::uint16_t level = 0;          // offset 0; 0 ends the list on the limits screen
-  std::int16_t timeLimit = 0;       // offset 2
-  std::int16_t downloadLimit = 0;   // offset 4
-  std::string groupText;            // offset 8, 6 bytes
-  std::uint8_t uploadPercent = 0;   // offset 16
+  std::uint16_t level = 0;         // offset 0; 0 ends the list on the limits screen
+  std::int16_t timeLimit = 0;      // offset 2
+  std::int16_t downloadLimit = 0;  // offset 4
+  std::string groupText;           // offset 8, 6 bytes
+  std::uint8_t uploadPercent = 0;  // offset 16
 };
 // Entries 1..34.
 using LimitsTable = std::array<LimitsRecord, 35>;

@@ -10,24 +10,41 @@ Status OpenProBoardFile(const RunContext& run, std::string_view dosPath, std::si
   std::string driveVariable = doorkit::DosPaths::DriveVariable(dosPath);
   Status opened = reader.Open(hostPath, recordSize);
   if (!opened.ok()) {
-    std::string message = "cannot open " + std::string(dosPath);
-    if (hostPath.empty()) {
-      message += ": drive not mapped (" + driveVariable + " is not set)";
+    // "No such file or directory": what the reader says after the path.
+    std::string reason = opened.message();
+    std::string prefix = "cannot open " + hostPath + ": ";
+    if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());
+    std::string message;
+    if (driveVariable.empty()) {
+      message = "cannot open " + hostPath + ": " + reason;
+    } else if (hostPath.empty()) {
+      message = "cannot open " + std::string(dosPath) + ": drive " +
+                std::string(dosPath.substr(0, 2)) + " is not mapped (" + driveVariable +
+                " is not set)";
     } else {
-      message += " (tried " + hostPath;
-      if (!driveVariable.empty()) message += ", drive mapped by " + driveVariable;
-      message += ")";
+      message = "cannot open " + std::string(dosPath) + ": tried " + hostPath + " (drive " +
+                std::string(dosPath.substr(0, 2)) + " mapped by " + driveVariable + "): " + reason;
     }
     if (run.diagnostics != nullptr) *run.diagnostics << "KORVAN: " << message << '\n';
     if (opened.IsNotFound()) return Status::NotFound(message);
-    return Status::IoError(opened.errorNumber(), message + ": " + opened.message());
+    return Status::IoError(opened.errorNumber(), message);
   }
   if (reader.tailBytes() != 0 && run.diagnostics != nullptr) {
-    *run.diagnostics << "KORVAN: " << dosPath << " (" << hostPath << "): " << reader.tailBytes()
+    *run.diagnostics << "KORVAN: " << hostPath << ": " << reader.tailBytes()
                      << " bytes after the last whole record of " << recordSize
                      << " bytes ignored\n";
   }
   return Status::Ok();
+}
+
+std::string_view TrimmedView(std::string_view text) {
+  auto trimmed = [](char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u == 0 || u == 9 || u == 32 || u == 255;
+  };
+  while (!text.empty() && trimmed(text.front())) text.remove_prefix(1);
+  while (!text.empty() && trimmed(text.back())) text.remove_suffix(1);
+  return text;
 }
 
 std::string RightAligned(std::int64_t value, std::size_t width) {

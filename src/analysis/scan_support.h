@@ -26,6 +26,10 @@ namespace korvan {
 Status OpenProBoardFile(const RunContext& run, std::string_view dosPath, std::size_t recordSize,
                         doorkit::RecordReader& reader);
 
+// The text without characters 0, 9, 32 and 255 at both ends (the kit's
+// trim, without a copy).
+std::string_view TrimmedView(std::string_view text);
+
 // value right-aligned in width columns; a wider value takes the room it needs.
 std::string RightAligned(std::int64_t value, std::size_t width);
 
@@ -38,7 +42,16 @@ class ProgressLine {
   void Start(std::string_view label, std::uint64_t count, std::string_view closing);
   void Show(std::uint64_t number);
 
+  // Whether record number i is one to show: every tenth up to 10000, then
+  // every thousandth (no one reads faster; the figures shown stay those of
+  // every tenth record).
+  static bool IsShown(std::uint64_t i) {
+    return i % 10 == 0 && (i <= kEveryTenthUpTo || i % 1000 == 0);
+  }
+
  private:
+  static constexpr std::uint64_t kEveryTenthUpTo = 10000;
+
   doorkit::Terminal& terminal_;
   int row_;
 };

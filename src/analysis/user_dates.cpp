@@ -1,6 +1,6 @@
 #include "analysis/user_dates.h"
 
-#include <charconv>
+#include <limits>
 
 namespace korvan {
 namespace {
@@ -24,12 +24,14 @@ std::optional<std::int32_t> ParseDatePart(std::string_view text) {
     negative = text[i] == '-';
     ++i;
   }
-  // A second sign ("--5") is no number.
-  if (i == text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
-  std::int32_t value = 0;
-  auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return negative ? -value : value;
+  if (i == text.size()) return std::nullopt;
+  std::int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    value = value * 10 + (text[i] - '0');
+    if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+  }
+  return static_cast<std::int32_t>(negative ? -value : value);
 }
 
 std::int32_t TwoDigitYearSince1900(std::int32_t yy, std::uint16_t currentYear) {

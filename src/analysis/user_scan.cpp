@@ -19,7 +19,7 @@ constexpr std::size_t kDateTextLength = 10;
 constexpr int kMaxAge = 99;
 
 struct UserRecord {
-  std::string name;
+  std::string_view name;  // into the record: the characters as stored
   UserDate lastDate;
   std::uint16_t msgsPosted = 0;
   std::uint16_t security = 0;
@@ -34,7 +34,8 @@ struct UserRecord {
 
 UserRecord DecodeUser(Bytes r, std::uint16_t currentYear) {
   UserRecord user;
-  user.name = DecodePascal(r, 0, kNameCapacity);
+  const std::size_t length = std::min<std::size_t>(r[0], kNameCapacity);
+  user.name = std::string_view(reinterpret_cast<const char*>(r.data()) + 1, length);
   user.lastDate = DecodeUserDate(r, kLastDateOffset, currentYear);
   user.msgsPosted = DecodeU16(r, 448);
   user.security = DecodeU16(r, 450);
@@ -50,13 +51,20 @@ UserRecord DecodeUser(Bytes r, std::uint16_t currentYear) {
 
 void CountCallBucket(std::uint16_t calls, SystemTotals& totals) {
   std::int32_t* bucket = nullptr;
-  if (calls == 1) bucket = &totals.usersCalledOnce;
-  else if (calls >= 2 && calls <= 5) bucket = &totals.usersCalled2to5;
-  else if (calls >= 6 && calls <= 10) bucket = &totals.usersCalled6to10;
-  else if (calls >= 11 && calls <= 25) bucket = &totals.usersCalled11to25;
-  else if (calls >= 26 && calls <= 50) bucket = &totals.usersCalled26to50;
-  else if (calls >= 51 && calls <= 100) bucket = &totals.usersCalled51to100;
-  else if (calls > 100) bucket = &totals.usersCalledOver100;
+  if (calls == 1)
+    bucket = &totals.usersCalledOnce;
+  else if (calls >= 2 && calls <= 5)
+    bucket = &totals.usersCalled2to5;
+  else if (calls >= 6 && calls <= 10)
+    bucket = &totals.usersCalled6to10;
+  else if (calls >= 11 && calls <= 25)
+    bucket = &totals.usersCalled11to25;
+  else if (calls >= 26 && calls <= 50)
+    bucket = &totals.usersCalled26to50;
+  else if (calls >= 51 && calls <= 100)
+    bucket = &totals.usersCalled51to100;
+  else if (calls > 100)
+    bucket = &totals.usersCalledOver100;
   if (bucket != nullptr) SaturatingAdd(*bucket, 1);
 }
 
@@ -102,9 +110,10 @@ void AddBirthday(std::string_view name, const UserDate& birthDate, bool isExclud
   if (bd < todayNumber || bd > todayNumber + 7 || isExcluded) return;
   BirthdayEntry& entry = table[0];
   entry.name = doorkit::Cut(name, kTopNameLength);
-  entry.dateText = doorkit::Cut(birthDate.dayText + "." + birthDate.monthText + "." +
-                                    std::to_string(1900 + static_cast<std::int64_t>(birthDate.year)),
-                                kDateTextLength);
+  entry.dateText =
+      doorkit::Cut(birthDate.dayText + "." + birthDate.monthText + "." +
+                       std::to_string(1900 + static_cast<std::int64_t>(birthDate.year)),
+                   kDateTextLength);
   entry.age = Clamp16(bd > todayNumber ? cy - birthDate.year - 1 : cy - birthDate.year);
   entry.daysKey = static_cast<std::int32_t>(bd - todayNumber + 1);
   entry.isToday = bd == todayNumber ? 1 : 0;
@@ -135,7 +144,7 @@ Status ScanUsers(const RunContext& run, const Settings& settings, const CallerDa
   SystemTotals& totals = stats.totals;
   Bytes r;
   for (std::uint64_t i = 0; reader.Next(r); ++i) {
-    if (i % 10 == 0) progress.Show(i);
+    if (ProgressLine::IsShown(i)) progress.Show(i);
     if (i + 1 == n) progress.Show(n);
     const UserRecord user = DecodeUser(r, today.year);
 
@@ -149,7 +158,7 @@ Status ScanUsers(const RunContext& run, const Settings& settings, const CallerDa
       SaturatingAdd(stats.monthActivity[0][user.firstDate.month].newUsers, 1);
     }
 
-    const std::string lookupName = doorkit::Trim(user.name);
+    const std::string_view lookupName = TrimmedView(user.name);
     const bool isExcluded = lookup.IsExcluded(lookupName);
 
     AddBirthday(user.name, user.birthDate, isExcluded, today, stats.birthdays);

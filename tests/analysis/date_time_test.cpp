@@ -15,8 +15,8 @@ doorkit::EnvLookup WithTz(std::optional<std::string> tz) {
 }
 
 TEST(TimeZoneOffset, ReadsCharactersFourToSixOfSixCharacterValues) {
-  const std::map<std::string, int> cases = {{"CET-01", -1}, {"EST+05", 5}, {"EST005", 5},
-                                            {"AUS-10", -10}, {"GMT0", 0},  {"CET-1", 0},
+  const std::map<std::string, int> cases = {{"CET-01", -1},  {"EST+05", 5}, {"EST005", 5},
+                                            {"AUS-10", -10}, {"GMT0", 0},   {"CET-1", 0},
                                             {"EST5EDT", 0},  {"XYZ+24", 0}, {"CET-01CEST", -1}};
   for (const auto& [tz, expected] : cases) {
     SCOPED_TRACE(tz);
@@ -40,7 +40,9 @@ TEST(DateToCount, KnownCounts) {
 }
 
 TEST(DateToCount, RejectsInvalidDatesAndLeavesCount) {
-  struct Case { std::uint16_t y, mo, d, h, mi, s; };
+  struct Case {
+    std::uint16_t y, mo, d, h, mi, s;
+  };
   const Case cases[] = {{1999, 2, 29, 0, 0, 0}, {1997, 4, 31, 0, 0, 0}, {1997, 0, 1, 0, 0, 0},
                         {1997, 13, 1, 0, 0, 0}, {1997, 1, 0, 0, 0, 0},  {1997, 1, 1, 24, 0, 0},
                         {1997, 1, 1, 0, 60, 0}, {1997, 1, 1, 0, 0, 60}, {1969, 12, 31, 0, 0, 0},

@@ -46,7 +46,8 @@ void Offer(TopList& list, const std::string& name, std::int32_t value) {
 
 TopList Offered(const std::vector<std::int32_t>& values) {
   TopList list;
-  for (std::size_t i = 0; i < values.size(); ++i) Offer(list, "user" + std::to_string(i + 1), values[i]);
+  for (std::size_t i = 0; i < values.size(); ++i)
+    Offer(list, "user" + std::to_string(i + 1), values[i]);
   return list;
 }
 

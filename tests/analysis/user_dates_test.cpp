@@ -55,7 +55,7 @@ TEST(DecodeUserDate, YearsSince1900) {
 }
 
 TEST(YearSettingSince1900, TwoDigitsPivotAndLongerFormsAreTakenAsYears) {
-  const std::pair<int, int> cases[] = {{26, 126}, {96, 96}, {126, 126}, {2026, 126},
+  const std::pair<int, int> cases[] = {{26, 126},  {96, 96}, {126, 126}, {2026, 126},
                                        {1996, 96}, {0, 0},   {27, 27},   {5, 105}};
   for (const auto& [setting, expected] : cases) {
     SCOPED_TRACE(setting);

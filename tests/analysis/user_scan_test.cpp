@@ -117,8 +117,8 @@ TEST_F(ScanUsersTest, EmptyFileLeavesStartValues) {
 }
 
 TEST_F(ScanUsersTest, MissingFileIsAnErrorNamingIt) {
-  Status status = ScanUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats, f.standing,
-                            f.terminal);
+  Status status =
+      ScanUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats, f.standing, f.terminal);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.errorNumber(), kErrFileNotFound);
   EXPECT_NE(status.message().find("USERS.BBS"), std::string::npos);
@@ -127,17 +127,17 @@ TEST_F(ScanUsersTest, MissingFileIsAnErrorNamingIt) {
 
 TEST_F(ScanUsersTest, ShortTailIsIgnoredAndReported) {
   f.WriteUsers("USERS.BBS", Record(User{"a"}) + std::string(100, 'x'));
-  ASSERT_TRUE(ScanUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats, f.standing,
-                        f.terminal)
-                  .ok());
+  ASSERT_TRUE(
+      ScanUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats, f.standing, f.terminal)
+          .ok());
   EXPECT_EQ(f.stats.totals.userCount, 1);
   EXPECT_NE(f.diagnostics.str().find("100 bytes"), std::string::npos);
 }
 
 TEST_F(ScanUsersTest, CallBuckets) {
   std::vector<User> users;
-  for (std::uint32_t calls : {0u, 1u, 2u, 5u, 6u, 10u, 11u, 25u, 26u, 50u, 51u, 100u, 101u, 65537u,
-                              65536u}) {
+  for (std::uint32_t calls :
+       {0u, 1u, 2u, 5u, 6u, 10u, 11u, 25u, 26u, 50u, 51u, 100u, 101u, 65537u, 65536u}) {
     users.push_back(User{"u", "01-01-26", 0, 10, calls});
   }
   ASSERT_TRUE(Scan(users).ok());
@@ -156,9 +156,9 @@ TEST_F(ScanUsersTest, EveryEntryOfALevelCounts) {
   f.stats.levels[1].level = 10;
   f.stats.levels[2].level = 20;
   f.stats.levels[3].level = 10;
-  ASSERT_TRUE(Scan({User{"a", "", 0, 10}, User{"b", "", 0, 20}, User{"c", "", 0, 30},
-                    User{"d", "", 0, 10}})
-                  .ok());
+  ASSERT_TRUE(
+      Scan({User{"a", "", 0, 10}, User{"b", "", 0, 20}, User{"c", "", 0, 30}, User{"d", "", 0, 10}})
+          .ok());
   EXPECT_EQ(f.stats.levels[1].users, 2);
   EXPECT_EQ(f.stats.levels[2].users, 1);
   EXPECT_EQ(f.stats.levels[3].users, 2);
@@ -167,16 +167,20 @@ TEST_F(ScanUsersTest, EveryEntryOfALevelCounts) {
 
 TEST_F(ScanUsersTest, AgesAndTheirSlots) {
   f.settings.yearSetting = 26;  // 2026
-  auto born = [](std::string date) { User u{"u"}; u.birthDate = std::move(date); return u; };
+  auto born = [](std::string date) {
+    User u{"u"};
+    u.birthDate = std::move(date);
+    return u;
+  };
   User threeDigits = born("09-09-11");  // the ninth character makes 2010
   std::string record = Record(threeDigits);
   record[896] = 9;
   record[905] = '0';
-  f.WriteUsers("USERS.BBS", Records({born("01-01-96"), born("01-01-27"), born(""),
-                                      born("05-05-26")}) + record);
-  ASSERT_TRUE(ScanUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats, f.standing,
-                        f.terminal)
-                  .ok());
+  f.WriteUsers("USERS.BBS",
+               Records({born("01-01-96"), born("01-01-27"), born(""), born("05-05-26")}) + record);
+  ASSERT_TRUE(
+      ScanUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats, f.standing, f.terminal)
+          .ok());
   EXPECT_EQ(f.stats.ages.ageCount[30], 1);  // 1996
   EXPECT_EQ(f.stats.ages.ageCount[99], 1);  // 1927
   EXPECT_EQ(f.stats.ages.ageCount[16], 1);  // 2010 (three digits)
@@ -197,9 +201,13 @@ TEST_F(ScanUsersTest, AgeCountsSaturate) {
 }
 
 TEST_F(ScanUsersTest, NewUsersFromYearOn) {
-  const struct { std::int16_t year; const char* first; int march; } cases[] = {
-      {96, "03-15-97", 1}, {96, "03-15-95", 0}, {26, "03-15-26", 1}, {126, "03-15-25", 0},
-      {2025, "03-15-25", 1}, {26, "13-15-26", 0}, {26, "", 0}};
+  const struct {
+    std::int16_t year;
+    const char* first;
+    int march;
+  } cases[] = {{96, "03-15-97", 1},  {96, "03-15-95", 0},   {26, "03-15-26", 1},
+               {126, "03-15-25", 0}, {2025, "03-15-25", 1}, {26, "13-15-26", 0},
+               {26, "", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
     AnalysisFixture g;
@@ -207,17 +215,16 @@ TEST_F(ScanUsersTest, NewUsersFromYearOn) {
     User u{"u"};
     u.firstDate = c.first;
     g.WriteUsers("USERS.BBS", Record(u));
-    ASSERT_TRUE(ScanUsers(g.run, g.settings, g.caller, g.exclude, g.system, g.stats, g.standing,
-                          g.terminal)
-                    .ok());
+    ASSERT_TRUE(
+        ScanUsers(g.run, g.settings, g.caller, g.exclude, g.system, g.stats, g.standing, g.terminal)
+            .ok());
     EXPECT_EQ(g.stats.monthActivity[0][3].newUsers, c.march);
   }
 }
 
 TEST_F(ScanUsersTest, CallerPlacesCountTies) {
   f.caller.callerCounters = {5, 3, 2, 10, 100, 0};  // messages, calls, up, down, upKB, downKB
-  ASSERT_TRUE(Scan({User{"a", "", 5, 10, 3, 2, 10, 100, 0},
-                    User{"b", "", 4, 10, 9, 1, 11, 99, 1},
+  ASSERT_TRUE(Scan({User{"a", "", 5, 10, 3, 2, 10, 100, 0}, User{"b", "", 4, 10, 9, 1, 11, 99, 1},
                     User{"c", "", 9, 10, 1, 3, 9, 200, -1}})
                   .ok());
   const auto& rank = f.standing.callerRank;
@@ -259,16 +266,18 @@ TEST_F(ScanUsersTest, EmptyNameIsExcludedWhileTheTableHasAnEmptyEntry) {
 }
 
 TEST_F(ScanUsersTest, AbsenceListNeedsADateWithACount) {
-  const struct { const char* last; bool enters; } cases[] = {
-      {"12-31-69", false}, {"01-01-70", true}, {"06-17-99", true}, {"02-30-20", false},
-      {"", false}, {"03-01-10", true}};
+  const struct {
+    const char* last;
+    bool enters;
+  } cases[] = {{"12-31-69", false}, {"01-01-70", true}, {"06-17-99", true},
+               {"02-30-20", false}, {"", false},        {"03-01-10", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.last);
     AnalysisFixture g;
     g.WriteUsers("USERS.BBS", Record(User{"u", c.last}));
-    ASSERT_TRUE(ScanUsers(g.run, g.settings, g.caller, g.exclude, g.system, g.stats, g.standing,
-                          g.terminal)
-                    .ok());
+    ASSERT_TRUE(
+        ScanUsers(g.run, g.settings, g.caller, g.exclude, g.system, g.stats, g.standing, g.terminal)
+            .ok());
     EXPECT_EQ(g.stats.topAbsent.entries[15].name == "u", c.enters);
   }
 }
@@ -277,8 +286,8 @@ TEST_F(ScanUsersTest, ExcludeModeAppendsUsersAtOrAboveTheLevel) {
   f.run.mode = RunMode::kExclude;
   f.settings.excludeSecurity = 50;
   ASSERT_TRUE(StartExclusionFile(f.run).ok());
-  ASSERT_TRUE(Scan({User{" High ", "", 0, 100}, User{"Low", "", 0, 49}, User{"Equal", "", 0, 50}})
-                  .ok());
+  ASSERT_TRUE(
+      Scan({User{" High ", "", 0, 100}, User{"Low", "", 0, 49}, User{"Equal", "", 0, 50}}).ok());
   EXPECT_EQ(f.dir.Read("KORVAN.EXC"), "*** TOP 15 Excluded Users ***\r\n High \r\nEqual\r\n");
 }
 

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "analysis/analysis.h"
+#include "analysis/date_time.h"
+#include "analysis_fixture.h"
+
+namespace korvan {
+namespace {
+
+using testing::AnalysisFixture;
+using testing::Date;
+using testing::RealData;
+
+std::int32_t Count(std::uint16_t y, std::uint16_t m, std::uint16_t d) {
+  std::int32_t count = 0;
+  EXPECT_TRUE(DateToCount(0, y, m, d, 0, 0, 0, count));
+  return count;
+}
+
+// The test BBS of ProBoard 2.2 as its files stand, analysed on 30 January
+// 2026 with YEAR 96. The expected figures were read off the files by hand.
+TEST(RunAnalysisSequence, ProBoard22TestBbs) {
+  if (!std::filesystem::exists(RealData("pb22-testbbs/BBS/CONFIG.PRO"))) GTEST_SKIP();
+  AnalysisFixture f(Date(2026, 1, 30));
+  f.run.proboardDir = RealData("pb22-testbbs/BBS");
+  f.run.paths.MapDrive('D', RealData("pb22-testbbs"));
+  f.settings.yearSetting = 96;
+  f.caller.callerName = "Covy";
+  f.caller.callerCounters.calls = 5;
+  f.caller.callerCounters.messagesPosted = 1;
+  ASSERT_TRUE(ReadProBoardConfig(f.run, f.system.config).ok());
+  f.run.userFileDir = f.system.config.userFileDir;
+  ASSERT_TRUE(RunAnalysisSequence(f.run, f.settings, f.caller, f.exclude, f.system, f.stats,
+                                  f.standing, f.terminal)
+                  .ok());
+  const SystemTotals& t = f.stats.totals;
+  EXPECT_EQ(t.fileGroupCount, 0);     // FGROUPS.PB is empty
+  EXPECT_EQ(t.fileAreaCount, 16);     // 17 records, the first without a file-list path
+  EXPECT_EQ(t.indexedFileCount, 0);   // no FILESIDX.PB
+  EXPECT_EQ(t.messageGroupCount, 2);  // YOWZA, HOOYA
+  EXPECT_EQ(t.messageAreaCount, 2);   // MESSAGES.PB: two named areas of three
+  EXPECT_EQ(t.userCount, 7);
+  EXPECT_EQ(t.systemCalls, 0);
+  EXPECT_EQ(t.totalMessages, 1);
+  EXPECT_EQ(t.totalDownloads, 0);
+  EXPECT_EQ(t.usersCalledOnce, 1);
+  EXPECT_EQ(t.usersCalled2to5, 4);
+  EXPECT_EQ(t.usersCalled11to25, 1);
+  EXPECT_EQ(t.usersCalled26to50, 1);
+  EXPECT_EQ(t.totalOnlineMinutes, 24);
+  EXPECT_EQ(t.firstCallDateText, "");  // no BINLOG.PB
+  EXPECT_EQ(f.stats.levels[7].level, 10);
+  EXPECT_EQ(f.stats.levels[7].users, 7);
+  EXPECT_EQ(f.stats.levels[1].users, 0);
+  EXPECT_EQ(f.stats.monthActivity[0][12].newUsers, 3);
+  EXPECT_EQ(f.stats.monthActivity[0][6].newUsers, 2);
+  EXPECT_EQ(f.stats.monthActivity[0][7].newUsers, 2);
+  EXPECT_EQ(f.stats.ages.users, 7);
+  EXPECT_EQ(f.stats.ages.ageCount[29], 1);
+  EXPECT_EQ(f.stats.ages.ageCount[30], 2);
+  EXPECT_EQ(f.stats.ages.ageSum, 29 + 30 + 30 - 4 - 14 * 3);
+  // The sysop "Sysop" (old bytes after the NUL in CONFIG.PRO) stays out.
+  const std::pair<const char*, int> calls[] = {{"Jeff Reeder", 21}, {"Joe Sysop", 5}, {"Blow", 2},
+                                               {"New", 2},          {"Blah", 2},      {"Covy", 1}};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(f.stats.topCalls.entries[15 - i].name, calls[i].first);
+    EXPECT_EQ(f.stats.topCalls.entries[15 - i].value, calls[i].second);
+  }
+  EXPECT_EQ(f.stats.topMessages.entries[15].name, "Blah");
+  EXPECT_EQ(f.stats.topMessages.entries[14].name, "");
+  const std::pair<const char*, std::int32_t> absent[] = {
+      {"Joe Sysop", Count(1998, 12, 17)}, {"Jeff Reeder", Count(1999, 6, 17)},
+      {"Covy", Count(1999, 6, 17)},       {"New", Count(1999, 7, 31)},
+      {"Blow", Count(1999, 8, 5)},        {"Blah", Count(1999, 8, 5)}};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(f.stats.topAbsent.entries[15 - i].name, absent[i].first);
+    EXPECT_EQ(f.stats.topAbsent.entries[15 - i].value, absent[i].second);
+  }
+  EXPECT_EQ(f.stats.topAbsent.entries[9].value, kAbsentStartValue);
+  // Birthdays on 2 and 3 February, seen from 30 January (day numbers 62, 63
+  // against 60).
+  const struct {
+    const char* name;
+    const char* date;
+    int key;
+    int age;
+  } birthdays[] = {{"Blah", "02.02.2010", 3, 15},       {"New", "02.02.2010", 3, 15},
+                   {"Blow", "02.02.2010", 3, 15},       {"Covy", "03.02.2000", 4, 25},
+                   {"Sysop", "03.02.1966", 4, 59},      {"Joe Sysop", "03.02.1966", 4, 59},
+                   {"Jeff Reeder", "03.02.1967", 4, 58}};
+  for (int i = 0; i < 7; ++i) {
+    const BirthdayEntry& b = f.stats.birthdays[294 + i];
+    SCOPED_TRACE(b.name);
+    EXPECT_EQ(b.name, birthdays[i].name);
+    EXPECT_EQ(b.dateText, birthdays[i].date);
+    EXPECT_EQ(b.daysKey, birthdays[i].key);
+    EXPECT_EQ(b.age, birthdays[i].age);
+  }
+  EXPECT_EQ(f.stats.birthdays[293].daysKey, 0);
+  const std::pair<const char*, int> online[] = {{"Blow", 5}, {"Covy", 4}, {"Jeff Reeder", 3},
+                                                {"Blah", 3}, {"New", 2},  {"Joe Sysop", 1}};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(f.stats.topOnlineTime.entries[15 - i].name, online[i].first);
+    EXPECT_EQ(f.stats.topOnlineTime.entries[15 - i].value, online[i].second);
+  }
+  EXPECT_EQ(f.standing.callerOnlineMinutes, 4);
+  EXPECT_EQ(f.standing.callerRank[CallerStanding::kCalls], 3);
+  EXPECT_EQ(f.standing.callerRank[CallerStanding::kMessages], 1);
+  EXPECT_EQ(f.standing.callerRank[CallerStanding::kDownloads], 7);
+  EXPECT_DOUBLE_EQ(f.system.onlineHours, 0.4);
+  EXPECT_EQ(f.system.akas[1].zone, 2);
+  EXPECT_EQ(f.stats.recent[28].dayStart, Count(2026, 1, 30));
+  const std::string diagnostics = f.diagnostics.str();
+  EXPECT_NE(diagnostics.find("binlog.pb"), std::string::npos);
+  EXPECT_NE(diagnostics.find("filesIdx.pb"), std::string::npos);
+  EXPECT_NE(diagnostics.find("BBS/TIMELOG.PRO: 102 bytes"), std::string::npos);
+  EXPECT_NE(diagnostics.find("102 bytes"), std::string::npos);
+  EXPECT_EQ(diagnostics.find("msgareas.pb"), std::string::npos);
+  EXPECT_NE(f.sink.bytes().find("analysing Userdata - [     7]->"), std::string::npos);
+  EXPECT_NE(f.sink.bytes().find("analysing Ext.data - [     7]->"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvan

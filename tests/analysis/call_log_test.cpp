@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include "analysis/analysis.h"
+#include "analysis_fixture.h"
+#include "support/byte_builder.h"
+
+namespace korvan {
+namespace {
+
+using testing::AnalysisFixture;
+using testing::ByteBuilder;
+using testing::Date;
+
+struct Call {
+  std::uint8_t day = 5, month = 3, year = 97;
+  std::uint8_t inH = 10, inM = 0, inS = 0, outH = 10, outM = 30, outS = 0;
+  std::string name = "Caller";
+  std::string city = "Town";
+  std::int32_t speed = 28800;
+  std::uint16_t node = 1;
+};
+
+std::string Record(const Call& c) {
+  ByteBuilder b(200, '\x33');
+  b.U8(0, c.day).U8(1, c.month).U8(2, c.year);
+  b.U8(3, c.inH).U8(4, c.inM).U8(5, c.inS).U8(6, c.outH).U8(7, c.outM).U8(8, c.outS);
+  b.Chars(9, std::string(36, '\0')).Chars(9, c.name);
+  b.Chars(45, std::string(26, '\0')).Chars(45, c.city);
+  b.I32(97, c.speed).U16(101, c.node).U32(103, 0x00070005);  // KB downloaded after the node
+  return b.str();
+}
+
+class CallLogTest : public ::testing::Test {
+ protected:
+  CallLogTest() : f(Date(1997, 3, 5)) { SetUpDayWindow(f.run, 0, f.stats); }
+  Status Scan(const std::vector<Call>& calls) {
+    std::string file;
+    for (const Call& c : calls) file += Record(c);
+    f.WriteProBoard("BINLOG.PB", file);
+    return ScanCallLog(f.run, 0, f.stats, f.terminal);
+  }
+  AnalysisFixture f;
+};
+
+TEST(SetUpDayWindow, DayStartsOfTheLast28Days) {
+  AnalysisFixture f(Date(1997, 3, 5));
+  SetUpDayWindow(f.run, 0, f.stats);
+  EXPECT_EQ(f.stats.recent[1].dayStart, 855187200);
+  EXPECT_EQ(f.stats.recent[28].dayStart, 857520000);
+  EXPECT_EQ(f.stats.recent[29].dayStart, 857606400);
+  EXPECT_EQ(f.stats.recent[0].dayStart, 0);
+  EXPECT_EQ(f.stats.recent[30].dayStart, 0);
+  AnalysisFixture bad(Date(1969, 12, 31));
+  SetUpDayWindow(bad.run, 0, bad.stats);
+  EXPECT_EQ(bad.stats.recent[29].dayStart, 86400);
+  EXPECT_EQ(bad.stats.recent[1].dayStart, -27 * 86400);
+}
+
+TEST_F(CallLogTest, GoldenRecord) {
+  Call c;
+  c.name = "A caller with a name of 26";
+  c.city = "A city name of 24 chars.";
+  c.node = 3;
+  c.speed = 14400;
+  ASSERT_TRUE(Scan({c}).ok());
+  EXPECT_EQ(f.stats.monthActivity[0][3].monthCalls, 1);
+  EXPECT_EQ(f.stats.monthActivity[3][3].monthCalls, 1);
+  EXPECT_EQ(f.stats.callsBySpeed[4], 1);
+  EXPECT_EQ(f.stats.callsBySpeed[14], 1);
+  const RecentEntry& r = f.stats.recent[1];
+  EXPECT_EQ(r.recentName, "A caller with a name of");
+  EXPECT_EQ(r.recentCity, "A city name of 24 cha");
+  EXPECT_EQ(r.recentDay, 5);
+  EXPECT_EQ(r.recentMonth, 3);
+  EXPECT_EQ(r.recentLogin, (std::array<std::uint8_t, 3>{10, 0, 0}));
+  EXPECT_EQ(r.recentLogout, (std::array<std::uint8_t, 3>{10, 30, 0}));
+  EXPECT_EQ(r.recentNode, 3);  // 16 bits; the KB counter after it is not part of it
+  EXPECT_EQ(r.recentSpeed, 14400);
+  EXPECT_EQ(f.stats.recent[28].dayCalls, 1);
+  EXPECT_EQ(f.stats.recent[28].daySeconds, 1800);
+  EXPECT_EQ(f.stats.totals.totalOnlineSeconds, 1800);
+  EXPECT_EQ(f.stats.totals.firstCallDateText, "5.3.97");
+  EXPECT_EQ(f.stats.totals.lastCallDateText, "5.3.97");
+  EXPECT_EQ(f.stats.totals.firstCallDate, 857520000);
+  EXPECT_EQ(f.sink.bytes(), "\x1b[1;1Hanalysing BBS data - [     1]\x1b[1;30H     1");
+}
+
+TEST_F(CallLogTest, ShortNameKeepsItsNuls) {
+  ASSERT_TRUE(Scan({Call{}}).ok());
+  EXPECT_EQ(f.stats.recent[1].recentName, std::string("Caller") + std::string(17, '\0'));
+}
+
+TEST_F(CallLogTest, SpeedTable) {
+  const std::pair<std::int32_t, int> cases[] = {
+      {2400, 1},   {9600, 2},   {12000, 3},   {14400, 4},  {16800, 5},  {19200, 6},
+      {21600, 7},  {24000, 8},  {26400, 9},   {28800, 10}, {38400, 11}, {64000, 12},
+      {33600, 13}, {57600, 13}, {115200, 13}, {0, 13},     {300, 13},   {1200, 13}};
+  std::vector<Call> calls;
+  for (const auto& [speed, entry] : cases) {
+    Call c;
+    c.speed = speed;
+    calls.push_back(c);
+  }
+  ASSERT_TRUE(Scan(calls).ok());
+  CallsBySpeed expected{};
+  for (const auto& [speed, entry] : cases) ++expected[static_cast<std::size_t>(entry)];
+  expected[14] = static_cast<std::int16_t>(std::size(cases));
+  EXPECT_EQ(f.stats.callsBySpeed, expected);
+}
+
+TEST_F(CallLogTest, NodeGroupsAndMonths) {
+  std::vector<Call> calls;
+  for (const auto& [node, month] :
+       {std::pair<int, int>{3, 3}, {9, 3}, {6, 12}, {0, 1}, {1, 0}, {1, 13}, {0x0101, 4}}) {
+    Call c;
+    c.node = static_cast<std::uint16_t>(node);
+    c.month = static_cast<std::uint8_t>(month);
+    calls.push_back(c);
+  }
+  ASSERT_TRUE(Scan(calls).ok());
+  const MonthActivity& m = f.stats.monthActivity;
+  EXPECT_EQ(m[0][3].monthCalls, 2);
+  EXPECT_EQ(m[3][3].monthCalls, 1);
+  EXPECT_EQ(m[6][12].monthCalls, 1);
+  EXPECT_EQ(m[0][12].monthCalls, 1);
+  EXPECT_EQ(m[0][1].monthCalls, 1);
+  EXPECT_EQ(m[0][4].monthCalls, 1);
+  EXPECT_EQ(m[1][4].monthCalls, 0);  // node 257
+  int all = 0;
+  for (int g = 0; g < kMonthGroups; ++g)
+    for (int month = 1; month <= 12; ++month) all += m[g][month].monthCalls;
+  EXPECT_EQ(all, 5 + 2);  // months 0 and 13 count nowhere
+  EXPECT_EQ(f.stats.callsBySpeed[14], 7);
+}
+
+TEST_F(CallLogTest, LastTwentyNineCallers) {
+  for (int count : {10, 100}) {
+    SCOPED_TRACE(count);
+    AnalysisFixture g(Date(1997, 3, 5));
+    std::string file;
+    for (int i = 1; i <= count; ++i) {
+      Call c;
+      c.name = "c" + std::to_string(i);
+      file += Record(c);
+    }
+    g.WriteProBoard("binlog.pb", file);
+    ASSERT_TRUE(ScanCallLog(g.run, 0, g.stats, g.terminal).ok());
+    const int first = count > 29 ? count - 28 : 1;
+    for (int k = 1; k <= 29; ++k) {
+      const std::string& name = g.stats.recent[k].recentName;
+      int record = first + k - 1;
+      if (record <= count) {
+        EXPECT_EQ(name.substr(0, name.find('\0')), "c" + std::to_string(record));
+      } else {
+        EXPECT_EQ(name, "");
+      }
+    }
+    EXPECT_EQ(g.stats.recent[30].recentName, "");
+  }
+}
+
+TEST_F(CallLogTest, DaysOfTheWindowAndSessionLengths) {
+  Call today;  // 5 March 1997, 10:00 to 10:30
+  Call oldest = today;
+  oldest.day = 6;
+  oldest.month = 2;  // 27 days before 5 March
+  Call tooOld = oldest;
+  tooOld.day = 5;
+  Call tomorrow = today;
+  tomorrow.day = 6;
+  Call overMidnight = today;
+  overMidnight.inH = 23, overMidnight.inM = 59, overMidnight.inS = 30;
+  overMidnight.outH = 0, overMidnight.outM = 0, overMidnight.outS = 30;
+  Call badTime = today;
+  badTime.outH = 24;
+  Call badDate = today;
+  badDate.day = 31;
+  badDate.month = 4;
+  ASSERT_TRUE(Scan({badDate, today, oldest, tooOld, tomorrow, overMidnight, badTime}).ok());
+  EXPECT_EQ(f.stats.recent[28].dayCalls, 3);
+  EXPECT_EQ(f.stats.recent[28].daySeconds, 1800 + 60 + 0);
+  EXPECT_EQ(f.stats.recent[1].dayCalls, 1);
+  int inWindow = 0;
+  for (int d = 1; d <= 28; ++d) inWindow += f.stats.recent[d].dayCalls;
+  EXPECT_EQ(inWindow, 4);
+  EXPECT_EQ(f.stats.totals.totalOnlineSeconds, 5 * 1800 + 60);
+  EXPECT_EQ(f.stats.totals.firstCallDateText, "31.4.97");
+  EXPECT_EQ(f.stats.totals.firstCallDate, 0);
+  EXPECT_EQ(f.stats.totals.lastCallDateText, "5.3.97");
+  EXPECT_EQ(f.stats.totals.lastCallDate, 857520000);
+}
+
+TEST_F(CallLogTest, YearByte100IsTheYear2000) {
+  Call c;
+  c.year = 100;
+  ASSERT_TRUE(Scan({c}).ok());
+  EXPECT_EQ(f.stats.totals.firstCallDateText, "5.3.100");
+  EXPECT_EQ(f.stats.totals.firstCallDate, 952214400);
+}
+
+TEST_F(CallLogTest, ProgressEveryTenthAndLast) {
+  ASSERT_TRUE(Scan(std::vector<Call>(21)).ok());
+  EXPECT_EQ(f.sink.bytes(),
+            "\x1b[1;1Hanalysing BBS data - [    21]"
+            "\x1b[1;30H    10\x1b[1;30H    20\x1b[1;30H    21");
+}
+
+TEST_F(CallLogTest, EmptyAndMissingFiles) {
+  ASSERT_TRUE(Scan({}).ok());
+  EXPECT_EQ(f.sink.bytes(), "\x1b[1;1Hanalysing BBS data - [     0]");
+  EXPECT_EQ(f.stats.totals.firstCallDateText, "");
+  AnalysisFixture missing;
+  ASSERT_TRUE(ScanCallLog(missing.run, 0, missing.stats, missing.terminal).ok());
+  EXPECT_EQ(missing.sink.bytes(), "");
+  EXPECT_NE(missing.diagnostics.str().find("binlog.pb"), std::string::npos);
+}
+
+TEST_F(CallLogTest, CountersSaturate) {
+  f.stats.callsBySpeed[14] = 32767;
+  f.stats.recent[28].dayCalls = 32767;
+  ASSERT_TRUE(Scan({Call{}}).ok());
+  EXPECT_EQ(f.stats.callsBySpeed[14], 32767);
+  EXPECT_EQ(f.stats.recent[28].dayCalls, 32767);
+}
+
+}  // namespace
+}  // namespace korvan

@@ -1,0 +1,75 @@
+#include "analysis/exclusion.h"
+
+#include <gtest/gtest.h>
+
+#include "analysis_fixture.h"
+
+namespace korvan {
+namespace {
+
+using testing::AnalysisFixture;
+
+TEST(LoadExclusionList, LinesIntoEntries) {
+  AnalysisFixture f;
+  const std::string longName(40, 'n');
+  f.dir.Write("KORVAN.EXC",
+              "*** TOP 15 Excluded Users ***\r\n  John Doe  \r\n" + longName + "\nlone cr\rlast");
+  ExcludeTable table;
+  ASSERT_TRUE(LoadExclusionList(f.run, table).ok());
+  EXPECT_EQ(table.entries[0], "*** TOP 15 Excluded Users ***");
+  EXPECT_EQ(table.entries[1], "  John Doe  ");
+  EXPECT_EQ(table.entries[2], longName.substr(0, 35));
+  EXPECT_EQ(table.entries[3], "lone cr");
+  EXPECT_EQ(table.entries[4], "last");
+  EXPECT_EQ(table.entries[5], "");
+
+  ExclusionLookup lookup(table);
+  EXPECT_TRUE(lookup.IsExcluded("John Doe"));
+  EXPECT_FALSE(lookup.IsExcluded("JOHN DOE"));
+  EXPECT_TRUE(lookup.IsExcluded(longName.substr(0, 35)));
+  EXPECT_TRUE(lookup.IsExcluded(std::string("\t") + '\0'));  // trims to the empty entries
+}
+
+TEST(LoadExclusionList, AFullTableHasNoEmptyEntry) {
+  AnalysisFixture f;
+  std::string file;
+  for (int i = 0; i < 120; ++i) file += "user" + std::to_string(i) + "\r\n";
+  f.dir.Write("KORVAN.EXC", file + "\x1a");
+  ExcludeTable table;
+  ASSERT_TRUE(LoadExclusionList(f.run, table).ok());
+  EXPECT_EQ(table.entries[100], "user100");
+  ExclusionLookup lookup(table);
+  EXPECT_FALSE(lookup.IsExcluded("  "));
+  EXPECT_FALSE(lookup.IsExcluded("user101"));
+}
+
+TEST(LoadExclusionList, MissingFileIsNotFound) {
+  AnalysisFixture f;
+  ExcludeTable table;
+  Status status = LoadExclusionList(f.run, table);
+  EXPECT_TRUE(status.IsNotFound());
+  EXPECT_NE(status.message().find("KORVAN.EXC"), std::string::npos);
+}
+
+TEST(StartExclusionFile, CreatesTheFileAnew) {
+  AnalysisFixture f;
+  f.dir.Write("korvan.exc", "hand-made\r\n");
+  ASSERT_TRUE(StartExclusionFile(f.run).ok());
+  EXPECT_EQ(f.dir.Read("korvan.exc"), "*** TOP 15 Excluded Users ***\r\n");
+  ExclusionWriter writer(f.run);
+  ASSERT_TRUE(writer.AppendExcludedUser(" Name ").ok());
+  ASSERT_TRUE(writer.Finish().ok());
+  EXPECT_EQ(f.dir.Read("korvan.exc"), "*** TOP 15 Excluded Users ***\r\n Name \r\n");
+}
+
+TEST(StartExclusionFile, UnwritableDirectoryIsAnIoError) {
+  AnalysisFixture f;
+  f.run.programDir = f.dir.path() + "/missing/";
+  Status status = StartExclusionFile(f.run);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.code(), Status::Code::kIoError);
+  EXPECT_NE(status.message().find("KORVAN.EXC"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvan

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "analysis/analysis.h"
+#include "analysis_fixture.h"
+#include "support/byte_builder.h"
+
+namespace korvan {
+namespace {
+
+using testing::AnalysisFixture;
+using testing::ByteBuilder;
+
+std::string Record(std::string_view name36, std::int32_t minutes) {
+  ByteBuilder b(711, '\x66');
+  b.Chars(0, std::string(36, '\0')).Chars(0, name36).I32(301, minutes);
+  return b.str();
+}
+
+class ScanExtendedUsersTest : public ::testing::Test {
+ protected:
+  Status Scan(const std::string& file) {
+    f.WriteUsers("USERSPB.BBS", file);
+    return ScanExtendedUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats, f.standing,
+                             f.terminal);
+  }
+  AnalysisFixture f;
+};
+
+TEST_F(ScanExtendedUsersTest, OnlineTimeListTotalAndCaller) {
+  f.caller.callerName = "Carl";
+  f.system.config.sysopName = "Sysop";
+  f.exclude.entries[1] = "Hidden";
+  const std::string full36(36, 'L');
+  ASSERT_TRUE(Scan(Record("Carl", 10) + Record("Sysop", 99) + Record("Hidden", 50) +
+                   Record(full36, 30) + Record(std::string("Carl") + '\0' + "old", 7) +
+                   Record("Carl", 12))
+                  .ok());
+  EXPECT_EQ(f.stats.totals.totalOnlineMinutes, 10 + 99 + 50 + 30 + 7 + 12);
+  EXPECT_EQ(f.standing.callerOnlineMinutes, 12);  // the later record
+  const auto& e = f.stats.topOnlineTime.entries;
+  EXPECT_EQ(e[15].name, full36.substr(0, 23));
+  EXPECT_EQ(e[15].value, 30);
+  EXPECT_EQ(e[14].name, "Carl");
+  EXPECT_EQ(e[14].value, 12);
+  EXPECT_EQ(e[13].value, 10);
+  // The name ends at its NUL, so old bytes after it do not keep the record
+  // from its user.
+  EXPECT_EQ(e[12].name, "Carl");
+  EXPECT_EQ(e[12].value, 7);
+  EXPECT_EQ(e[11].name, "");
+  EXPECT_EQ(f.sink.bytes(),
+            "\x1b[3;1Hanalysing Ext.data - [     6]->\x1b[3;30H     0\x1b[3;30H     6");
+}
+
+TEST_F(ScanExtendedUsersTest, MissingFileIsSkippedAndShortTailIgnored) {
+  ASSERT_TRUE(ScanExtendedUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats,
+                                f.standing, f.terminal)
+                  .ok());
+  EXPECT_EQ(f.sink.bytes(), "");
+  EXPECT_NE(f.diagnostics.str().find("userspb.bbs"), std::string::npos);
+  ASSERT_TRUE(Scan(Record("A", 5) + "xyz").ok());
+  EXPECT_EQ(f.stats.totals.totalOnlineMinutes, 5);
+  EXPECT_NE(f.diagnostics.str().find("3 bytes"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvan
