@@ -27,13 +27,12 @@ inline std::string ReadFile(const std::string& path) {
 
 class TempDir {
  public:
-  TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                          "/korvan-test-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()) != nullptr) path_ = buffer.data();
+  // Under $TMPDIR, or /tmp.
+  TempDir() : path_(MakeUnder(DefaultBase())) {}
+  // Under `base` (e.g. /dev/shm for a fast loop), or the default when that
+  // fails.
+  explicit TempDir(const std::string& base) : path_(MakeUnder(base)) {
+    if (path_.empty()) path_ = MakeUnder(DefaultBase());
   }
   ~TempDir() {
     if (path_.empty()) return;
@@ -62,6 +61,17 @@ class TempDir {
   std::string Read(std::string_view name) const { return ReadFile(File(name)); }
 
  private:
+  static std::string DefaultBase() {
+    const char* base = std::getenv("TMPDIR");
+    return base != nullptr && *base != '\0' ? base : "/tmp";
+  }
+  static std::string MakeUnder(const std::string& base) {
+    std::string pattern = base + "/korvan-test-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    return ::mkdtemp(buffer.data()) != nullptr ? std::string(buffer.data()) : std::string();
+  }
+
   std::string path_;
 };
 
