@@ -37,7 +37,9 @@ TEST_F(StatisticsScreen, EmptyBbsDrawsEveryScreenWithoutNanOrInf) {
       for (const char* bad : {"nan", "NaN", "inf", "INF", "-0.0"}) {
         EXPECT_EQ(dump.find(bad), std::string::npos) << bad << "\n" << dump;
       }
-      if (key != 'G') EXPECT_FALSE(bytes_.empty());  // no birthday: nothing to write
+      if (key != 'G') {  // no birthday: nothing to write
+        EXPECT_FALSE(bytes_.empty());
+      }
     }
   }
 }
