@@ -412,14 +412,14 @@ Canvas FileScreen() {
     c.Text(row, 75, "GB", kLabel);
   }
   for (int row : {15, 16}) {
-    c.Text(row, 47, "/", kLabel);
+    c.Text(row, 48, "/", kLabel);
     c.Field(row, 49, 10);
     c.Text(row, 62, "1 :", kLabel);
     c.Field(row, 66, 4);
   }
   for (int row : {17, 18, 19, 20}) c.Field(row, 37, 5);
   for (int row : {19, 20}) {
-    c.Text(row, 43, "KB per user", kLabel);
+    c.Text(row, 42, "KB per user", kLabel);
     c.Field(row, 54, 7);
   }
   return c;
