@@ -1,0 +1,374 @@
+// The activity screens: the last 28 days, the recent callers, the connect
+// speeds, the ages and the calendar months.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "analysis/date_time.h"
+#include "doorkit/text.h"
+#include "screens/number_format.h"
+#include "screens/screens.h"
+
+namespace korvan {
+namespace {
+
+// Day screen (key M).
+constexpr int kMaxHolder = 30;
+constexpr int kMinHolder = 0;
+constexpr int kShownDays = 27;  // today, day 28, takes no part in the marks
+constexpr int kToday = 28;
+constexpr int kLeftDays = 14;
+constexpr int kLeftDateColumn = 4;
+constexpr int kLeftValuesColumn = 18;
+constexpr int kLeftRowOffset = 6;     // day i on row i + 6
+constexpr int kRightDateColumn = 44;
+constexpr int kRightValuesColumn = 58;
+constexpr int kRightRowOffset = -8;   // day i on row i - 8
+constexpr int kTodayColumn = 58;
+constexpr int kTodayRow = 20;
+constexpr int kAverageColumn = 57;
+constexpr int kAverageRow = 22;
+constexpr int kDayCallsWidth = 3;
+constexpr int kDayHoursWidth = 8;
+constexpr int kDayMinutesWidth = 8;
+constexpr int kAverageCallsWidth = 4;
+constexpr std::int16_t kMinCallsStart = 9999;
+constexpr std::int32_t kMinSecondsStart = 999999;
+constexpr double kMinMinutesStart = 999999.0;
+
+// Recent callers (key C).
+constexpr int kFirstCaller = 29;  // the newest caller, on row 8
+constexpr int kLastCaller = 15;
+constexpr int kFirstCallerRow = 8;
+constexpr int kCallerNameColumn = 4;
+constexpr int kCallerCityColumn = 28;
+constexpr int kCallerDateColumn = 50;
+constexpr int kCallerLoginColumn = 57;
+constexpr int kCallerLogoutColumn = 63;
+constexpr int kCallerNodeColumn = 69;
+constexpr int kCallerSpeedColumn = 72;
+constexpr std::size_t kCallerNameWidth = 23;
+constexpr std::size_t kCallerCityWidth = 21;
+constexpr int kCallerNodeWidth = 2;
+constexpr int kCallerSpeedWidth = 5;
+constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+// A month that is not 1..12 (an entry the call log did not fill).
+constexpr const char* kNoMonthName = "   ";
+
+// Speed screen (key B).
+constexpr int kSpeedEntries = 13;
+constexpr int kSpeedTotal = 14;
+constexpr int kSpeedRowOffset = 7;  // entry e on row e + 7
+constexpr int kSpeedCountColumn = 64;
+constexpr int kSpeedShareColumn = 71;
+constexpr int kSpeedBarColumn = 11;
+constexpr int kSpeedTotalColumn = 52;
+constexpr int kSpeedTotalRow = 3;
+constexpr int kSpeedCountWidth = 5;
+constexpr int kSpeedTotalWidth = 6;
+constexpr int kMaxBlocks = 60;
+constexpr int kBlocksPerBand = 6;
+constexpr char kBlock = '\xdb';
+// The sequence after ESC of each band of six blocks; "[1m" keeps the colour
+// of the band before it and makes it bright.
+constexpr std::array<const char*, 10> kBandSequences = {
+    "[0;34m", "[1m", "[0;36m", "[1m", "[0;32m", "[1m", "[1;33m", "[1;35m", "[1;31m", "[0;31m"};
+
+// Age screen (key U).
+constexpr int kUsersColumn = 43;
+constexpr int kAverageAgeColumn = 63;
+constexpr int kAgeHeadRow = 3;
+constexpr int kUsersWidth = 5;
+constexpr int kAverageAgeWidth = 2;
+constexpr int kYoungColumn = 9;
+constexpr int kYoungRow = 8;
+constexpr int kOldColumn = 66;
+constexpr int kOldRow = 21;
+constexpr int kAgeCountWidth = 4;
+constexpr int kAgeShareWidth = 7;
+constexpr int kYoungestShown = 10;
+constexpr int kOldestShown = 63;
+constexpr int kOldestAge = 99;
+struct AgeBlock {
+  int firstAge;
+  int lastAge;
+  int column;
+  int rowOffset;  // age a on row a + rowOffset
+};
+constexpr std::array<AgeBlock, 4> kAgeBlocks = {{
+    {10, 22, 9, -1}, {23, 36, 28, -15}, {37, 50, 47, -29}, {51, 63, 66, -43}}};
+
+// Month screen (key A).
+constexpr int kMonthColumnBase = 6;  // month m at column 6 + 5 m
+constexpr int kMonthColumnStep = 5;
+constexpr int kMonthTotalColumn = 71;
+constexpr int kAllCallsRow = 6;
+constexpr int kAllAverageRow = 7;
+constexpr int kNewUsersRow = 21;
+constexpr int kMaxNodes = 6;
+constexpr int kMonthWidth = 4;
+constexpr int kMonthTotalWidth = 6;
+// February always 28.
+constexpr std::array<int, 13> kMonthLength = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+constexpr double kSecondsPerHour = 3600;
+constexpr double kSecondsPerMinute = 60;
+constexpr double kSecondsPerDay = 86400;
+constexpr int kWindowDays = 28;
+
+std::uint8_t MarkColour(const Settings& settings, bool isMax, bool isMin) {
+  if (isMax) return settings.bestValueColor;
+  if (isMin) return settings.lowValueColor;
+  return settings.textColor;
+}
+
+}  // namespace
+
+void ShowDayActivity(ScreenContext& context, doorkit::Terminal& terminal) {
+  const Settings& settings = context.settings;
+  RecentTable& days = context.stats.recent;
+  terminal.SetBackground(settings.backgroundColor);
+
+  RecentEntry& maxHolder = days[kMaxHolder];
+  RecentEntry& minHolder = days[kMinHolder];
+  maxHolder.dayCalls = 0;
+  maxHolder.daySeconds = 0;
+  maxHolder.dayMinutesPerCall = 0.0;
+  minHolder.dayCalls = kMinCallsStart;
+  minHolder.daySeconds = kMinSecondsStart;
+  minHolder.dayMinutesPerCall = kMinMinutesStart;
+  for (int i = 1; i <= kShownDays; ++i) {
+    RecentEntry& day = days[static_cast<std::size_t>(i)];
+    day.dayMinutesPerCall =
+        day.dayCalls == 0 ? 0.0 : Ratio(day.daySeconds / kSecondsPerMinute, day.dayCalls);
+    if (day.dayCalls > maxHolder.dayCalls) maxHolder.dayCalls = day.dayCalls;
+    if (day.dayCalls < minHolder.dayCalls) minHolder.dayCalls = day.dayCalls;
+    if (day.daySeconds > maxHolder.daySeconds) maxHolder.daySeconds = day.daySeconds;
+    if (day.daySeconds < minHolder.daySeconds) minHolder.daySeconds = day.daySeconds;
+    if (day.dayMinutesPerCall > maxHolder.dayMinutesPerCall) {
+      maxHolder.dayMinutesPerCall = day.dayMinutesPerCall;
+    }
+    if (day.dayMinutesPerCall < minHolder.dayMinutesPerCall) {
+      minHolder.dayMinutesPerCall = day.dayMinutesPerCall;
+    }
+  }
+
+  for (int i = 1; i <= kShownDays; ++i) {
+    const RecentEntry& day = days[static_cast<std::size_t>(i)];
+    bool left = i <= kLeftDays;
+    int row = i + (left ? kLeftRowOffset : kRightRowOffset);
+    terminal.SetBackground(settings.dateBackgroundColor);
+    terminal.SetForeground(settings.textColor);
+    terminal.GotoXY(left ? kLeftDateColumn : kRightDateColumn, row);
+    CalendarTime date;
+    if (CountToDate(context.tzOffset, day.dayStart, date)) {
+      terminal.Write(FormatInt(date.day, 2) + "." + FormatInt(date.month, 2) + "." +
+                     FormatInt(date.year, 0));
+    } else {
+      terminal.Write("          ");  // a day start that is no date
+    }
+    terminal.SetBackground(settings.backgroundColor);
+    terminal.GotoXY(left ? kLeftValuesColumn : kRightValuesColumn, row);
+    // The maximum test comes first: a value that is both is best.
+    terminal.SetForeground(MarkColour(settings, day.dayCalls == maxHolder.dayCalls,
+                                      day.dayCalls == minHolder.dayCalls));
+    terminal.Write(FormatInt(day.dayCalls, kDayCallsWidth));
+    terminal.SetForeground(MarkColour(settings, day.daySeconds == maxHolder.daySeconds,
+                                      day.daySeconds == minHolder.daySeconds));
+    terminal.Write(FormatReal(day.daySeconds / kSecondsPerHour, kDayHoursWidth, 2));
+    terminal.SetForeground(MarkColour(settings,
+                                      day.dayMinutesPerCall == maxHolder.dayMinutesPerCall,
+                                      day.dayMinutesPerCall == minHolder.dayMinutesPerCall));
+    terminal.Write(FormatReal(day.dayMinutesPerCall, kDayMinutesWidth, 2));
+  }
+
+  const RecentEntry& today = days[kToday];
+  terminal.SetForeground(settings.textColor);
+  terminal.GotoXY(kTodayColumn, kTodayRow);
+  terminal.Write(FormatInt(today.dayCalls, kDayCallsWidth));
+  terminal.Write(FormatReal(today.daySeconds / kSecondsPerHour, kDayHoursWidth, 2));
+  terminal.Write(FormatReal(
+      today.dayCalls == 0 ? 0.0 : Ratio(today.daySeconds / kSecondsPerMinute, today.dayCalls),
+      kDayMinutesWidth, 2));
+
+  double sumCalls = 0;
+  double sumSeconds = 0;
+  for (int i = 1; i <= kWindowDays; ++i) {
+    sumCalls += days[static_cast<std::size_t>(i)].dayCalls;
+    sumSeconds += days[static_cast<std::size_t>(i)].daySeconds;
+  }
+  terminal.SetBackground(settings.dateBackgroundColor);
+  terminal.SetForeground(settings.textColor);
+  terminal.GotoXY(kAverageColumn, kAverageRow);
+  terminal.Write(FormatReal(sumCalls / kWindowDays, kAverageCallsWidth, 1));
+  terminal.Write(FormatReal(sumSeconds / kSecondsPerHour / kWindowDays, kDayHoursWidth, 2));
+  terminal.Write(FormatReal(Ratio(sumSeconds / kSecondsPerMinute, sumCalls), kDayMinutesWidth, 2));
+}
+
+void ShowRecentCallers(ScreenContext& context, doorkit::Terminal& terminal) {
+  const Settings& settings = context.settings;
+  terminal.SetBackground(settings.backgroundColor);
+  terminal.SetForeground(settings.textColor);
+  int row = kFirstCallerRow;
+  for (int k = kFirstCaller; k >= kLastCaller; --k, ++row) {
+    RecentEntry& caller = context.stats.recent[static_cast<std::size_t>(k)];
+    caller.recentName = doorkit::Cut(doorkit::Trim(caller.recentName), kCallerNameWidth);
+    caller.recentCity = doorkit::Cut(doorkit::Trim(caller.recentCity), kCallerCityWidth);
+    terminal.GotoXY(kCallerNameColumn, row);
+    terminal.WriteData(FieldText(caller.recentName, kCallerNameWidth));
+    terminal.GotoXY(kCallerCityColumn, row);
+    terminal.WriteData(FieldText(caller.recentCity, kCallerCityWidth));
+    terminal.GotoXY(kCallerDateColumn, row);
+    bool knownMonth = caller.recentMonth >= 1 && caller.recentMonth <= 12;
+    terminal.Write(FormatTwoDigits(caller.recentDay) + "." +
+                   (knownMonth ? kMonthNames[caller.recentMonth - 1u] : kNoMonthName));
+    terminal.GotoXY(kCallerLoginColumn, row);
+    terminal.Write(FormatTwoDigits(caller.recentLogin[0]) + ":" +
+                   FormatTwoDigits(caller.recentLogin[1]));
+    terminal.GotoXY(kCallerLogoutColumn, row);
+    terminal.Write(FormatTwoDigits(caller.recentLogout[0]) + ":" +
+                   FormatTwoDigits(caller.recentLogout[1]));
+    terminal.GotoXY(kCallerNodeColumn, row);
+    // The node is a 16-bit number; a snapshot may hold other bytes above it.
+    terminal.Write(FormatInt(static_cast<std::uint16_t>(caller.recentNode), kCallerNodeWidth));
+    terminal.GotoXY(kCallerSpeedColumn, row);
+    terminal.Write(FormatInt(caller.recentSpeed, kCallerSpeedWidth));
+  }
+}
+
+void DrawSpeedBar(double share, doorkit::Terminal& terminal) {
+  double half = std::isfinite(share) ? std::round(share / 2) : 0;  // halves away from zero
+  int blocks = half < 1 ? 1 : (half > kMaxBlocks ? kMaxBlocks : static_cast<int>(half));
+  std::string bar;
+  for (int b = 0; b < blocks; ++b) {
+    bar += '\x1b';
+    bar += kBandSequences[static_cast<std::size_t>(b / kBlocksPerBand)];
+    bar += kBlock;
+  }
+  terminal.Write(bar);
+}
+
+void ShowSpeeds(ScreenContext& context, doorkit::Terminal& terminal) {
+  const Settings& settings = context.settings;
+  const CallsBySpeed& speeds = context.stats.callsBySpeed;
+  const double allCalls = speeds[kSpeedTotal];
+  for (int e = 1; e <= kSpeedEntries; ++e) {
+    int row = e + kSpeedRowOffset;
+    std::int16_t count = speeds[static_cast<std::size_t>(e)];
+    double share = Share(count, allCalls);
+    terminal.SetBackground(settings.backgroundColor);
+    terminal.SetForeground(settings.textColor);
+    terminal.GotoXY(kSpeedCountColumn, row);
+    terminal.Write(FormatInt(count, kSpeedCountWidth));
+    terminal.GotoXY(kSpeedShareColumn, row);
+    terminal.Write(FormatReal(share, 6, 2));
+    terminal.GotoXY(kSpeedBarColumn, row);
+    DrawSpeedBar(share, terminal);
+  }
+  terminal.SetBackground(settings.backgroundColor);
+  terminal.SetForeground(settings.textColor);
+  terminal.GotoXY(kSpeedTotalColumn, kSpeedTotalRow);
+  terminal.Write(FormatInt(speeds[kSpeedTotal], kSpeedTotalWidth));
+}
+
+void ShowAges(ScreenContext& context, doorkit::Terminal& terminal) {
+  const Settings& settings = context.settings;
+  const AgeStats& ages = context.stats.ages;
+  const double users = ages.users;
+  terminal.SetBackground(settings.backgroundColor);
+  std::uint8_t maxCount = 0;
+  for (int age = 1; age <= kOldestAge; ++age) {
+    maxCount = std::max(maxCount, ages.ageCount[static_cast<std::size_t>(age)]);
+  }
+  auto countAndShare = [&](int count) {
+    return FormatInt(count, kAgeCountWidth) + FormatReal(Share(count, users), kAgeShareWidth, 2);
+  };
+
+  terminal.SetForeground(settings.textColor);
+  terminal.GotoXY(kUsersColumn, kAgeHeadRow);
+  terminal.Write(FormatInt(ages.users, kUsersWidth));
+  terminal.GotoXY(kAverageAgeColumn, kAgeHeadRow);
+  terminal.Write(FormatReal(Ratio(ages.ageSum, users), kAverageAgeWidth, 2));
+
+  int young = 0;
+  for (int age = 1; age < kYoungestShown; ++age) young += ages.ageCount[static_cast<std::size_t>(age)];
+  terminal.GotoXY(kYoungColumn, kYoungRow);
+  terminal.Write(countAndShare(young));
+
+  for (const AgeBlock& block : kAgeBlocks) {
+    for (int age = block.firstAge; age <= block.lastAge; ++age) {
+      std::uint8_t count = ages.ageCount[static_cast<std::size_t>(age)];
+      terminal.SetForeground(count == maxCount ? settings.bestValueColor : settings.textColor);
+      terminal.GotoXY(block.column, age + block.rowOffset);
+      terminal.Write(countAndShare(count));
+    }
+  }
+
+  // In the colour in which age 63 was written.
+  int old = 0;
+  for (int age = kOldestShown + 1; age <= kOldestAge; ++age) {
+    old += ages.ageCount[static_cast<std::size_t>(age)];
+  }
+  terminal.GotoXY(kOldColumn, kOldRow);
+  terminal.Write(countAndShare(old));
+}
+
+void ShowMonthActivity(ScreenContext& context, doorkit::Terminal& terminal) {
+  const Settings& settings = context.settings;
+  const MonthActivity& months = context.stats.monthActivity;
+  const SystemTotals& totals = context.stats.totals;
+  const double allCalls = context.stats.callsBySpeed[kSpeedTotal];
+  terminal.SetBackground(settings.backgroundColor);
+  terminal.SetForeground(settings.textColor);
+  auto monthColumn = [](int m) { return kMonthColumnBase + kMonthColumnStep * m; };
+
+  for (int m = 1; m <= 12; ++m) {
+    const MonthCell& cell = months[0][static_cast<std::size_t>(m)];
+    terminal.GotoXY(monthColumn(m), kAllCallsRow);
+    terminal.Write(FormatInt(cell.monthCalls, kMonthWidth));
+    terminal.GotoXY(monthColumn(m), kAllAverageRow);
+    terminal.Write(FormatReal(
+        static_cast<double>(cell.monthCalls) / kMonthLength[static_cast<std::size_t>(m)],
+        kMonthWidth, 1));
+  }
+  terminal.GotoXY(kMonthTotalColumn, kAllCallsRow);
+  terminal.Write(FormatInt(context.stats.callsBySpeed[kSpeedTotal], kMonthTotalWidth));
+  terminal.GotoXY(kMonthTotalColumn, kAllAverageRow);
+  double logDays =
+      (static_cast<double>(totals.lastCallDate) - totals.firstCallDate) / kSecondsPerDay;
+  terminal.Write(FormatReal(Ratio(allCalls, logDays), kMonthTotalWidth, 1));
+
+  int nodes = std::min<int>(context.system.config.nodeCount, kMaxNodes);
+  for (int n = 1; n <= nodes; ++n) {
+    const auto& group = months[static_cast<std::size_t>(n)];
+    std::int64_t nodeSum = 0;
+    for (int m = 1; m <= 12; ++m) {
+      const MonthCell& cell = group[static_cast<std::size_t>(m)];
+      nodeSum += cell.monthCalls;
+      terminal.GotoXY(monthColumn(m), kAllCallsRow + 2 * n);
+      terminal.Write(FormatInt(cell.monthCalls, kMonthWidth));
+      terminal.GotoXY(monthColumn(m), kAllAverageRow + 2 * n);
+      // One more than the month's calls: never a zero divisor.
+      double ofAll = static_cast<double>(months[0][static_cast<std::size_t>(m)].monthCalls) + 1;
+      terminal.Write(FormatReal(Share(cell.monthCalls, ofAll), kMonthWidth, 1));
+    }
+    terminal.GotoXY(kMonthTotalColumn, kAllCallsRow + 2 * n);
+    terminal.Write(FormatInt(nodeSum, kMonthTotalWidth));
+    terminal.GotoXY(kMonthTotalColumn, kAllAverageRow + 2 * n);
+    terminal.Write(FormatReal(Share(static_cast<double>(nodeSum), allCalls), kMonthTotalWidth, 1));
+  }
+
+  std::int64_t newUsers = 0;
+  for (int m = 1; m <= 12; ++m) {
+    const MonthCell& cell = months[0][static_cast<std::size_t>(m)];
+    newUsers += cell.newUsers;
+    terminal.GotoXY(monthColumn(m), kNewUsersRow);
+    terminal.Write(FormatInt(cell.newUsers, kMonthWidth));
+  }
+  terminal.GotoXY(kMonthTotalColumn, kNewUsersRow);
+  terminal.Write(FormatInt(newUsers, kMonthTotalWidth));
+}
+
+}  // namespace korvan

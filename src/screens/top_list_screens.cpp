@@ -1,0 +1,190 @@
+// The ranking screens: the counter lists, the online-time list, the users
+// absent longest and the coming birthdays.
+
+#include <array>
+
+#include "analysis/date_time.h"
+#include "doorkit/text.h"
+#include "screens/number_format.h"
+#include "screens/screens.h"
+
+namespace korvan {
+namespace {
+
+// Counter lists (keys 1, 3..7) and the online-time list (key 2).
+constexpr int kFirstPlaceRow = 5;  // entry 15 on row 5, entry 1 on row 19
+constexpr int kListNameColumn = 25;
+constexpr std::size_t kCounterNameWidth = 30;
+constexpr int kCounterValueWidth = 6;
+constexpr int kCallerRow = 21;
+constexpr int kCallerPlaceColumn = 19;
+constexpr int kCallerPlaceWidth = 4;
+constexpr std::size_t kOnlineNameWidth = 27;
+constexpr int kOnlineHoursWidth = 4;
+constexpr int kOnlineMinutesWidth = 2;
+
+// Users absent longest (key F).
+constexpr int kAbsentRowBase = 21;  // entry e on row 21 - e (rows 6..20)
+constexpr int kAbsentColumn = 17;
+constexpr std::size_t kAbsentNameWidth = 30;
+constexpr int kAbsentDayWidth = 2;
+constexpr int kAbsentMonthWidth = 2;
+constexpr int kAbsentYearWidth = 4;
+constexpr int kAbsentDaysWidth = 9;
+// Date "DD.MM.YYYY" and the day count, blanked for a place without a user.
+constexpr std::size_t kAbsentTailWidth = 10 + kAbsentDaysWidth;
+
+// Birthdays (key G).
+constexpr int kBirthdayFirstRow = 7;
+constexpr int kBirthdayLeftLastRow = 21;
+constexpr int kBirthdayRightLastRow = 36;  // counted on: row r - 15 of the right column
+constexpr int kBirthdayRightShift = 15;
+constexpr int kLeftDateColumn = 2;
+constexpr int kLeftNameColumn = 13;
+constexpr int kLeftAgeColumn = 34;
+constexpr int kRightDateColumn = 42;
+constexpr int kRightNameColumn = 53;
+constexpr int kRightAgeColumn = 74;
+
+constexpr int kPlaces = 15;
+constexpr std::int32_t kSecondsPerDay = 86400;
+
+const TopList& CounterList(const Statistics& stats, CallerStanding::Category category) {
+  switch (category) {
+    case CallerStanding::kCalls: return stats.topCalls;
+    case CallerStanding::kDownloads: return stats.topDownloads;
+    case CallerStanding::kDownloadKB: return stats.topDownloadKB;
+    case CallerStanding::kUploads: return stats.topUploads;
+    case CallerStanding::kUploadKB: return stats.topUploadKB;
+    case CallerStanding::kMessages: break;
+  }
+  return stats.topMessages;
+}
+
+std::int64_t CallerCounter(const doorkit::CallerCounters& counters,
+                           CallerStanding::Category category) {
+  switch (category) {
+    case CallerStanding::kCalls: return counters.calls;
+    case CallerStanding::kDownloads: return counters.downloads;
+    case CallerStanding::kDownloadKB: return counters.downloadKB;
+    case CallerStanding::kUploads: return counters.uploads;
+    case CallerStanding::kUploadKB: return counters.uploadKB;
+    case CallerStanding::kMessages: break;
+  }
+  return counters.messagesPosted;
+}
+
+// "   2h 15m" for 135 minutes.
+std::string HoursAndMinutes(std::int64_t minutes) {
+  return FormatInt(minutes / 60, kOnlineHoursWidth) + "h " +
+         FormatInt(minutes % 60, kOnlineMinutesWidth) + "m";
+}
+
+}  // namespace
+
+void ShowTopList(CallerStanding::Category category, ScreenContext& context,
+                 doorkit::Terminal& terminal) {
+  const Settings& settings = context.settings;
+  const TopList& list = CounterList(context.stats, category);
+  terminal.SetBackground(settings.backgroundColor);
+  terminal.SetForeground(settings.textColor);
+  for (int e = kPlaces; e >= 1; --e) {
+    const TopEntry& entry = list.entries[static_cast<std::size_t>(e)];
+    terminal.GotoXY(kListNameColumn, kFirstPlaceRow + (kPlaces - e));
+    bool isCaller = doorkit::Trim(entry.name) == context.callerName;
+    terminal.SetForeground(isCaller ? settings.bestValueColor : settings.textColor);
+    terminal.WriteData(FieldText(entry.name, kCounterNameWidth));
+    terminal.Write(FormatInt(entry.value, kCounterValueWidth));
+  }
+  terminal.SetBackground(settings.dateBackgroundColor);
+  terminal.SetForeground(settings.bestValueColor);
+  terminal.GotoXY(kCallerPlaceColumn, kCallerRow);
+  terminal.Write(FormatInt(context.standing.callerRank[category], kCallerPlaceWidth));
+  terminal.SetBackground(settings.backgroundColor);
+  terminal.SetForeground(settings.textColor);
+  terminal.GotoXY(kListNameColumn, kCallerRow);
+  terminal.WriteData(FieldText(context.callerName, kCounterNameWidth));
+  terminal.Write(FormatInt(CallerCounter(context.callerCounters, category), kCounterValueWidth));
+}
+
+void ShowOnlineTimeList(ScreenContext& context, doorkit::Terminal& terminal) {
+  const Settings& settings = context.settings;
+  terminal.SetBackground(settings.backgroundColor);
+  terminal.SetForeground(settings.textColor);
+  for (int e = kPlaces; e >= 1; --e) {
+    const TopEntry& entry = context.stats.topOnlineTime.entries[static_cast<std::size_t>(e)];
+    terminal.GotoXY(kListNameColumn, kFirstPlaceRow + (kPlaces - e));
+    std::string trimmed = doorkit::Trim(entry.name);
+    bool isCaller = trimmed == context.callerName;
+    // The caller's own row keeps the name as stored; the others are trimmed.
+    terminal.SetForeground(isCaller ? settings.bestValueColor : settings.textColor);
+    terminal.WriteData(FieldText(isCaller ? entry.name : trimmed, kOnlineNameWidth));
+    terminal.Write(HoursAndMinutes(entry.value));
+    terminal.LineEnd();
+  }
+  terminal.SetBackground(settings.backgroundColor);
+  terminal.SetForeground(settings.textColor);
+  terminal.GotoXY(kListNameColumn, kCallerRow);
+  terminal.WriteData(FieldText(context.callerName, kOnlineNameWidth));
+  terminal.Write(HoursAndMinutes(context.standing.callerOnlineMinutes));
+  terminal.LineEnd();
+}
+
+void ShowAbsentUsers(ScreenContext& context, doorkit::Terminal& terminal) {
+  const Settings& settings = context.settings;
+  doorkit::DateTime today = context.clock.Now();
+  std::int32_t now = 0;  // a clock outside 1970..2038 counts from 1970-01-01
+  if (!DateToCount(context.tzOffset, today.year, today.month, today.day, 0, 0, 0, now)) now = 0;
+  terminal.SetBackground(settings.backgroundColor);
+  terminal.SetForeground(settings.textColor);
+  for (int e = kPlaces; e >= 1; --e) {
+    const TopEntry& entry = context.stats.topAbsent.entries[static_cast<std::size_t>(e)];
+    terminal.GotoXY(kAbsentColumn, kAbsentRowBase - e);
+    // A place that holds no user is a blank row: its start value is no date
+    // of a real last call.
+    if (doorkit::Trim(entry.name).empty()) {
+      terminal.Write(std::string(kAbsentNameWidth + kAbsentTailWidth, ' '));
+      continue;
+    }
+    terminal.WriteData(FieldText(entry.name, kAbsentNameWidth));
+    CalendarTime lastCall;
+    if (!CountToDate(context.tzOffset, entry.value, lastCall)) {
+      // A count that is no date (only a damaged snapshot holds one).
+      terminal.Write(std::string(kAbsentTailWidth, ' '));
+      continue;
+    }
+    std::int64_t days = (static_cast<std::int64_t>(now) - entry.value) / kSecondsPerDay;
+    terminal.Write(FormatInt(lastCall.day, kAbsentDayWidth) + "." +
+                   FormatInt(lastCall.month, kAbsentMonthWidth) + "." +
+                   FormatInt(lastCall.year, kAbsentYearWidth) + FormatInt(days, kAbsentDaysWidth));
+  }
+}
+
+void ShowBirthdays(ScreenContext& context, doorkit::Terminal& terminal) {
+  const Settings& settings = context.settings;
+  const std::string sysopName = doorkit::TextFromArray(context.system.config.sysopName);
+  int r = kBirthdayFirstRow;
+  for (const BirthdayEntry& entry : context.stats.birthdays) {
+    if (entry.daysKey == 0 || entry.name == sysopName) continue;
+    if (r <= kBirthdayRightLastRow) {
+      bool left = r <= kBirthdayLeftLastRow;
+      int row = left ? r : r - kBirthdayRightShift;
+      terminal.SetForeground(entry.isToday == 1 ? settings.bestValueColor : settings.textColor);
+      terminal.SetBackground(settings.dateBackgroundColor);
+      terminal.GotoXY(left ? kLeftDateColumn : kRightDateColumn, row);
+      terminal.WriteData(FieldText(entry.dateText, 0));
+      terminal.LineEnd();
+      terminal.SetBackground(settings.backgroundColor);
+      terminal.GotoXY(left ? kLeftNameColumn : kRightNameColumn, row);
+      terminal.WriteData(FieldText(entry.name, 0));
+      terminal.LineEnd();
+      terminal.GotoXY(left ? kLeftAgeColumn : kRightAgeColumn, row);
+      // Always the age reached on the birthday.
+      terminal.Write(FormatInt(entry.isToday == 1 ? entry.age : entry.age + 1, 0));
+      terminal.LineEnd();
+    }
+    ++r;
+  }
+}
+
+}  // namespace korvan

@@ -1,0 +1,101 @@
+#include "screens/screens.h"
+
+#include <gtest/gtest.h>
+
+#include "screens/screen_fixture.h"
+#include "support/sample_tables.h"
+
+namespace korvan::testing {
+namespace {
+
+constexpr char kScreenKeys[] = "1234567FGMCBUASTWIDXEL";
+
+using StatisticsScreen = ScreenTest;
+
+TEST_F(StatisticsScreen, KeysWithoutARoutineDrawNothing) {
+  for (char key : std::string("QHJKNOPRVYZ890 am")) {
+    SCOPED_TRACE(key);
+    doorkit::StringSink sink;
+    doorkit::Terminal terminal(sink, doorkit::Emulation::kAnsi);
+    ScreenContext context{settings_, stats_, system_, standing_, callerName_, counters_, clock_,
+                          tzOffset_};
+    EXPECT_FALSE(ShowStatisticsScreen(key, context, terminal));
+    EXPECT_TRUE(sink.bytes().empty());
+  }
+}
+
+// An empty BBS: every table zero (and, the second time, the start values).
+TEST_F(StatisticsScreen, EmptyBbsDrawsEveryScreenWithoutNanOrInf) {
+  for (bool startValues : {false, true}) {
+    for (char key : std::string(kScreenKeys)) {
+      SCOPED_TRACE(std::string(1, key) + (startValues ? " start values" : " all zero"));
+      stats_ = Statistics{};
+      if (startValues) SetStartValues(stats_);
+      system_ = ProBoardSystem{};
+      VirtualTerminal vt = Show(key);
+      std::string dump = vt.Dump();
+      for (const char* bad : {"nan", "NaN", "inf", "INF", "-0.0"}) {
+        EXPECT_EQ(dump.find(bad), std::string::npos) << bad << "\n" << dump;
+      }
+      if (key != 'G') {  // no birthday: nothing to write
+        EXPECT_FALSE(bytes_.empty());
+      }
+    }
+  }
+}
+
+TEST_F(StatisticsScreen, EmptyBbsShowsZeroInTheColumnFormat) {
+  stats_ = Statistics{};
+  system_ = ProBoardSystem{};
+  EXPECT_EQ(Show('B').Text(8, 64, 13), "    0    0.00");
+  EXPECT_EQ(Show('U').Text(3, 63, 4), "0.00");
+  EXPECT_EQ(Show('S').Text(9, 18, 18), "    0.00      0.00");
+  EXPECT_EQ(Show('W').Text(9, 9, 11), "  0.00  0.0");
+  VirtualTerminal info = Show('I');
+  EXPECT_EQ(info.Text(16, 33, 6), "     0");
+  EXPECT_EQ(info.Text(19, 33, 6), "   0.0");
+  EXPECT_EQ(info.Text(20, 33, 6), "  0.00");
+  EXPECT_EQ(info.Text(21, 33, 6), "  0.00");
+  VirtualTerminal files = Show('D');
+  EXPECT_EQ(files.Text(15, 66, 4), " 0.0");
+  EXPECT_EQ(files.Text(17, 37, 5), "  0.0");
+  EXPECT_EQ(files.Text(20, 54, 7), "    0.0");
+  EXPECT_EQ(Show('X').Text(13, 23, 5), " 0.00");
+  EXPECT_EQ(Show('E').Text(11, 39, 5), " 0.00");
+  EXPECT_EQ(Show('A').Text(7, 71, 6), "   0.0");
+}
+
+TEST_F(StatisticsScreen, AnsiAndAvatarShowTheSameGrid) {
+  SampleBbs bbs;
+  FillSampleBbs(bbs);
+  for (char key : std::string(kScreenKeys)) {
+    SCOPED_TRACE(key);
+    stats_ = bbs.stats;
+    system_ = bbs.system;
+    standing_ = bbs.standing;
+    callerName_ = bbs.callerName;
+    counters_ = bbs.callerCounters;
+    settings_.textColor = 23;  // blinking light grey, to carry blink through both
+    VirtualTerminal ansi = Show(key, doorkit::Emulation::kAnsi);
+    stats_ = bbs.stats;
+    VirtualTerminal avatar = Show(key, doorkit::Emulation::kAvatar);
+    EXPECT_TRUE(ansi == avatar) << "ANSI:\n" << ansi.Dump() << "AVATAR:\n" << avatar.Dump();
+    EXPECT_NE(ansi.Dump(), VirtualTerminal().Dump());
+  }
+}
+
+TEST_F(StatisticsScreen, AScreenShownTwiceShowsTheSame) {
+  SampleBbs bbs;
+  FillSampleBbs(bbs);
+  stats_ = bbs.stats;
+  stats_.recent[29].recentName = std::string("Padded\0\0\0", 9);
+  for (char key : std::string("MC")) {
+    SCOPED_TRACE(key);
+    VirtualTerminal first = Show(key);
+    VirtualTerminal second = Show(key);
+    EXPECT_TRUE(first == second);
+  }
+}
+
+}  // namespace
+}  // namespace korvan::testing

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "analysis/date_time.h"
+#include "screens/number_format.h"
+#include "screens/screen_fixture.h"
+
+namespace korvan::testing {
+namespace {
+
+using TopListScreen = ScreenTest;
+
+TEST_F(TopListScreen, CounterListRowsCallerHighlightAndCallerLine) {
+  stats_.topDownloads.entries[15] = {"Ann Able", 4321};
+  stats_.topDownloads.entries[14] = {"Jane Caller", 977};
+  stats_.topDownloads.entries[13] = {"Bob Baker", 12};
+  standing_.callerRank[CallerStanding::kDownloads] = 2;
+  counters_.downloads = 977;
+  VirtualTerminal vt = Show('3');
+  EXPECT_EQ(vt.Text(5, 25, 36), "Ann Able                        4321");
+  EXPECT_EQ(vt.Text(6, 25, 36), "Jane Caller                      977");
+  EXPECT_EQ(vt.Text(7, 25, 36), "Bob Baker" + std::string(25, ' ') + "12");
+  EXPECT_EQ(vt.Foreground(5, 25), kText);
+  EXPECT_EQ(vt.Foreground(6, 25), kBest);
+  EXPECT_EQ(vt.Foreground(6, 60), kBest);
+  EXPECT_EQ(vt.Background(6, 25), kBack);
+  // Empty places: a blank name and 0.
+  EXPECT_EQ(vt.Text(19, 25, 36), std::string(35, ' ') + "0");
+  EXPECT_EQ(vt.Text(21, 19, 4), "   2");
+  EXPECT_EQ(vt.Foreground(21, 22), kBest);
+  EXPECT_EQ(vt.Background(21, 22), kDateBack);
+  EXPECT_EQ(vt.Text(21, 25, 36), "Jane Caller                      977");
+  EXPECT_EQ(vt.Foreground(21, 25), kText);
+  EXPECT_EQ(vt.Background(21, 25), kBack);
+}
+
+TEST_F(TopListScreen, EachKeyShowsItsListAndCounters) {
+  struct Case {
+    char key;
+    TopList Statistics::*list;
+    CallerStanding::Category category;
+  };
+  const Case cases[] = {
+      {'1', &Statistics::topCalls, CallerStanding::kCalls},
+      {'3', &Statistics::topDownloads, CallerStanding::kDownloads},
+      {'4', &Statistics::topDownloadKB, CallerStanding::kDownloadKB},
+      {'5', &Statistics::topUploads, CallerStanding::kUploads},
+      {'6', &Statistics::topUploadKB, CallerStanding::kUploadKB},
+      {'7', &Statistics::topMessages, CallerStanding::kMessages},
+  };
+  counters_ = {11, 22, 33, 44, 55, 66};  // messages, calls, uploads, downloads, KB up, KB down
+  const std::map<int, int> counterOf = {{CallerStanding::kMessages, 11},
+                                        {CallerStanding::kCalls, 22},
+                                        {CallerStanding::kUploads, 33},
+                                        {CallerStanding::kDownloads, 44},
+                                        {CallerStanding::kUploadKB, 55},
+                                        {CallerStanding::kDownloadKB, 66}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    SetStartValues(stats_);
+    (stats_.*c.list).entries[15] = {"First Place", 900 + c.category};
+    standing_.callerRank = {};
+    standing_.callerRank[c.category] = 7 + c.category;
+    VirtualTerminal vt = Show(c.key);
+    EXPECT_EQ(vt.Text(5, 25, 36), "First Place" + std::string(22, ' ') + FormatInt(900 + c.category, 3));
+    EXPECT_EQ(vt.Text(21, 19, 4), FormatInt(7 + c.category, 4));
+    EXPECT_EQ(vt.Text(21, 55, 6), FormatInt(counterOf.at(c.category), 6));
+  }
+}
+
+TEST_F(TopListScreen, CallerCutToTwentyThreeIsNotHighlighted) {
+  callerName_ = "Bartholomew Fitzgerald-Smythe";  // 29 characters
+  stats_.topCalls.entries[15] = {callerName_.substr(0, 23), 50};
+  VirtualTerminal vt = Show('1');
+  EXPECT_EQ(vt.Foreground(5, 25), kText);
+}
+
+TEST_F(TopListScreen, TrailingBlanksAndNulOfStoredNameStillMatchAndShowAsBlanks) {
+  stats_.topCalls.entries[15] = {std::string("Jane Caller \0", 13), 5};
+  VirtualTerminal vt = Show('1');
+  EXPECT_EQ(vt.Foreground(5, 25), kBest);
+  EXPECT_EQ(vt.Text(5, 25, 36), "Jane Caller" + std::string(24, ' ') + "5");
+}
+
+TEST_F(TopListScreen, ControlCharactersOfANameReachNoTerminal) {
+  stats_.topCalls.entries[15] = {"Evil\x1b[2J\x0c", 5};
+  VirtualTerminal vt = Show('1');
+  EXPECT_EQ(vt.Text(5, 25, 12), "Evil [2J    ");
+  EXPECT_EQ(bytes_.find("\x1b[2J"), std::string::npos);
+}
+
+TEST_F(TopListScreen, OnlineTimeInHoursAndMinutes) {
+  stats_.topOnlineTime.entries[15] = {"  Ann Able  ", 135};
+  stats_.topOnlineTime.entries[14] = {"Jane Caller", 6001};
+  standing_.callerOnlineMinutes = 59;
+  VirtualTerminal vt = Show('2');
+  // Other names are trimmed; 135 minutes are 2h 15m.
+  EXPECT_EQ(vt.Text(5, 25, 36), "Ann Able" + std::string(19, ' ') + "   2h 15m");
+  EXPECT_EQ(vt.Text(6, 25, 36), "Jane Caller" + std::string(16, ' ') + " 100h  1m");
+  EXPECT_EQ(vt.Foreground(6, 25), kBest);
+  EXPECT_EQ(vt.Foreground(5, 25), kText);
+  EXPECT_EQ(vt.Text(19, 25, 36), std::string(27, ' ') + "   0h  0m");
+  EXPECT_EQ(vt.Text(21, 25, 36), "Jane Caller" + std::string(16, ' ') + "   0h 59m");
+  EXPECT_EQ(vt.Row(21).size(), 60u);  // no place number on this screen
+}
+
+TEST_F(TopListScreen, AbsentUsersWithDateAndDaysSinceAndBlankEmptyPlaces) {
+  std::int32_t lastCall = 0;
+  ASSERT_TRUE(DateToCount(0, 2023, 12, 1, 0, 0, 0, lastCall));
+  stats_.topAbsent.entries[15] = {"Long Gone", lastCall};
+  ASSERT_TRUE(DateToCount(0, 2024, 3, 9, 0, 0, 0, lastCall));
+  stats_.topAbsent.entries[14] = {"Jane Caller", lastCall};
+  VirtualTerminal vt = Show('F');
+  // Today is 10.03.2024: 100 days since 1.12.2023.
+  EXPECT_EQ(vt.Text(6, 17, 49), "Long Gone" + std::string(21, ' ') + " 1.12.2023      100");
+  EXPECT_EQ(vt.Text(7, 17, 49), "Jane Caller" + std::string(19, ' ') + " 9. 3.2024        1");
+  EXPECT_EQ(vt.Foreground(7, 17), kText);  // no highlight on this screen
+  // A place without a user (start value 2147483647) is a blank row.
+  EXPECT_EQ(vt.Row(8), "");
+  EXPECT_EQ(vt.Row(20), "");
+  EXPECT_EQ(vt.Background(20, 17), kBack);
+}
+
+TEST_F(TopListScreen, AbsentUsersReadTodayFromTheClockAndTheZone) {
+  std::int32_t lastCall = 0;
+  ASSERT_TRUE(DateToCount(-1, 2024, 3, 1, 0, 0, 0, lastCall));
+  stats_.topAbsent.entries[15] = {"Away", lastCall};
+  tzOffset_ = -1;
+  clock_.Set(doorkit::DateTime{2024, 3, 31, 0, 9, 0, 0, 0});
+  VirtualTerminal vt = Show('F');
+  EXPECT_EQ(vt.Text(6, 47, 19), " 1. 3.2024       30");
+}
+
+TEST_F(TopListScreen, AbsentCountThatIsNoDateShowsTheNameOnly) {
+  stats_.topAbsent.entries[15] = {"Damaged", -5};
+  VirtualTerminal vt = Show('F');
+  EXPECT_EQ(vt.Row(6), std::string(16, ' ') + "Damaged");
+}
+
+BirthdayEntry Birthday(std::string name, std::string date, std::int32_t key, std::int16_t age,
+                       bool today) {
+  return BirthdayEntry{std::move(name), std::move(date), key, age,
+                       static_cast<std::uint8_t>(today ? 1 : 0)};
+}
+
+TEST_F(TopListScreen, BirthdaysTodayInBestColourWithTheAgeReached) {
+  stats_.birthdays[299] = Birthday("Birthday Girl", "10.03.1990", 1, 34, true);
+  stats_.birthdays[300] = Birthday("Soon Three", "13.03.1980", 4, 43, false);
+  VirtualTerminal vt = Show('G');
+  EXPECT_EQ(vt.Text(7, 2, 10), "10.03.1990");
+  EXPECT_EQ(vt.Background(7, 2), kDateBack);
+  EXPECT_EQ(vt.Foreground(7, 2), kBest);
+  EXPECT_EQ(vt.Text(7, 13, 13), "Birthday Girl");
+  EXPECT_EQ(vt.Background(7, 13), kBack);
+  EXPECT_EQ(vt.Foreground(7, 13), kBest);
+  EXPECT_EQ(vt.Text(7, 34, 3), "34 ");
+  EXPECT_EQ(vt.Text(8, 2, 10), "13.03.1980");
+  EXPECT_EQ(vt.Foreground(8, 2), kText);
+  EXPECT_EQ(vt.Text(8, 34, 3), "44 ");  // the age the user will reach
+}
+
+TEST_F(TopListScreen, BirthdaysFillTwoColumnsOfFifteenAndSkipTheSysop) {
+  system_.config.sysopName = "The Sysop";
+  stats_.birthdays[260] = Birthday("The Sysop", "11.03.1970", 2, 53, false);
+  for (int j = 0; j < 31; ++j) {
+    stats_.birthdays[static_cast<std::size_t>(270 + j)] =
+        Birthday("User " + std::to_string(j), "12.03.2000", 3, 23, false);
+  }
+  VirtualTerminal vt = Show('G');
+  EXPECT_EQ(vt.Text(7, 13, 6), "User 0");
+  EXPECT_EQ(vt.Text(21, 13, 7), "User 14");
+  EXPECT_EQ(vt.Text(7, 42, 10), "12.03.2000");
+  EXPECT_EQ(vt.Text(7, 53, 7), "User 15");
+  EXPECT_EQ(vt.Text(7, 74, 2), "24");
+  EXPECT_EQ(vt.Text(21, 53, 7), "User 29");
+  EXPECT_EQ(vt.Dump().find("User 30"), std::string::npos);
+  EXPECT_EQ(vt.Dump().find("Sysop"), std::string::npos);
+}
+
+TEST_F(TopListScreen, SysopNameLongerThanTheStoredNameIsShown) {
+  system_.config.sysopName = "A Sysop With A Very Long Name";  // 29 characters
+  stats_.birthdays[300] = Birthday(system_.config.sysopName.substr(0, 23), "11.03.1970", 2, 53, false);
+  VirtualTerminal vt = Show('G');
+  EXPECT_EQ(vt.Text(7, 13, 10), "A Sysop Wi");
+}
+
+}  // namespace
+}  // namespace korvan::testing
