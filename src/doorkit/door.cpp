@@ -89,7 +89,8 @@ struct Door::Io {
   bool telnet = false;
   bool utf8 = false;
   bool session = false;  // a session runs on inFd/outFd
-  bool lost = false;     // the caller's line is gone
+  bool lost = false;        // the caller's line is gone: nothing can reach the caller
+  bool inputEnded = false;  // no more keys will come (the output may still be read)
   bool closed = false;   // the session was handed back
   bool ended = false;    // the kit ended the session: nothing more to the caller
 
@@ -182,7 +183,14 @@ struct Door::Io {
       return;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    lost = true;  // end of input, EIO of a closed terminal, a reset connection
+    // End of input: the keys that came are still processed, and what they
+    // show is still sent; the session ends when a wait finds no key left.
+    // EIO of a closed terminal or a reset connection: the line is gone.
+    if (n == 0) {
+      inputEnded = true;
+    } else {
+      lost = true;
+    }
   }
 
   // One round of serving: waits at most `wait` for input or a signal, takes
@@ -197,13 +205,15 @@ struct Door::Io {
         wait = std::min(wait, Until(expireAt, now));
       }
     }
-    pollfd fds[2] = {{lost ? -1 : inFd, POLLIN, 0}, {signalFd, POLLIN, 0}};
+    pollfd fds[2] = {{NoMoreInput() ? -1 : inFd, POLLIN, 0}, {signalFd, POLLIN, 0}};
     int ready = ::poll(fds, 2, PollTimeout(wait));
     if (ready > 0) {
       if (fds[1].revents & POLLIN) TakeSignals();
       if (fds[0].revents & POLLIN) {
         ReadInput();  // data first, even when the line hung up behind it
-      } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      } else if (fds[0].revents & POLLHUP) {
+        inputEnded = true;
+      } else if (fds[0].revents & (POLLERR | POLLNVAL)) {
         lost = true;
       }
     }
@@ -211,6 +221,8 @@ struct Door::Io {
       decoder.Expire(keys);
     }
   }
+
+  bool NoMoreInput() const { return lost || inputEnded; }
 
   bool TimeIsUp() const { return timeUpAt && SteadyClock::now() >= *timeUpAt; }
 
@@ -275,6 +287,7 @@ Status Door::StartSession(const DropInfo& info, const SessionChannel& channel) {
   io.telnet = channel.telnet;
   io.utf8 = channel.utf8 && !channel.telnet && !info.avatarFlag;
   io.lost = false;
+  io.inputEnded = false;
   io.closed = false;
 
   struct sigaction ignore {};
@@ -375,7 +388,7 @@ std::optional<char> Door::WaitKey(std::string_view accepted, bool anyKey) {
       if (anyKey) return key.ch;
       if (!key.special && accepted.find(key.ch) != std::string_view::npos) return key.ch;
     }
-    if (io.lost) {
+    if (io.NoMoreInput()) {
       SetEnded(SessionEnd::kHangUp);
       return std::nullopt;
     }
@@ -407,7 +420,7 @@ bool Door::Pause(int milliseconds) {
   io.FlushOutput(kWriteStall);
   auto end = SteadyClock::now() + length;
   for (;;) {
-    if (io.lost) {
+    if (io.NoMoreInput()) {
       // Keys that came before the loss are still for the program; a pause
       // before them shows nobody anything.
       if (!io.keys.empty()) return true;

@@ -123,6 +123,21 @@ TEST_F(ScreenFileTest, ControlZEndsTheFile) {
   EXPECT_EQ(Received(), "\x1b[1mtext");
 }
 
+// In an AVATAR file a command's binary arguments may be 26 (^Z) or 10 (a
+// line feed): a cursor at column 26, a character repeated 26 times, a cursor
+// on row 10. They neither end the file nor count as lines.
+TEST_F(ScreenFileTest, AvatarArgumentsAreNoEndOfFileAndNoLines) {
+  door.terminal().SetEmulation(Emulation::kAvatar);
+  Received();
+  const std::string avatar = std::string("\x16\x08\x05\x1a" "a\x19\xcd\x1a" "b\x16\x08\x0a\x01", 13) +
+                             "c\x16\x01\x1a" "d\x16\x19\x02\x1a\x0a\x1a" "e\r\n";
+  const std::string rows = std::string("\x16\x08\x0a\x01") + "\x16\x08\x0a\x02" + "\x16\x08\x0a\x03" + "\x16\x08\x0a\x04";
+  WriteFile(dir / "A.AVT", avatar + rows + std::string("\x1a") + "SAUCE00");
+  EXPECT_EQ(ShowScreenFile(door, paths, dir / "A.AVT", ".AVT", "sS", true),
+            ScreenFileResult::kShown);
+  EXPECT_EQ(Received(), avatar + rows);  // one text line: no more-prompt on a five-row screen
+}
+
 TEST_F(ScreenFileTest, StopKeyEndsTheDisplayOtherKeysStayQueued) {
   WriteFile(dir / "BIG.ANS", std::string(20000, 'x'));
   Type("7s");
