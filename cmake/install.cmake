@@ -68,18 +68,17 @@ install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/docs/
         DESTINATION ${CMAKE_INSTALL_DOCDIR}
         FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 
-# Tests of the documentation and of this layout.
+# Tests of the documentation and of this layout (the keys of the sample
+# KORVAN.CFG are checked by tests/docs/sample_config_test.cpp).
 if(KORVAN_TESTS)
   set(korvan_docs_check ${CMAKE_CURRENT_SOURCE_DIR}/tests/docs/check_docs.sh)
   add_test(NAME docs.man_page
            COMMAND bash ${korvan_docs_check} man ${CMAKE_CURRENT_SOURCE_DIR})
-  add_test(NAME docs.config_keys
-           COMMAND bash ${korvan_docs_check} keys ${CMAKE_CURRENT_SOURCE_DIR})
   add_test(NAME docs.guides
            COMMAND bash ${korvan_docs_check} guides ${CMAKE_CURRENT_SOURCE_DIR})
   add_test(NAME docs.install
            COMMAND bash ${korvan_docs_check} install ${CMAKE_CURRENT_SOURCE_DIR}
                    ${CMAKE_BINARY_DIR} ${CMAKE_COMMAND} ${KORVAN_DOOR_DIR})
-  set_tests_properties(docs.man_page docs.config_keys docs.guides docs.install
+  set_tests_properties(docs.man_page docs.guides docs.install
                        PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
 endif()
