@@ -258,7 +258,8 @@ SessionChannel ChannelFor(const DropInfo& info, const EnvLookup& env) {
     channel.inputFd = channel.outputFd = static_cast<int>(info.commHandle);
     channel.telnet = true;
   } else {
-    channel.utf8 = !info.avatarFlag && ::isatty(STDOUT_FILENO) == 1 && LocaleIsUtf8(env);
+    channel.utf8 = info.localLine && !info.avatarFlag && ::isatty(STDOUT_FILENO) == 1 &&
+                   LocaleIsUtf8(env);
   }
   return channel;
 }

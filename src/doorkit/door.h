@@ -53,6 +53,10 @@ struct DropInfo {
   int screenLength = 24;
   int commType = 0;     // DOOR32.SYS line 1
   long commHandle = -1; // DOOR32.SYS line 2
+  // The drop file says the caller sits at the BBS's own console (DOOR32.SYS
+  // comm type 0 with handle 0, COM0 in DOOR.SYS or DORINFO, baud 0 in
+  // EXITINFO.BBS). Only then may output be translated for a UTF-8 terminal.
+  bool localLine = false;
 };
 
 enum class SessionEnd { kNone, kHangUp, kInactivity, kTimeUp };

@@ -207,12 +207,19 @@ std::optional<DropFormat> DropFormatFromName(std::string_view fileName) {
   return std::nullopt;
 }
 
+// "COM0", "COM0:" or "COM0:STDIO": the BBS's own console.
+bool IsLocalPort(std::string_view line) {
+  std::string port = AsciiUpper(Trim(line));
+  return port.rfind("COM0", 0) == 0;
+}
+
 DropInfo ParseDoor32Sys(std::string_view bytes) {
   Lines lines(bytes);
   DropInfo info;
   info.format = DropFormat::kDoor32;
   info.commType = IntFrom(lines[1], 0);
   info.commHandle = LeadingNumber(lines[2]).value_or(-1);
+  info.localLine = info.commType == 0 && info.commHandle == 0;
   info.callerName = NameFrom(lines[6]);
   info.minutesLeft = MinutesFrom(lines[9]);
   switch (IntFrom(lines[10], 0)) {
@@ -235,6 +242,7 @@ DropInfo ParseDoorSys(std::string_view bytes) {
   Lines lines(bytes);
   DropInfo info;
   info.format = DropFormat::kDoorSys;
+  info.localLine = IsLocalPort(lines[1]);
   info.callerName = NameFrom(lines[10]);
   info.callerCounters.calls = CounterFrom(lines[16]);
   info.minutesLeft = MinutesFrom(lines[19]);
@@ -253,6 +261,7 @@ DropInfo ParseDorInfo(std::string_view bytes) {
   Lines lines(bytes);
   DropInfo info;
   info.format = DropFormat::kDorInfo;
+  info.localLine = IsLocalPort(lines[4]);
   info.callerName = NameFrom(Trim(lines[7]) + " " + Trim(lines[8]));
   // ProBoard's values: 1 for ANSI, plus 2 for AVATAR.
   int graphics = IntFrom(lines[10], 0);
@@ -273,6 +282,7 @@ Status ParseExitInfo(std::string_view bytes, DropInfo& info) {
   const ExitInfoLayout& at = bytes.size() >= kExitInfoSize ? kExitInfoLayout : kExitInfoOldLayout;
   Bytes b(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   info.format = DropFormat::kExitInfo;
+  info.localLine = DecodeU16(b, kExitInfoBaud) == 0;
   info.callerName = DecodePascal(b, at.name, kCallerNameLength);
   info.ansiFlag = (DecodeU8(b, at.ansiByte) & 0x08) != 0;
   info.avatarFlag = (DecodeU8(b, at.avatarByte) & 0x02) != 0;

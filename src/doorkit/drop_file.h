@@ -29,6 +29,8 @@ constexpr int kDefaultScreenLength = 24;
 // older one with 16-bit counters.
 constexpr std::size_t kExitInfoSize = 2363;
 constexpr std::size_t kExitInfoOldSize = 1493;
+// Both forms begin with the connect speed, 0 for a local caller.
+constexpr std::size_t kExitInfoBaud = 0;
 
 // The format of a drop file by its file name (the last path component),
 // compared case-insensitively; DORINFOn.DEF for any n of one or more

@@ -394,3 +394,51 @@ TEST_F(ReadDropFileTest, ExitInfoTakesTheMinutesFromTheNewestDorInfoBesideIt) {
 
 }  // namespace
 }  // namespace korvan::doorkit
+
+namespace korvan::doorkit {
+namespace {
+
+// Only a drop file that says the caller sits at the BBS's own console makes a
+// local line (on which output may be translated for a UTF-8 terminal): BBS
+// packages that run doors on standard I/O for remote callers write
+// comm type 0 or 2 with handle -1.
+TEST(DropFileLocalLine, OnlyTheConsoleIsLocal) {
+  struct Case {
+    DropFormat format;
+    std::string text;
+    bool local;
+  };
+  auto door32 = [](std::string type, std::string handle) {
+    return type + "\r\n" + handle + "\r\n0\r\nBBS\r\n1\r\nJo Caller\r\njo\r\n10\r\n60\r\n1\r\n1\r\n";
+  };
+  auto dorinfo = [](std::string port) {
+    return "BBS\r\nSam\r\nSysop\r\n" + port + "\r\n0 BAUD,N,8,1\r\n0\r\nJO\r\nCALLER\r\nX\r\n1\r\n10\r\n60\r\n";
+  };
+  const Case cases[] = {
+      {DropFormat::kDoor32, door32("0", "0"), true},
+      {DropFormat::kDoor32, door32("0", "-1"), false},
+      {DropFormat::kDoor32, door32("2", "-1"), false},
+      {DropFormat::kDoor32, door32("0", "5"), false},
+      {DropFormat::kDorInfo, dorinfo("COM0"), true},
+      {DropFormat::kDorInfo, dorinfo("COM1"), false},
+      {DropFormat::kDoorSys, "COM0:\r\n", true},
+      {DropFormat::kDoorSys, "COM2:\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 12));
+    DropInfo info;
+    ASSERT_TRUE(ParseDropFile(c.format, c.text, info).ok());
+    EXPECT_EQ(info.localLine, c.local);
+  }
+  std::string exitInfo(kExitInfoSize, '\0');
+  DropInfo info;
+  ASSERT_TRUE(ParseExitInfo(exitInfo, info).ok());
+  EXPECT_TRUE(info.localLine);
+  exitInfo[0] = '\x60';  // 9600
+  exitInfo[1] = '\x25';
+  ASSERT_TRUE(ParseExitInfo(exitInfo, info).ok());
+  EXPECT_FALSE(info.localLine);
+}
+
+}  // namespace
+}  // namespace korvan::doorkit
