@@ -161,7 +161,7 @@ TEST_F(DemoBbsTest, CallLogBelongsToTheUsersAndTheTimeLogAddsUp) {
   for (std::size_t at = 0; at + kCall <= log.size(); at += kCall) {
     SCOPED_TRACE(at / kCall);
     EXPECT_TRUE(names.count(CString(log, at + 9, 36)));
-    const std::int64_t when = (((log.at(at + 2) * 13 + log.at(at + 1)) * 32 + log.at(at)) * 24 +
+    const std::int64_t when = (((std::int64_t{log.at(at + 2)} * 13 + log.at(at + 1)) * 32 + log.at(at)) * 24 +
                                log.at(at + 3)) * 3600 + log.at(at + 4) * 60 + log.at(at + 5);
     EXPECT_GE(when, previous) << "calls are in order, the newest last";
     previous = when;
