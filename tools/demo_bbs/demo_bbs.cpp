@@ -138,7 +138,7 @@ std::string DrawName(Random& random, std::unordered_set<std::string>& taken) {
 CivilDate DrawBirth(Random& random, const CivilDate& today) {
   // A retro BBS draws an older crowd, with some younger callers.
   const double pick = random.Uniform();
-  double age = pick < 0.68 ? 52 + 9 * random.Normal()
+  double age = pick < 0.68   ? 52 + 9 * random.Normal()
                : pick < 0.90 ? 37 + 7 * random.Normal()
                              : 23 + 5 * random.Normal();
   age = std::clamp(age, 13.0, 88.0);
@@ -159,13 +159,14 @@ std::vector<DemoUser> BuildUsers(const DemoOptions& options, const Plan& plan, R
   taken.insert(std::string(kSysopName));
   for (std::size_t i = 0; i < users.size(); ++i) {
     DemoUser& u = users[i];
-    u.role = i == 0 ? Role::kSysop
-             : i <= 3 ? Role::kStaff
+    u.role = i == 0                ? Role::kSysop
+             : i <= 3              ? Role::kStaff
              : random.Chance(0.25) ? Role::kTourist
                                    : Role::kRegular;
     u.name = u.role == Role::kSysop ? std::string(kSysopName) : DrawName(random, taken);
     if (random.Chance(0.3)) u.handle = kHandles[random.Below(kHandles.size())];
-    u.place = static_cast<std::uint16_t>(u.role == Role::kSysop ? 0 : PickWeighted(kPlaces, random));
+    u.place =
+        static_cast<std::uint16_t>(u.role == Role::kSysop ? 0 : PickWeighted(kPlaces, random));
     u.speed = static_cast<std::uint8_t>(PickWeighted(kSpeeds, random));
     const std::int32_t range = plan.today - plan.openDay;
     switch (u.role) {
@@ -183,18 +184,19 @@ std::vector<DemoUser> BuildUsers(const DemoOptions& options, const Plan& plan, R
       case Role::kRegular: {
         // Registrations grow over the years.
         const double x = std::sqrt(random.Uniform());
-        u.firstDay = std::min(plan.today,
-                              plan.openDay + 1 + static_cast<std::int32_t>(x * range));
+        u.firstDay = std::min(plan.today, plan.openDay + 1 + static_cast<std::int32_t>(x * range));
         if (u.role == Role::kTourist) {
           u.lastActiveDay = u.firstDay;
         } else if (random.Chance(0.35)) {
           const double stay = 30 - 360 * std::log(random.UniformOpen());
-          u.lastActiveDay = static_cast<std::int32_t>(
-              std::min<double>(plan.today, u.firstDay + stay));
+          u.lastActiveDay =
+              static_cast<std::int32_t>(std::min<double>(plan.today, u.firstDay + stay));
         } else {
           u.lastActiveDay = plan.today;
         }
-        u.weight = u.role == Role::kTourist ? 0 : std::min(120.0, std::pow(random.UniformOpen(), -1 / 1.2));
+        u.weight = u.role == Role::kTourist
+                       ? 0
+                       : std::min(120.0, std::pow(random.UniformOpen(), -1 / 1.2));
         break;
       }
     }
@@ -202,7 +204,7 @@ std::vector<DemoUser> BuildUsers(const DemoOptions& options, const Plan& plan, R
     u.downloadRate = std::min(8.0, random.LogNormal(0.45, 1.0));
     u.uploadRate = staff || random.Chance(0.15) ? std::min(3.0, random.LogNormal(0.2, 0.8))
                                                 : std::min(0.5, random.LogNormal(0.008, 1.0));
-    u.messageRate = staff              ? random.LogNormal(1.5, 0.5)
+    u.messageRate = staff                ? random.LogNormal(1.5, 0.5)
                     : random.Chance(0.4) ? random.LogNormal(0.03, 0.8)
                                          : std::min(10.0, random.LogNormal(0.5, 1.0));
     u.fileKb = random.LogNormal(320, 0.6);
@@ -218,9 +220,8 @@ std::vector<DemoUser> BuildUsers(const DemoOptions& options, const Plan& plan, R
   }
   // ProBoard appends new users: the file is in order of registration, and
   // the sysop, who opened the BBS, comes first.
-  std::stable_sort(users.begin(), users.end(), [](const DemoUser& a, const DemoUser& b) {
-    return a.firstDay < b.firstDay;
-  });
+  std::stable_sort(users.begin(), users.end(),
+                   [](const DemoUser& a, const DemoUser& b) { return a.firstDay < b.firstDay; });
   return users;
 }
 
@@ -255,7 +256,8 @@ std::size_t ArrangeBirthdays(std::vector<DemoUser>& users, const Plan& plan, Ran
   for (std::size_t n = 0; coming < wanted && n < 4 * wanted; ++n) {
     const std::size_t i = regulars[random.Below(regulars.size())];
     if (i == celebrant) continue;
-    const CivilDate day = CivilFromDays(plan.today + 1 + static_cast<std::int64_t>(random.Below(7)));
+    const CivilDate day =
+        CivilFromDays(plan.today + 1 + static_cast<std::int64_t>(random.Below(7)));
     if (day.month == 2 && day.day == 29 && !IsLeap(users[i].birth.year)) continue;
     users[i].birth.month = day.month;
     users[i].birth.day = day.day;
@@ -307,7 +309,10 @@ class CallLogWriter {
  public:
   CallLogWriter(const DemoOptions& options, const Plan& plan, std::vector<DemoUser>& users,
                 Random& random)
-      : options_(options), plan_(plan), users_(users), random_(random),
+      : options_(options),
+        plan_(plan),
+        users_(users),
+        random_(random),
         busyUntil_(static_cast<std::size_t>(options.nodes), 0) {
     weekday_.Build(kHourWeekday);
     weekend_.Build(kHourWeekend);
@@ -342,10 +347,12 @@ class CallLogWriter {
       }
       const std::int64_t count = perDay[static_cast<std::size_t>(di)];
       if (count > 0 && firstCallDay < 0) firstCallDay = day;
-      const HourCurve& curve = days_[static_cast<std::size_t>(di)].weekday >= 5 ? weekend_ : weekday_;
+      const HourCurve& curve =
+          days_[static_cast<std::size_t>(di)].weekday >= 5 ? weekend_ : weekday_;
       const double upper = day == plan_.today ? curve.At(plan_.todayEndSecond) : curve.total();
       // Registrants beyond the day's calls lost their first call from the log.
-      std::size_t registrantsLeft = std::min<std::size_t>(registrants.size(), static_cast<std::size_t>(count));
+      std::size_t registrantsLeft =
+          std::min<std::size_t>(registrants.size(), static_cast<std::size_t>(count));
       std::size_t registrantIndex = 0;
       double previous = 0;  // ascending uniform order statistics give sorted logins
       for (std::int64_t k = 0; k < count; ++k) {
@@ -398,8 +405,9 @@ class CallLogWriter {
     for (std::size_t i = 0; i < perDay.size(); ++i) {
       running += weights[i];
       const std::int64_t target =
-          i + 1 == perDay.size() ? options_.calls
-                                 : std::llround(static_cast<double>(options_.calls) * running / total);
+          i + 1 == perDay.size()
+              ? options_.calls
+              : std::llround(static_cast<double>(options_.calls) * running / total);
       perDay[i] = std::max<std::int64_t>(0, target - assigned);
       assigned += perDay[i];
     }
@@ -413,9 +421,8 @@ class CallLogWriter {
     for (int attempt = 0; attempt < 64; ++attempt) {
       const double x = random_.Uniform() * cumulative_.back();
       const auto it = std::upper_bound(cumulative_.begin(), cumulative_.end(), x);
-      const std::size_t who =
-          eligible_[std::min<std::size_t>(static_cast<std::size_t>(it - cumulative_.begin()),
-                                          eligible_.size() - 1)];
+      const std::size_t who = eligible_[std::min<std::size_t>(
+          static_cast<std::size_t>(it - cumulative_.begin()), eligible_.size() - 1)];
       if (users_[who].firstDay < day && users_[who].lastActiveDay >= day) return who;
     }
     return 0;
@@ -427,7 +434,8 @@ class CallLogWriter {
                 std::uint32_t& kb) {
     files = random_.Poisson(rate);
     double total = 0;
-    for (std::uint32_t f = 0; f < files; ++f) total += std::max(1.0, random_.LogNormal(fileKb, 0.9));
+    for (std::uint32_t f = 0; f < files; ++f)
+      total += std::max(1.0, random_.LogNormal(fileKb, 0.9));
     if (speed != 0) {
       const double capacity = seconds * (speed / 10.0) * 0.85 / 1024.0;
       if (total > capacity) {
@@ -446,14 +454,15 @@ class CallLogWriter {
     call.loginSecond = login;
     call.level = registration ? kNewLevel : u.security;
     const bool local = u.role == Role::kSysop && random_.Chance(0.8);
-    call.speed = local                   ? 0
+    call.speed = local                  ? 0
                  : random_.Chance(0.88) ? kSpeeds[u.speed].bps
                                         : kSpeeds[PickWeighted(kSpeeds, random_)].bps;
     double seconds = registration ? 420 + static_cast<double>(random_.Below(1320))
                                   : random_.LogNormal(u.role == Role::kSysop ? 1500 : 780, 0.8);
     const int limit = LevelMinutes(call.level);
     seconds = std::clamp(seconds, 40.0, std::min(4 * 3600.0, limit * 60.0));
-    if (day == plan_.today) seconds = std::min(seconds, std::max(30.0, double(plan_.todayEndSecond - login)));
+    if (day == plan_.today)
+      seconds = std::min(seconds, std::max(30.0, double(plan_.todayEndSecond - login)));
     const int duration = static_cast<int>(seconds);
     call.logoutSecond = (login + duration) % kSecondsPerDay;
 
@@ -472,7 +481,8 @@ class CallLogWriter {
 
     std::uint32_t filesDown = 0;
     std::uint32_t filesUp = 0;
-    Transfer(registration ? 0.3 : u.downloadRate, u.fileKb, call.speed, duration, filesDown, call.kbDown);
+    Transfer(registration ? 0.3 : u.downloadRate, u.fileKb, call.speed, duration, filesDown,
+             call.kbDown);
     Transfer(registration ? 0.0 : u.uploadRate, u.fileKb, call.speed, duration, filesUp, call.kbUp);
     const std::uint32_t messages = std::min<std::uint32_t>(20, random_.Poisson(u.messageRate));
     call.yells = random_.Chance(0.02) ? 1 : 0;
@@ -542,8 +552,8 @@ void FinishUsers(std::vector<DemoUser>& users, const Plan& plan, Random& random)
     u.messages += expected(u.messageRate);
     u.minutes += prior * 14;
     if (u.lastCallDay < 0) {
-      u.lastActiveDay = u.firstDay < plan.spanStart ? std::min(u.lastActiveDay, plan.spanStart - 1)
-                                                    : u.firstDay;
+      u.lastActiveDay =
+          u.firstDay < plan.spanStart ? std::min(u.lastActiveDay, plan.spanStart - 1) : u.firstDay;
       u.lastCallSecond = evening.SecondAt(random.Uniform() * evening.total());
     }
   }
@@ -554,7 +564,8 @@ std::size_t ChooseDemoCaller(const std::vector<DemoUser>& users) {
   std::size_t fallback = users.size() > 4 ? 4 : users.size() - 1;
   for (std::size_t i = 0; i < users.size(); ++i) {
     const DemoUser& u = users[i];
-    if (u.role != Role::kRegular || u.security < kValidatedLevel || u.security > kVipLevel) continue;
+    if (u.role != Role::kRegular || u.security < kValidatedLevel || u.security > kVipLevel)
+      continue;
     if (fallback == 4 && u.calls > 1) fallback = i;
     if (u.calls >= 25 && u.calls <= 600 && u.downloads > 0 && u.uploads > 0 && u.messages > 0 &&
         u.name.size() <= 23 && u.lastCallDay >= 0) {
@@ -582,7 +593,8 @@ Status WriteUserFiles(const std::filesystem::path& msgbase, const std::vector<De
   return extFile.Close();
 }
 
-Status WriteDoor32(const std::filesystem::path& dir, const DemoUser& user, std::size_t recordIndex) {
+Status WriteDoor32(const std::filesystem::path& dir, const DemoUser& user,
+                   std::size_t recordIndex) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return Status::IoError(kErrPathNotFound, "cannot create " + dir.string());
@@ -639,7 +651,8 @@ Status ParseDemoOptions(std::span<const std::string_view> args, DemoOptions& opt
     std::string_view option = args[i];
     std::string_view value;
     bool hasValue = false;
-    if (const std::size_t eq = option.find('='); option.starts_with("--") && eq != std::string_view::npos) {
+    if (const std::size_t eq = option.find('=');
+        option.starts_with("--") && eq != std::string_view::npos) {
       value = option.substr(eq + 1);
       option = option.substr(0, eq);
       hasValue = true;
@@ -649,7 +662,8 @@ Status ParseDemoOptions(std::span<const std::string_view> args, DemoOptions& opt
       continue;
     }
     if (!hasValue) {
-      if (i + 1 >= args.size()) return Status::Damaged("option " + std::string(option) + " needs a value");
+      if (i + 1 >= args.size())
+        return Status::Damaged("option " + std::string(option) + " needs a value");
       value = args[++i];
     }
     const std::string bad = "bad value for " + std::string(option) + ": " + std::string(value);
@@ -664,7 +678,8 @@ Status ParseDemoOptions(std::span<const std::string_view> args, DemoOptions& opt
       if (!ParseNumber(value, 6, 2000000, number)) return Status::Damaged(bad + " (6 to 2000000)");
       options.users = number;
     } else if (option == "--calls") {
-      if (!ParseNumber(value, 0, 20000000, number)) return Status::Damaged(bad + " (0 to 20000000)");
+      if (!ParseNumber(value, 0, 20000000, number))
+        return Status::Damaged(bad + " (0 to 20000000)");
       options.calls = number;
     } else if (option == "--seed") {
       if (!ParseNumber(value, 0, INT64_MAX, number)) return Status::Damaged(bad);
@@ -673,7 +688,8 @@ Status ParseDemoOptions(std::span<const std::string_view> args, DemoOptions& opt
       if (!ParseNumber(value, 1, 250, number)) return Status::Damaged(bad + " (1 to 250)");
       options.nodes = static_cast<int>(number);
     } else if (option == "--today") {
-      if (!ParseDate(value, options.today)) return Status::Damaged(bad + " (YYYY-MM-DD, 1990 to 2037)");
+      if (!ParseDate(value, options.today))
+        return Status::Damaged(bad + " (YYYY-MM-DD, 1990 to 2037)");
       todayGiven = true;
     } else {
       return Status::Damaged("unknown option " + std::string(option));
@@ -712,7 +728,8 @@ Status GenerateDemoBbs(const DemoOptions& options, DemoSummary& summary) {
     if (u.firstDay >= plan.spanStart) ++registrationsInLog;
     weightDays += u.weight * ActiveDaysInLog(u, plan);
   }
-  const double drawnCalls = static_cast<double>(std::max<std::int64_t>(0, options.calls - registrationsInLog));
+  const double drawnCalls =
+      static_cast<double>(std::max<std::int64_t>(0, options.calls - registrationsInLog));
   plan.callsPerWeightDay = weightDays > 0 ? drawnCalls / weightDays : 0;
   AssignSecurity(users, plan, userRandom);
 

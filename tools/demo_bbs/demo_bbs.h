@@ -46,12 +46,12 @@ struct DemoOptions {
 
 // What was made, for the closing lines of the program.
 struct DemoSummary {
-  std::filesystem::path proboardDir;   // <out>/BBS
-  std::filesystem::path driveD;        // <out>
+  std::filesystem::path proboardDir;  // <out>/BBS
+  std::filesystem::path driveD;       // <out>
   std::string bbsName;
   std::string sysopName;
-  std::string staffNames;              // the co-sysops, joined by ", "
-  std::string demoCallerName;          // the DOOR32.SYS caller (also chosen without one)
+  std::string staffNames;      // the co-sysops, joined by ", "
+  std::string demoCallerName;  // the DOOR32.SYS caller (also chosen without one)
   std::string birthdayTodayName;
   int nodes = 0;
   std::int64_t users = 0;

@@ -1,6 +1,8 @@
 // Checks the demo BBS from the outside: the files read back at ProBoard's
 // offsets, without the generator's own encoders.
 
+#include "demo_bbs.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,8 +12,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include "demo_bbs.h"
 
 namespace korvan::demo {
 namespace {
@@ -82,10 +82,18 @@ TEST_F(DemoBbsTest, EveryFileHoldsWholeRecords) {
     std::size_t records;  // 0: any number above zero
   };
   const Case cases[] = {
-      {"MSGBASE/USERS.BBS", 1016, 60}, {"MSGBASE/USERSPB.BBS", 711, 60}, {"BINLOG.PB", 200, 3000},
-      {"CONFIG.PRO", 2000, 1},         {"LIMITS.PRO", 28, 0},            {"TIMELOG.PRO", 447, 1},
-      {"AKA.PRO", 8, 0},               {"FGROUPS.PB", 100, 0},           {"FILECFG.PRO", 266, 0},
-      {"FILESIDX.PB", 15, 1000},       {"MGROUPS.PB", 100, 0},           {"MSGAREAS.PB", 300, 0},
+      {"MSGBASE/USERS.BBS", 1016, 60},
+      {"MSGBASE/USERSPB.BBS", 711, 60},
+      {"BINLOG.PB", 200, 3000},
+      {"CONFIG.PRO", 2000, 1},
+      {"LIMITS.PRO", 28, 0},
+      {"TIMELOG.PRO", 447, 1},
+      {"AKA.PRO", 8, 0},
+      {"FGROUPS.PB", 100, 0},
+      {"FILECFG.PRO", 266, 0},
+      {"FILESIDX.PB", 15, 1000},
+      {"MGROUPS.PB", 100, 0},
+      {"MSGAREAS.PB", 300, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,8 +169,11 @@ TEST_F(DemoBbsTest, CallLogBelongsToTheUsersAndTheTimeLogAddsUp) {
   for (std::size_t at = 0; at + kCall <= log.size(); at += kCall) {
     SCOPED_TRACE(at / kCall);
     EXPECT_TRUE(names.count(CString(log, at + 9, 36)));
-    const std::int64_t when = (((std::int64_t{log.at(at + 2)} * 13 + log.at(at + 1)) * 32 + log.at(at)) * 24 +
-                               log.at(at + 3)) * 3600 + log.at(at + 4) * 60 + log.at(at + 5);
+    const std::int64_t when =
+        (((std::int64_t{log.at(at + 2)} * 13 + log.at(at + 1)) * 32 + log.at(at)) * 24 +
+         log.at(at + 3)) *
+            3600 +
+        log.at(at + 4) * 60 + log.at(at + 5);
     EXPECT_GE(when, previous) << "calls are in order, the newest last";
     previous = when;
     if (Chars(log, at + 6, 3) < Chars(log, at + 3, 3)) overMidnight = true;

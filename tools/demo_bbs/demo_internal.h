@@ -68,20 +68,20 @@ struct DemoUser {
   std::string name;
   std::string handle;
   Role role = Role::kRegular;
-  std::uint16_t place = 0;        // index in kPlaces
-  std::uint8_t speed = 0;         // index in kSpeeds of the usual connection
+  std::uint16_t place = 0;  // index in kPlaces
+  std::uint8_t speed = 0;   // index in kSpeeds of the usual connection
   std::uint16_t security = 0;
-  std::int32_t firstDay = 0;      // days since 1970-01-01
-  std::int32_t lastActiveDay = 0; // the last day the user may call
-  double weight = 0;              // share of the calls while active
-  double downloadRate = 0;        // files per call
+  std::int32_t firstDay = 0;       // days since 1970-01-01
+  std::int32_t lastActiveDay = 0;  // the last day the user may call
+  double weight = 0;               // share of the calls while active
+  double downloadRate = 0;         // files per call
   double uploadRate = 0;
   double messageRate = 0;
-  double fileKb = 0;              // typical file size
+  double fileKb = 0;  // typical file size
   CivilDate birth;
-  std::uint8_t sex = 0;           // 1 male, 2 female, 0 not told
+  std::uint8_t sex = 0;  // 1 male, 2 female, 0 not told
   bool avatar = false;
-  std::uint16_t streetNumber = 0; // 0: no street address given
+  std::uint16_t streetNumber = 0;  // 0: no street address given
   std::uint16_t street = 0;
   std::uint16_t phoneNumber = 0;  // last four digits
   std::uint32_t passwordCrc = 0;
@@ -98,8 +98,8 @@ struct DemoUser {
   std::uint32_t minutes = 0;
   std::uint32_t todayKb = 0;
   std::uint32_t todayMinutes = 0;
-  std::int32_t lastCallDay = -1;   // -1: not in the call log
-  std::int32_t lastCallSecond = 0; // login second of the day
+  std::int32_t lastCallDay = -1;    // -1: not in the call log
+  std::int32_t lastCallSecond = 0;  // login second of the day
 };
 
 // Time log totals in ProBoard's slots: hour slot 1 is 00:00-00:59, weekday
@@ -139,7 +139,7 @@ void EncodeUserExtRecord(const DemoUser& user, MutableBytes record);
 struct CallRecord {
   CivilDate date;
   int loginSecond = 0;
-  int logoutSecond = 0;   // second of the day, may be earlier than the login
+  int logoutSecond = 0;  // second of the day, may be earlier than the login
   std::uint32_t speed = 0;
   std::uint16_t node = 0;
   std::uint32_t kbDown = 0;

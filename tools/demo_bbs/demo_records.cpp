@@ -179,14 +179,15 @@ void EncodeUserRecord(const DemoUser& user, std::uint32_t recordNumber, std::int
   const bool calledToday = user.lastCallDay == today;
   EncodeI32(record, 476, calledToday ? static_cast<std::int32_t>(Clamp32(user.todayKb)) : 0);
   EncodeI16(record, 480,
-            calledToday ? static_cast<std::int16_t>(std::min<std::uint32_t>(user.todayMinutes, 32767))
-                        : std::int16_t{0});
+            calledToday
+                ? static_cast<std::int16_t>(std::min<std::uint32_t>(user.todayMinutes, 32767))
+                : std::int16_t{0});
   EncodeU16(record, 482, 24);  // screen length
   // Combined message-area board list: ProBoard marks the first 125 bytes
   // unused with 0xFF.
   Fill(record, 487, 125, 0xFF);
-  EncodeU8(record, 914, 80);  // screen width
-  EncodeU16(record, 953, 1);  // message area
+  EncodeU8(record, 914, 80);                                                      // screen width
+  EncodeU16(record, 953, 1);                                                      // message area
   EncodeU16(record, 955, static_cast<std::uint16_t>(1 + user.passwordCrc % 20));  // file area
   EncodeU8(record, 957, 'Z');  // default protocol
   EncodeU8(record, 961, user.sex);
@@ -254,9 +255,9 @@ Status WriteConfig(const std::filesystem::path& path, int nodes) {
   EncodeFixedBytes(record, 239, 61, kUserFileDir);
   EncodeFixedBytes(record, 300, 61, "D:\\BBS\\FILES\\UPLOADS\\");
   // Numeric settings as ProBoard's defaults have them, with the node count.
-  constexpr std::array<std::uint16_t, 31> kSettings = {10, 2, 0, 0, 3, 3, 240, 3, 20, 1, 0,
-                                                       0,  1, 1, 1, 0, 100, 0, 0, 100, 0, 0,
-                                                       0,  1, 19, 0, 0, 1, 1, 1, 1};
+  constexpr std::array<std::uint16_t, 31> kSettings = {10, 2, 0,  0, 3, 3,   240, 3, 20,  1, 0,
+                                                       0,  1, 1,  1, 0, 100, 0,   0, 100, 0, 0,
+                                                       0,  1, 19, 0, 0, 1,   1,   1, 1};
   for (std::size_t i = 0; i < kSettings.size(); ++i) EncodeU16(record, 422 + 2 * i, kSettings[i]);
   EncodeI16(record, 444, static_cast<std::int16_t>(nodes));
   EncodeFixedBytes(record, 484, 61, std::string(kBbsName) + ", Lunenburg NS, Canada");
@@ -315,11 +316,14 @@ Status WriteTimeLog(const std::filesystem::path& path, const TimeLogTotals& tota
 
 Status WriteAkas(const std::filesystem::path& path) {
   constexpr std::array<std::array<std::int16_t, 4>, 3> kAddresses = {{
-      {1, 902, 142, 0}, {21, 4, 142, 0}, {1, 902, 142, 1},
+      {1, 902, 142, 0},
+      {21, 4, 142, 0},
+      {1, 902, 142, 1},
   }};
   std::array<std::uint8_t, kAkaRecordSize * kAddresses.size()> bytes{};
   for (std::size_t i = 0; i < kAddresses.size(); ++i) {
-    for (std::size_t k = 0; k < 4; ++k) EncodeI16(bytes, i * kAkaRecordSize + 2 * k, kAddresses[i][k]);
+    for (std::size_t k = 0; k < 4; ++k)
+      EncodeI16(bytes, i * kAkaRecordSize + 2 * k, kAddresses[i][k]);
   }
   return WriteWhole(path, bytes);
 }
