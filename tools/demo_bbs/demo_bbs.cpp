@@ -488,13 +488,18 @@ class CallLogWriter {
     call.yells = random_.Chance(0.02) ? 1 : 0;
 
     const int minutes = std::max(1, (duration + 30) / 60);
-    for (int m = 0; m < minutes; ++m) {
+    // Each minute online counts in the hour, weekday and week it starts in;
+    // the minutes are added an hour at a time.
+    for (int m = 0; m < minutes;) {
       const std::int64_t t = start + 60LL * m;
+      const std::int64_t secondOfHour = t % 3600;
+      const int inHour = std::min<int>(minutes - m, static_cast<int>((3600 - secondOfHour + 59) / 60));
       const auto dayIndex = static_cast<std::size_t>(t / kSecondsPerDay);
       const DayInfo& info = days_[std::min(dayIndex, days_.size() - 1)];
-      ++totals.hourMinutes[static_cast<std::size_t>(t % kSecondsPerDay / 3600)];
-      ++totals.dayMinutes[static_cast<std::size_t>(info.weekday)];
-      ++totals.weekMinutes[static_cast<std::size_t>(info.weekSlot)];
+      totals.hourMinutes[static_cast<std::size_t>(t % kSecondsPerDay / 3600)] += inHour;
+      totals.dayMinutes[static_cast<std::size_t>(info.weekday)] += inHour;
+      totals.weekMinutes[static_cast<std::size_t>(info.weekSlot)] += inHour;
+      m += inHour;
     }
     if (call.speed != 0) ++totals.remoteCalls;
 
