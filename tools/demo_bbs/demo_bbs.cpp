@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <numeric>
+#include <queue>
 #include <system_error>
 #include <unordered_set>
 
@@ -338,7 +339,11 @@ class CallLogWriter {
       ++nextRegistrant;
     }
     std::int32_t firstCallDay = -1;
-    std::array<std::uint8_t, kCallRecordSize> record{};
+    // The calls in progress, ended first on top (at most a few per node).
+    const auto endsLater = [](const Pending& a, const Pending& b) {
+      return a.logoutAt != b.logoutAt ? a.logoutAt > b.logoutAt : a.order > b.order;
+    };
+    std::priority_queue<Pending, std::vector<Pending>, decltype(endsLater)> pending(endsLater);
     for (int di = 0; di < kSpanDays; ++di) {
       const std::int32_t day = plan_.spanStart + di;
       std::vector<std::size_t> registrants;
@@ -369,16 +374,31 @@ class CallLogWriter {
         } else {
           who = PickCaller(day);
         }
-        MakeCall(di, login, registration, users_[who], record, totals);
-        sink.Append(record);
-        ++written;
+        // ProBoard logs a call when it ends: calls that ended before this
+        // login go first.
+        const std::int64_t loginAt = static_cast<std::int64_t>(di) * kSecondsPerDay + login;
+        while (!pending.empty() && pending.top().logoutAt <= loginAt) {
+          sink.Append(pending.top().record);
+          pending.pop();
+        }
+        Pending call;
+        call.logoutAt = MakeCall(di, login, registration, users_[who], call.record, totals);
+        call.order = written++;
+        pending.push(call);
       }
     }
+    for (; !pending.empty(); pending.pop()) sink.Append(pending.top().record);
     totals.daysLogged = firstCallDay < 0 ? 0 : plan_.today - firstCallDay + 1;
     return sink.Close();
   }
 
  private:
+  struct Pending {
+    std::int64_t logoutAt = 0;
+    std::int64_t order = 0;
+    std::array<std::uint8_t, kCallRecordSize> record{};
+  };
+
   // The calls of each day: a growing trend, the week's rhythm, winters a
   // little busier, some noise; rounded so that they add up to the total.
   std::vector<std::int64_t> CallsPerDay() {
@@ -446,8 +466,9 @@ class CallLogWriter {
     kb = static_cast<std::uint32_t>(std::llround(total));
   }
 
-  void MakeCall(int di, int login, bool registration, DemoUser& u,
-                std::array<std::uint8_t, kCallRecordSize>& record, TimeLogTotals& totals) {
+  // Makes one call and returns when it ends, in seconds from the log's start.
+  std::int64_t MakeCall(int di, int login, bool registration, DemoUser& u,
+                        std::array<std::uint8_t, kCallRecordSize>& record, TimeLogTotals& totals) {
     const std::int32_t day = plan_.spanStart + di;
     CallRecord call;
     call.date = days_[static_cast<std::size_t>(di)].date;
@@ -461,8 +482,10 @@ class CallLogWriter {
                                   : random_.LogNormal(u.role == Role::kSysop ? 1500 : 780, 0.8);
     const int limit = LevelMinutes(call.level);
     seconds = std::clamp(seconds, 40.0, std::min(4 * 3600.0, limit * 60.0));
-    if (day == plan_.today)
-      seconds = std::min(seconds, std::max(30.0, double(plan_.todayEndSecond - login)));
+    // Today's calls have all ended by the end of the log.
+    if (day == plan_.today && login + seconds > plan_.todayEndSecond) {
+      seconds = std::max(30.0, (plan_.todayEndSecond - login) * (0.2 + 0.75 * random_.Uniform()));
+    }
     const int duration = static_cast<int>(seconds);
     call.logoutSecond = (login + duration) % kSecondsPerDay;
 
@@ -493,7 +516,8 @@ class CallLogWriter {
     for (int m = 0; m < minutes;) {
       const std::int64_t t = start + 60LL * m;
       const std::int64_t secondOfHour = t % 3600;
-      const int inHour = std::min<int>(minutes - m, static_cast<int>((3600 - secondOfHour + 59) / 60));
+      const int inHour =
+          std::min<int>(minutes - m, static_cast<int>((3600 - secondOfHour + 59) / 60));
       const auto dayIndex = static_cast<std::size_t>(t / kSecondsPerDay);
       const DayInfo& info = days_[std::min(dayIndex, days_.size() - 1)];
       totals.hourMinutes[static_cast<std::size_t>(t % kSecondsPerDay / 3600)] += inHour;
@@ -517,6 +541,7 @@ class CallLogWriter {
     u.lastCallDay = day;
     u.lastCallSecond = login;
     EncodeCallRecord(call, u, record);
+    return start + duration;
   }
 
   const DemoOptions& options_;

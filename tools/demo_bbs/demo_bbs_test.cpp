@@ -169,14 +169,15 @@ TEST_F(DemoBbsTest, CallLogBelongsToTheUsersAndTheTimeLogAddsUp) {
   for (std::size_t at = 0; at + kCall <= log.size(); at += kCall) {
     SCOPED_TRACE(at / kCall);
     EXPECT_TRUE(names.count(CString(log, at + 9, 36)));
-    const std::int64_t when =
-        (((std::int64_t{log.at(at + 2)} * 13 + log.at(at + 1)) * 32 + log.at(at)) * 24 +
-         log.at(at + 3)) *
-            3600 +
-        log.at(at + 4) * 60 + log.at(at + 5);
-    EXPECT_GE(when, previous) << "calls are in order, the newest last";
+    // ProBoard writes a call's record when it ends: the logouts are in order.
+    const std::int64_t day =
+        DaysFromCivil(CivilDate{1900 + log.at(at + 2), log.at(at + 1), log.at(at)});
+    const int login = log.at(at + 3) * 3600 + log.at(at + 4) * 60 + log.at(at + 5);
+    const int logout = log.at(at + 6) * 3600 + log.at(at + 7) * 60 + log.at(at + 8);
+    const std::int64_t when = day * 86400 + login + (logout - login + 86400) % 86400;
+    EXPECT_GE(when, previous);
     previous = when;
-    if (Chars(log, at + 6, 3) < Chars(log, at + 3, 3)) overMidnight = true;
+    if (logout < login) overMidnight = true;
     nodes.insert(U16(log, at + 101));
     if (I32(log, at + 97) != 0) ++remote;
   }
