@@ -2,6 +2,7 @@
 // A ProBoard tree in a temporary directory with a run context, a terminal
 // writing into a string and diagnostics collected, for the analysis tests.
 
+#include "support/real_data.h"
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -64,14 +65,6 @@ inline std::string Repeat(const std::string& record, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += record;
   return out;
-}
-
-// The real ProBoard files: KORVAN_REALDATA, else the shared folder beside
-// the worktrees.
-inline std::string RealData(std::string_view relative) {
-  const char* root = std::getenv("KORVAN_REALDATA");
-  std::string base = root != nullptr && *root != '\0' ? root : "/work/shared/realdata";
-  return base + "/" + std::string(relative);
 }
 
 }  // namespace korvan::testing

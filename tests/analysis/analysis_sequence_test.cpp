@@ -22,7 +22,7 @@ std::int32_t Count(std::uint16_t y, std::uint16_t m, std::uint16_t d) {
 // The test BBS of ProBoard 2.2 as its files stand, analysed on 30 January
 // 2026 with YEAR 96. The expected figures were read off the files by hand.
 TEST(RunAnalysisSequence, ProBoard22TestBbs) {
-  if (!std::filesystem::exists(RealData("pb22-testbbs/BBS/CONFIG.PRO"))) GTEST_SKIP();
+  ASSERT_TRUE(std::filesystem::exists(RealData("pb22-testbbs/BBS/CONFIG.PRO")));
   AnalysisFixture f(Date(2026, 1, 30));
   f.run.proboardDir = RealData("pb22-testbbs/BBS");
   f.run.paths.MapDrive('D', RealData("pb22-testbbs"));

@@ -150,7 +150,7 @@ TEST(ReadAkas, AddressesInFileOrder) {
 }
 
 TEST(ConfigReaders, RealProBoard22Files) {
-  if (!std::filesystem::exists(RealData("pb22-testbbs/BBS/CONFIG.PRO"))) GTEST_SKIP();
+  ASSERT_TRUE(std::filesystem::exists(RealData("pb22-testbbs/BBS/CONFIG.PRO")));
   AnalysisFixture f;
   f.run.proboardDir = RealData("pb22-testbbs/BBS");
   ProBoardConfig config;

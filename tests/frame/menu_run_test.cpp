@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/process.h"
+#include "support/real_data.h"
 #include "support/temp_dir.h"
 #include "support/virtual_terminal.h"
 
@@ -18,16 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string RealData() {
-  const char* dir = std::getenv("KORVAN_REALDATA");
-  return dir != nullptr ? dir : "/work/shared/realdata";
-}
-
 class MenuRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    tree_ = RealData() + "/pb22-testbbs";
-    if (!fs::exists(tree_ + "/BBS/CONFIG.PRO")) GTEST_SKIP() << "no real ProBoard data at " << tree_;
+    tree_ = testing::RealData("pb22-testbbs");
+    ASSERT_TRUE(fs::exists(tree_ + "/BBS/CONFIG.PRO")) << "no real ProBoard data at " << tree_;
     fs::create_directories(root_ / "home");
     fs::create_directories(root_ / "node");
     for (const auto& entry : fs::directory_iterator(std::string(KORVAN_SOURCE_DIR) + "/assets/screens")) {
