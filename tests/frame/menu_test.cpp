@@ -1,0 +1,142 @@
+#include "frame/menu.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "doorkit/screen_file.h"
+#include "store/statistics.h"
+#include "support/temp_dir.h"
+
+namespace korvan {
+namespace {
+
+// The menu over a socketpair: the keys are typed before it runs, then the
+// caller's side stops sending, so a menu that waits for more ends the
+// session.
+class MenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
+    run_.programDir = dir_.dir();
+    SetStartValues(stats_);
+    for (const char* name : {"Korvan", "korvan-1", "korvan-5", "korvan-A", "korvan-b"}) {
+      dir_.Write(std::string(name) + ".ANS", std::string("<") + name + ">");
+    }
+  }
+  void TearDown() override {
+    door_.Close();
+    for (int fd : fds_) ::close(fd);
+  }
+
+  // Runs the menu for `caller` with the keys typed; returns what was sent.
+  std::string RunMenu(const std::string& caller, std::string_view keys) {
+    doorkit::DropInfo info;
+    info.callerName = caller;
+    info.ansiFlag = true;
+    doorkit::SessionChannel channel;
+    channel.inputFd = channel.outputFd = fds_[0];
+    channel.watchSignals = false;
+    EXPECT_TRUE(door_.StartSession(info, channel).ok());
+    EXPECT_EQ(::write(fds_[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    ::shutdown(fds_[1], SHUT_WR);
+    ScreenContext screens{settings_, stats_, system_, standing_, caller, {}, clock_, 0};
+    RunStatisticsMenu(run_, settings_, "Sam Sysop", screens, door_);
+    door_.terminal().Flush();
+    std::string out;
+    char buffer[65536];
+    pollfd readable{fds_[1], POLLIN, 0};
+    while (::poll(&readable, 1, 100) > 0) {
+      ssize_t n = ::read(fds_[1], buffer, sizeof buffer);
+      if (n <= 0) break;
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+
+  static int Count(const std::string& haystack, std::string_view needle) {
+    int count = 0;
+    for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) {
+      ++count;
+    }
+    return count;
+  }
+
+  testing::TempDir dir_;
+  RunContext run_ = [] {
+    RunContext run;
+    run.screenExt = ".ANS";
+    return run;
+  }();
+  Settings settings_;
+  Statistics stats_;
+  ProBoardSystem system_;
+  CallerStanding standing_;
+  doorkit::FixedClock clock_{doorkit::DateTime{2026, 12, 22, 2, 12, 0, 0, 0}};
+  doorkit::Door door_;
+  int fds_[2] = {-1, -1};
+};
+
+TEST_F(MenuTest, OnlyTheEnabledKeysWorkForACaller) {
+  settings_.enabledKeys = "1234qQ";
+  std::string out = RunMenu("Jane Caller", "5x1 q");
+  EXPECT_EQ(Count(out, "<korvan-1>"), 1);
+  EXPECT_EQ(Count(out, "<korvan-5>"), 0);
+  EXPECT_EQ(Count(out, "<Korvan>"), 2);  // before 1 and after it
+  EXPECT_EQ(door_.ended(), doorkit::SessionEnd::kNone);  // q left the menu
+  EXPECT_EQ(settings_.enabledKeys, "1234qQ");
+}
+
+TEST_F(MenuTest, WithoutQTheCallerCannotLeave) {
+  settings_.enabledKeys = "1";
+  std::string out = RunMenu("Jane Caller", "qQ");
+  EXPECT_EQ(door_.ended(), doorkit::SessionEnd::kHangUp);
+  EXPECT_EQ(Count(out, "<Korvan>"), 1);
+}
+
+TEST_F(MenuTest, TheSysopGetsEveryKeyWhateverEnableSays) {
+  settings_.enabledKeys = "";
+  std::string out = RunMenu("  sam SYSOP ", "5 b Q");
+  EXPECT_EQ(Count(out, "<korvan-5>"), 1);
+  EXPECT_EQ(Count(out, "<korvan-b>"), 1);
+  EXPECT_EQ(door_.ended(), doorkit::SessionEnd::kNone);
+  EXPECT_EQ(settings_.enabledKeys, kFullKeySet);
+}
+
+TEST_F(MenuTest, ALowerCaseKeyAloneSelectsTheSameScreen) {
+  settings_.enabledKeys = "aq";
+  std::string out = RunMenu("Jane Caller", "Aa q");
+  EXPECT_EQ(Count(out, "<korvan-A>"), 1);
+  EXPECT_EQ(door_.ended(), doorkit::SessionEnd::kNone);
+}
+
+TEST_F(MenuTest, SysopDefinedScreensPageUnlessMoreIsNo) {
+  std::string lines;
+  for (int i = 1; i <= 40; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  settings_.enabledKeys = "yzq";
+  settings_.sysopScreen[0] = dir_.Write("NEWS.ANS", lines);
+  settings_.sysopScreen[1] = dir_.Write("RULES.ANS", lines);
+  settings_.moreSetting[0] = "no";
+  std::string out = RunMenu("Jane Caller", "y");
+  EXPECT_EQ(Count(out, "line 40"), 1);
+  EXPECT_EQ(Count(out, doorkit::kMorePrompt), 0);
+  EXPECT_EQ(Count(out, "<Korvan>"), 2);  // no after-screen step: the menu again
+}
+
+TEST_F(MenuTest, SysopDefinedScreenWithPaging) {
+  std::string lines;
+  for (int i = 1; i <= 40; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  settings_.enabledKeys = "zq";
+  settings_.sysopScreen[1] = dir_.Write("RULES.ANS", lines);
+  settings_.moreSetting[1] = "N";  // only NO switches paging off
+  std::string out = RunMenu("Jane Caller", "z  q");
+  EXPECT_EQ(Count(out, doorkit::kMorePrompt), 1);  // 23 lines a page on a 24-row screen
+  EXPECT_EQ(Count(out, "line 40"), 1);
+}
+
+}  // namespace
+}  // namespace korvan
