@@ -32,6 +32,7 @@ void Run(std::string_view input) {
     return;
   }
   Require(status.ok());
+  RequireRankedTables(a.stats);
   Require(SaveSnapshot(a.run, a.stats).ok());
   Statistics loaded;
   SetStartValues(loaded);

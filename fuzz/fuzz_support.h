@@ -139,4 +139,29 @@ inline void Require(bool condition) {
   if (!condition) std::abort();
 }
 
+// The ranked tables stay in their order whatever the data: the top lists
+// with the first place in entry 15, the absence list likewise with the
+// smallest value first, the birthdays by their day key.
+inline void RequireRankedTables(const Statistics& stats) {
+  for (const TopList* list : {&stats.topMessages, &stats.topDownloads, &stats.topUploads,
+                              &stats.topDownloadKB, &stats.topUploadKB, &stats.topCalls,
+                              &stats.topOnlineTime}) {
+    for (std::size_t i = 1; i < 15; ++i) {
+      Require(list->entries[i].value <= list->entries[i + 1].value);
+    }
+  }
+  for (std::size_t i = 1; i < 15; ++i) {
+    Require(stats.topAbsent.entries[i].value >= stats.topAbsent.entries[i + 1].value);
+  }
+  for (std::size_t i = 1; i < stats.birthdays.size() - 1; ++i) {
+    Require(stats.birthdays[i].daysKey <= stats.birthdays[i + 1].daysKey);
+  }
+  for (const TopList* list : {&stats.topMessages, &stats.topAbsent, &stats.topOnlineTime}) {
+    for (const TopEntry& e : list->entries) Require(e.name.size() <= kTopNameLength);
+  }
+  int aged = 0;
+  for (std::size_t a = 1; a < stats.ages.ageCount.size(); ++a) aged += stats.ages.ageCount[a];
+  Require(stats.ages.users >= 0 && aged <= 255 * 99);
+}
+
 }  // namespace korvan::fuzz

@@ -78,6 +78,14 @@ void Run(std::string_view input) {
                          a.terminal);
       records = input.size() / kUserRecordSize;
       Require(static_cast<std::uint64_t>(a.stats.totals.userCount) == records);
+      RequireRankedTables(a.stats);
+      {
+        const SystemTotals& t = a.stats.totals;
+        std::int64_t bucketed = std::int64_t{t.usersCalledOnce} + t.usersCalled2to5 +
+                                t.usersCalled6to10 + t.usersCalled11to25 + t.usersCalled26to50 +
+                                t.usersCalled51to100 + t.usersCalledOver100;
+        Require(bucketed <= t.userCount);
+      }
       break;
     }
     case Reader::kExtUsers:
@@ -85,6 +93,7 @@ void Run(std::string_view input) {
       a.caller.callerName = "Anna Berg";
       status = ScanExtendedUsers(a.run, a.settings, a.caller, a.exclude, a.system, a.stats,
                                  a.standing, a.terminal);
+      RequireRankedTables(a.stats);
       break;
   }
   Require(status.ok());

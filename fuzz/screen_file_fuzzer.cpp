@@ -1,12 +1,16 @@
 // A screen file shown with paging to a caller on a pipe. The input is
 // "<header byte><screen file>\xff\xfeKEYS<keys the caller types>": the
-// header gives the screen length and whether the display pages. The caller
-// hangs up after the keys, so every display ends.
+// header gives the screen length, whether the display pages and whether the
+// line is a telnet socket. With paging the caller hangs up after the keys,
+// so every more-prompt ends. Without paging and without a stop key among the
+// keys, the caller receives the file to its ^Z exactly (255 doubled on
+// telnet), after the clear screen of the session's start.
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "doorkit/door.h"
+#include "doorkit/key_decoder.h"
 #include "doorkit/screen_file.h"
 #include "fuzz_support.h"
 
@@ -53,13 +57,15 @@ void Run(std::string_view input) {
   const std::string dir = FreshDir("screen");
   WriteFile(dir + "KORVAN-A.ANS", screen);
 
+  const bool paging = (header & 0x40) != 0;
   Pipe in;
   if (!keys.empty() &&
       ::write(in.write(), keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
     std::abort();
   }
-  in.CloseWrite();
-  const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (paging) in.CloseWrite();
+  const std::string outPath = dir + "caller.out";
+  const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (out < 0) std::abort();
 
   doorkit::DropInfo caller;
@@ -75,9 +81,21 @@ void Run(std::string_view input) {
     doorkit::Door door;
     Require(door.StartSession(caller, channel).ok());
     doorkit::DosPaths paths;
-    const bool paging = (header & 0x40) != 0;
-    (void)doorkit::ShowScreenFile(door, paths, dir + "korvan-a.ans", ".ANS", "sS", paging);
+    auto result = doorkit::ShowScreenFile(door, paths, dir + "korvan-a.ans", ".ANS", "sS", paging);
     door.Close();
+    if (!paging && keys.find_first_of("sS") == std::string_view::npos) {
+      Require(result == doorkit::ScreenFileResult::kShown);
+      std::string expected(screen.substr(0, screen.find('\x1a')));
+      if (channel.telnet) {
+        std::string doubled;
+        doorkit::AppendDoublingIac(expected, doubled);
+        expected = doubled;
+      }
+      std::ifstream got(outPath, std::ios::binary);
+      std::string sent((std::istreambuf_iterator<char>(got)), std::istreambuf_iterator<char>());
+      Require(sent.size() >= expected.size() &&
+              sent.compare(sent.size() - expected.size(), expected.size(), expected) == 0);
+    }
   }
   ::close(out);
 }
