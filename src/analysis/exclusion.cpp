@@ -1,5 +1,9 @@
 #include "analysis/exclusion.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -48,10 +52,26 @@ Status StartExclusionFile(const RunContext& run) {
 
 Status LoadExclusionList(const RunContext& run, ExcludeTable& table) {
   std::string path = ExclusionFilePath(run, false);
-  std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
+  // O_NONBLOCK: a named pipe would hold the open until a writer comes; only
+  // a regular file is read.
+  int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     return Status::NotFound("cannot open KORVAN.EXC (" + path + ")" +
                             (path.empty() ? "" : std::string(": ") + std::strerror(errno)));
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Status::IoError(kErrAccessDenied,
+                           "cannot read KORVAN.EXC (" + path + "): not a regular file");
+  }
+  if (int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (file == nullptr) {
+    int err = errno;
+    ::close(fd);
+    return Status::IoError(doorkit::ErrorNumberFor(err, false),
+                           "cannot read KORVAN.EXC (" + path + "): " + std::strerror(err));
   }
   table = ExcludeTable{};
   std::size_t k = 0;

@@ -42,7 +42,10 @@ Status RecordReader::Open(const std::string& hostPath, std::size_t recordSize) {
   begin_ = end_ = 0;
   status_ = Status::Ok();
   if (hostPath.empty()) return Status::NotFound("cannot open (no path)");
-  int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a named pipe for reading would wait for a writer
+  // before fstat() could tell that it is no file. It is cleared again for
+  // the reads (a regular file ignores it anyway).
+  int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     int err = errno;
     if (err == ENOENT || err == ENOTDIR) return Status::NotFound(Describe("cannot open", hostPath, err));
@@ -53,6 +56,8 @@ Status RecordReader::Open(const std::string& hostPath, std::size_t recordSize) {
     ::close(fd);
     return Status::IoError(kErrAccessDenied, "cannot open " + hostPath + ": not a regular file");
   }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   fd_ = fd;
   fileSize_ = static_cast<std::uint64_t>(st.st_size);
   recordCount_ = fileSize_ / recordSize_;

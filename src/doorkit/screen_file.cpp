@@ -115,10 +115,15 @@ ScreenFileResult ShowScreenFile(Door& door, const DosPaths& paths, std::string_v
   if (!NamesItsOwnFile(name)) dosName += screenExt;
   std::string host = paths.ForReading(dosName);
   if (host.empty()) return ScreenFileResult::kNotOpened;
-  FileDescriptor file(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
+  // O_NONBLOCK: a named pipe would otherwise hold the open until a writer
+  // comes, with the caller waiting; only a regular file is shown.
+  FileDescriptor file(::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat st;
   if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     return ScreenFileResult::kNotOpened;
+  }
+  if (int flags = ::fcntl(file.get(), F_GETFL); flags >= 0) {
+    ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
   }
 
   Terminal& terminal = door.terminal();

@@ -1,0 +1,51 @@
+// A whole ProBoard tree: the parts of the input between "\xff\xfeFILE" marks
+// are CONFIG.PRO, LIMITS.PRO, TIMELOG.PRO, AKA.PRO, FGROUPS.PB, FILECFG.PRO,
+// FILESIDX.PB, MGROUPS.PB, MSGAREAS.PB, MESSAGES.PB, BINLOG.PB, USERS.BBS and
+// USERSPB.BBS in this order (a missing part leaves its file away). The
+// analysis sequence returns ok, and its snapshot, saved and loaded into
+// fresh tables, gives back the same files.
+
+#include "fuzz_support.h"
+#include "store/snapshot.h"
+
+namespace korvan::fuzz {
+namespace {
+
+constexpr std::array<const char*, 13> kFiles = {
+    "CONFIG.PRO",  "LIMITS.PRO", "TIMELOG.PRO", "AKA.PRO",    "FGROUPS.PB",
+    "FILECFG.PRO", "FILESIDX.PB", "MGROUPS.PB", "MSGAREAS.PB", "MESSAGES.PB",
+    "BINLOG.PB",   "USERS.BBS",  "USERSPB.BBS"};
+
+void Run(std::string_view input) {
+  const std::string dir = FreshDir("bbs");
+  std::vector<std::string_view> parts = Split(input, std::string_view("\xff\xfe" "FILE", 6));
+  for (std::size_t i = 0; i < parts.size() && i < kFiles.size(); ++i) {
+    WriteFile(dir + kFiles[i], parts[i]);
+  }
+  AnalysisRun a(dir);
+  Require(ReadProBoardConfig(a.run, a.system.config).ok());
+  Status status = RunAnalysisSequence(a.run, a.settings, a.caller, a.exclude, a.system, a.stats,
+                                      a.standing, a.terminal);
+  // Only a missing USERS.BBS stops the sequence.
+  if (parts.size() <= 11) {
+    Require(!status.ok());
+    return;
+  }
+  Require(status.ok());
+  RequireRankedTables(a.stats);
+  Require(SaveSnapshot(a.run, a.stats).ok());
+  Statistics loaded;
+  SetStartValues(loaded);
+  Require(LoadSnapshot(a.run, loaded).ok());
+  for (std::size_t f = 0; f < kSnapshotFiles.size(); ++f) {
+    Require(EncodeSnapshotFile(f, loaded) == EncodeSnapshotFile(f, a.stats));
+  }
+}
+
+}  // namespace
+}  // namespace korvan::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  korvan::fuzz::Run(korvan::fuzz::AsText(data, size));
+  return 0;
+}

@@ -1,0 +1,108 @@
+// One ProBoard system file fed whole: the input is the file, read through
+// the reader's public function on a tree in the scratch directory. Which
+// reader is chosen when the target is built (KORVAN_FUZZ_READER).
+//
+// Whatever the bytes, a reader of a regular file returns ok (a tail shorter
+// than a record is ignored) and keeps to its tables.
+
+#include "fuzz_support.h"
+
+namespace korvan::fuzz {
+namespace {
+
+enum class Reader { kConfig, kLimits, kTimeLog, kAka, kAreaCounts, kCallLog, kUsers, kExtUsers };
+constexpr Reader kReader = Reader::KORVAN_FUZZ_READER;
+
+void Run(std::string_view input) {
+  const std::string dir = FreshDir("tree");
+  AnalysisRun a(dir);
+  Status status;
+  std::uint64_t records = 0;
+  switch (kReader) {
+    case Reader::kConfig:
+      WriteFile(dir + "CONFIG.PRO", input);
+      status = ReadProBoardConfig(a.run, a.system.config);
+      Require(a.system.config.sysopName.size() <= 36 && a.system.config.bbsName.size() <= 36);
+      Require(a.system.config.userFileDir.find('\0') == std::string::npos);
+      break;
+    case Reader::kLimits:
+      WriteFile(dir + "LIMITS.PRO", input);
+      status = ReadLimits(a.run, a.system, a.stats.levels);
+      Require(a.system.limits[0].level == 0);
+      break;
+    case Reader::kTimeLog:
+      WriteFile(dir + "TIMELOG.PRO", input);
+      status = ReadTimeLog(a.run, a.settings, a.system, a.terminal);
+      break;
+    case Reader::kAka:
+      WriteFile(dir + "AKA.PRO", input);
+      status = ReadAkas(a.run, a.system);
+      break;
+    case Reader::kAreaCounts: {
+      // The same bytes as each of the counted files; the first byte decides
+      // whether the message areas come from MSGAREAS.PB or MESSAGES.PB.
+      for (const char* name : {"FGROUPS.PB", "FILECFG.PRO", "FILESIDX.PB", "MGROUPS.PB"}) {
+        WriteFile(dir + name, input);
+      }
+      const bool oldAreas = !input.empty() && (input[0] & 1) != 0;
+      WriteFile(dir + (oldAreas ? "MSGAREAS.PB" : "MESSAGES.PB"), input);
+      for (auto count : {CountFileGroups, CountFileAreas, CountIndexedFiles, CountMessageGroups,
+                         CountMessageAreas}) {
+        status = count(a.run, a.stats);
+        Require(status.ok());
+      }
+      const SystemTotals& t = a.stats.totals;
+      Require(t.fileGroupCount >= 0 && t.fileAreaCount >= 0 && t.messageGroupCount >= 0 &&
+              t.messageAreaCount >= 0);
+      Require(static_cast<std::size_t>(t.indexedFileCount) == input.size() / kFileIndexRecordSize);
+      break;
+    }
+    case Reader::kCallLog: {
+      WriteFile(dir + "BINLOG.PB", input);
+      SetUpDayWindow(a.run, 0, a.stats);
+      status = ScanCallLog(a.run, 0, a.stats, a.terminal);
+      records = input.size() / kCallRecordSize;
+      Require(a.stats.callsBySpeed[14] == static_cast<std::int16_t>(std::min<std::uint64_t>(records, 32767)));
+      std::uint64_t dayCalls = 0;
+      for (std::size_t d = 1; d <= 28; ++d) dayCalls += a.stats.recent[d].dayCalls;
+      Require(dayCalls <= records);
+      break;
+    }
+    case Reader::kUsers: {
+      WriteFile(dir + "USERS.BBS", input);
+      a.run.mode = RunMode::kExclude;
+      a.caller.callerName = "Anna Berg";
+      a.caller.callerCounters.calls = 5;
+      Require(StartExclusionFile(a.run).ok());
+      status = ScanUsers(a.run, a.settings, a.caller, a.exclude, a.system, a.stats, a.standing,
+                         a.terminal);
+      records = input.size() / kUserRecordSize;
+      Require(static_cast<std::uint64_t>(a.stats.totals.userCount) == records);
+      RequireRankedTables(a.stats);
+      {
+        const SystemTotals& t = a.stats.totals;
+        std::int64_t bucketed = std::int64_t{t.usersCalledOnce} + t.usersCalled2to5 +
+                                t.usersCalled6to10 + t.usersCalled11to25 + t.usersCalled26to50 +
+                                t.usersCalled51to100 + t.usersCalledOver100;
+        Require(bucketed <= t.userCount);
+      }
+      break;
+    }
+    case Reader::kExtUsers:
+      WriteFile(dir + "USERSPB.BBS", input);
+      a.caller.callerName = "Anna Berg";
+      status = ScanExtendedUsers(a.run, a.settings, a.caller, a.exclude, a.system, a.stats,
+                                 a.standing, a.terminal);
+      RequireRankedTables(a.stats);
+      break;
+  }
+  Require(status.ok());
+}
+
+}  // namespace
+}  // namespace korvan::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  korvan::fuzz::Run(korvan::fuzz::AsText(data, size));
+  return 0;
+}
