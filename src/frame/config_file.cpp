@@ -101,7 +101,7 @@ ConfigOutcome ReadConfigFile(const RunContext& run, Settings& settings, doorkit:
       if (result == doorkit::ControlFileParser::Result::kEnd) break;
       if (result == doorkit::ControlFileParser::Result::kMalformed) {
         for (const std::string& line : parser.errorLines()) {
-          terminal.Write(line);
+          terminal.WriteData(line);  // holds text of the file
           terminal.LineEnd();
         }
         return ConfigOutcome::kStop;

@@ -61,11 +61,11 @@ class DamagedMaint : public ::testing::Test {
 TEST_F(DamagedMaint, ShortTailsAreIgnoredWithALineOnStandardError) {
   ProcessResult result = Maint();
   ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
-  EXPECT_TRUE(Has(result.err, "BINLOG.PB): 50 bytes after the last whole record of 200 bytes ignored"))
+  EXPECT_TRUE(Has(result.err, "BINLOG.PB: 50 bytes after the last whole record of 200 bytes ignored"))
       << result.err;
-  EXPECT_TRUE(Has(result.err, "USERS.BBS): 100 bytes after the last whole record of 1016 bytes ignored"))
+  EXPECT_TRUE(Has(result.err, "USERS.BBS: 100 bytes after the last whole record of 1016 bytes ignored"))
       << result.err;
-  EXPECT_TRUE(Has(result.err, "TIMELOG.PRO): 102 bytes after")) << result.err;
+  EXPECT_TRUE(Has(result.err, "TIMELOG.PRO: 102 bytes after")) << result.err;
   // A missing file is named with the path tried; none of this reaches the screen.
   EXPECT_TRUE(Has(result.err, "cannot open")) << result.err;
   EXPECT_FALSE(Has(result.out, "bytes after the last whole record")) << result.out;

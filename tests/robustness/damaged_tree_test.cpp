@@ -243,7 +243,7 @@ TEST(DamagedTree, TheUndamagedTreeGivesItsFigures) {
     check(o, tree[name].bytes.size() / tree[name].recordSize);
   }
   // Only TIMELOG.PRO has a tail: the 102 bytes of ProBoard's longer record.
-  EXPECT_TRUE(Has(o.diagnostics, "TIMELOG.PRO): 102 bytes after the last whole record of 345"))
+  EXPECT_TRUE(Has(o.diagnostics, "TIMELOG.PRO: 102 bytes after the last whole record of 345"))
       << o.diagnostics;
   EXPECT_EQ(std::count(o.diagnostics.begin(), o.diagnostics.end(), '\n'), 1) << o.diagnostics;
 }
@@ -278,7 +278,7 @@ TEST(DamagedTree, CutOrLengthenedFilesKeepTheirWholeRecords) {
       }
       const std::size_t tail = size % file.recordSize;
       if (tail != 0) {
-        EXPECT_TRUE(Has(o.diagnostics, name + "): " + std::to_string(tail) +
+        EXPECT_TRUE(Has(o.diagnostics, name + ": " + std::to_string(tail) +
                                            " bytes after the last whole record of " +
                                            std::to_string(file.recordSize) + " bytes ignored"))
             << o.diagnostics;
@@ -488,7 +488,7 @@ TEST(DamagedTree, MissingMsgAreasCountsMessagesAndMissingFilesKeepStartValues) {
   EXPECT_EQ(o.stats.totals.messageGroupCount, 1);
   EXPECT_EQ(o.stats.callsBySpeed[14], 0);
   EXPECT_EQ(o.stats.totals.userCount, 4);
-  EXPECT_TRUE(Has(o.diagnostics, "MESSAGES.PB): 499 bytes after the last whole record of 500"))
+  EXPECT_TRUE(Has(o.diagnostics, "MESSAGES.PB: 499 bytes after the last whole record of 500"))
       << o.diagnostics;
   EXPECT_TRUE(Has(o.diagnostics, "cannot open")) << o.diagnostics;
 }

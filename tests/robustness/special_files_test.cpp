@@ -77,7 +77,7 @@ TEST_F(SpecialFiles, AnalysisSkipsAFifoCallLogAndStopsAtAFifoUserFile) {
   EXPECT_TRUE(status.ok()) << status.message();
   EXPECT_EQ(f.stats.callsBySpeed[14], 0);
   EXPECT_EQ(f.stats.totals.userCount, 1);
-  EXPECT_NE(f.diagnostics.str().find("binlog.pb"), std::string::npos) << f.diagnostics.str();
+  EXPECT_NE(f.diagnostics.str().find("BINLOG.PB"), std::string::npos) << f.diagnostics.str();
 
   ASSERT_EQ(::unlink(f.dir.File("users/USERS.BBS").c_str()), 0);
   std::string users = Fifo("users/USERS.BBS");
