@@ -28,8 +28,6 @@ constexpr char kTitleRight = '\xc6';
 constexpr char kSingleHorizontal = '\xc4';
 constexpr char kSingleVertical = '\xb3';
 constexpr char kTickUp = '\xc1';
-constexpr char kTopTee = '\xd1';      // double horizontal, single down
-constexpr char kBottomTee = '\xcf';   // double horizontal, single up
 
 constexpr int kTop = 2;
 constexpr int kBottom = 24;
