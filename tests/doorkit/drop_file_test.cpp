@@ -217,7 +217,7 @@ std::string ExitInfo(std::string_view name, std::uint8_t attribute, std::uint8_t
       .U32(705, 22)
       .U32(709, 333)
       .U32(713, 444444)
-      .bytes();
+      .str();
 }
 
 TEST(ParseExitInfo, LaterFormWithThirtyTwoBitCounters) {
@@ -263,7 +263,7 @@ TEST(ParseExitInfo, OlderFormWithSixteenBitCounters) {
                           .U16(379, 6)
                           .U16(381, 700)
                           .U16(383, 65535)
-                          .bytes();
+                          .str();
   DropInfo info;
   ASSERT_TRUE(ParseExitInfo(bytes, info).ok());
   EXPECT_EQ(info.callerName, "Ann Bee");
@@ -287,7 +287,7 @@ TEST(ParseExitInfo, DamagedRecords) {
                           .Pascal(241, std::string(35, 'N'))
                           .U8(241, 200)
                           .U32(697, 0xFFFFFFFF)
-                          .bytes();
+                          .str();
   ASSERT_TRUE(ParseExitInfo(bytes, info).ok());
   EXPECT_EQ(info.callerName, std::string(35, 'N'));
   EXPECT_EQ(info.callerCounters.calls, 0);
