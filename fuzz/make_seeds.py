@@ -12,7 +12,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "corpus")
-REAL = os.environ.get("KORVAN_REALDATA", "/work/shared/realdata")
+REAL = os.environ.get("KORVAN_REALDATA", os.path.join(HERE, "..", "tests", "data", "realdata"))
 TESTBBS = os.path.join(REAL, "pb22-testbbs", "BBS")
 DEFAULTS = os.path.join(REAL, "pb22-defaults")
 
