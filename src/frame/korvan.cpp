@@ -127,7 +127,10 @@ int SessionEnded(doorkit::Door& door) {
 int RunDoor(Program& program, doorkit::Door& door) {
   Status started = door.DoorStart(program.run.env);
   if (!started.ok()) {
-    std::cout << started.message() << std::endl;
+    // Before the door start the terminal is the local screen.
+    door.terminal().WriteData(started.message());
+    door.terminal().LineEnd();
+    door.Close();
     return kExitNoDropFile;
   }
   doorkit::Terminal& terminal = door.terminal();
