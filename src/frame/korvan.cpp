@@ -49,7 +49,7 @@ RunMode ModeOf(const std::vector<std::string>& params) {
 // The error exit; during a session the sysop also finds the line on
 // standard error, the BBS's log.
 int EndWithError(doorkit::Door& door, const Status& status) {
-  if (door.started()) std::cerr << "korvan: " << doorkit::ErrorExitLine(status) << "\n";
+  if (door.started()) std::cerr << "KORVAN: " << doorkit::ErrorExitLine(status) << "\n";
   return doorkit::ErrorExit(door, status);
 }
 
