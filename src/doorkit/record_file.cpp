@@ -63,13 +63,18 @@ Status RecordReader::Open(const std::string& hostPath, std::size_t recordSize) {
 
 bool RecordReader::Fill() {
   // Move a partial record to the front, then read until the buffer holds at
-  // least one whole record or the file ends.
+  // least one whole record or the file ends. Nothing past the records
+  // counted at the opening is read, so the buffer never holds a record that
+  // is not to be delivered (a file that grew meanwhile, its tail).
   std::size_t pending = end_ - begin_;
   if (pending > 0 && begin_ > 0) std::memmove(buffer_.data(), buffer_.data() + begin_, pending);
   begin_ = 0;
   end_ = pending;
+  std::uint64_t unread = (recordCount_ - delivered_) * recordSize_ - pending;
   while (end_ < recordSize_) {
-    ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    std::size_t room = buffer_.size() - end_;
+    if (unread < room) room = static_cast<std::size_t>(unread);
+    ssize_t got = ::read(fd_, buffer_.data() + end_, room);
     if (got < 0) {
       if (errno == EINTR) continue;
       status_ = Status::IoError(ErrorNumberFor(errno, false), Describe("cannot read", path_, errno));
@@ -81,17 +86,14 @@ bool RecordReader::Fill() {
       return false;
     }
     end_ += static_cast<std::size_t>(got);
+    unread -= static_cast<std::uint64_t>(got);
   }
   return true;
 }
 
-bool RecordReader::Next(Bytes& record) {
+bool RecordReader::Refill() {
   if (fd_ < 0 || !status_.ok() || delivered_ >= recordCount_) return false;
-  if (end_ - begin_ < recordSize_ && !Fill()) return false;
-  record = Bytes(buffer_.data() + begin_, recordSize_);
-  begin_ += recordSize_;
-  ++delivered_;
-  return true;
+  return Fill();
 }
 
 Status ReadWholeFile(const std::string& hostPath, std::size_t maxBytes, std::string& contents) {

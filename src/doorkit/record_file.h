@@ -34,10 +34,19 @@ class RecordReader {
 
   // The next whole record; false after the last one or on a read error
   // (status() then tells which).
-  bool Next(Bytes& record);
+  bool Next(Bytes& record) {
+    if (end_ - begin_ < recordSize_ && !Refill()) return false;
+    record = Bytes(buffer_.data() + begin_, recordSize_);
+    begin_ += recordSize_;
+    ++delivered_;
+    return true;
+  }
   const Status& status() const { return status_; }
 
  private:
+  // Makes a whole record ready in the buffer; false at the end or on an
+  // error (no record left, no file open, the file shrank, a read failed).
+  bool Refill();
   bool Fill();
 
   int fd_ = -1;
