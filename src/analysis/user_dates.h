@@ -45,4 +45,13 @@ std::int32_t YearSettingSince1900(std::int32_t yearSetting, std::uint16_t curren
 // The date in the 9-byte field at `offset` of a user record.
 UserDate DecodeUserDate(Bytes record, std::size_t offset, std::uint16_t currentYear);
 
+// The numbers of a date whose characters are never shown: those of
+// DecodeUserDate, without its texts.
+struct UserDateNumbers {
+  std::int32_t month = 0;
+  std::int32_t day = 0;
+  std::int32_t year = 0;  // years since 1900
+};
+UserDateNumbers DecodeUserDateNumbers(Bytes record, std::size_t offset, std::uint16_t currentYear);
+
 }  // namespace korvan

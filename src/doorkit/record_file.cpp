@@ -10,7 +10,7 @@
 namespace korvan::doorkit {
 namespace {
 
-constexpr std::size_t kBufferBytes = 1 << 16;
+constexpr std::size_t kBufferBytes = 1 << 17;
 
 std::string Describe(const std::string& what, const std::string& path, int err) {
   return what + " " + path + ": " + std::strerror(err);
@@ -56,8 +56,13 @@ Status RecordReader::Open(const std::string& hostPath, std::size_t recordSize) {
   fd_ = fd;
   fileSize_ = static_cast<std::uint64_t>(st.st_size);
   recordCount_ = fileSize_ / recordSize_;
-  std::size_t records = kBufferBytes / recordSize_;
-  buffer_.assign((records == 0 ? 1 : records) * recordSize_, 0);
+  // Room for as many whole records as fit in kBufferBytes (at least one),
+  // but no more than the file has.
+  std::uint64_t records = kBufferBytes / recordSize_;
+  if (records > recordCount_) records = recordCount_;
+  if (records == 0) records = 1;
+  bufferSize_ = static_cast<std::size_t>(records) * recordSize_;
+  buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize_);
   return Status::Ok();
 }
 
@@ -67,14 +72,14 @@ bool RecordReader::Fill() {
   // counted at the opening is read, so the buffer never holds a record that
   // is not to be delivered (a file that grew meanwhile, its tail).
   std::size_t pending = end_ - begin_;
-  if (pending > 0 && begin_ > 0) std::memmove(buffer_.data(), buffer_.data() + begin_, pending);
+  if (pending > 0 && begin_ > 0) std::memmove(buffer_.get(), buffer_.get() + begin_, pending);
   begin_ = 0;
   end_ = pending;
   std::uint64_t unread = (recordCount_ - delivered_) * recordSize_ - pending;
   while (end_ < recordSize_) {
-    std::size_t room = buffer_.size() - end_;
+    std::size_t room = bufferSize_ - end_;
     if (unread < room) room = static_cast<std::size_t>(unread);
-    ssize_t got = ::read(fd_, buffer_.data() + end_, room);
+    ssize_t got = ::read(fd_, buffer_.get() + end_, room);
     if (got < 0) {
       if (errno == EINTR) continue;
       status_ = Status::IoError(ErrorNumberFor(errno, false), Describe("cannot read", path_, errno));

@@ -7,8 +7,8 @@
 // the reader's own buffer, valid until the next call.
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "doorkit/coding.h"
 #include "doorkit/status.h"
@@ -36,7 +36,7 @@ class RecordReader {
   // (status() then tells which).
   bool Next(Bytes& record) {
     if (end_ - begin_ < recordSize_ && !Refill()) return false;
-    record = Bytes(buffer_.data() + begin_, recordSize_);
+    record = Bytes(buffer_.get() + begin_, recordSize_);
     begin_ += recordSize_;
     ++delivered_;
     return true;
@@ -55,7 +55,8 @@ class RecordReader {
   std::uint64_t fileSize_ = 0;
   std::uint64_t recordCount_ = 0;
   std::uint64_t delivered_ = 0;
-  std::vector<std::uint8_t> buffer_;
+  std::unique_ptr<std::uint8_t[]> buffer_;  // bufferSize_ bytes, not cleared
+  std::size_t bufferSize_ = 0;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   Status status_;
