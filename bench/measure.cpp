@@ -92,8 +92,8 @@ int Run(const std::vector<char*>& argv) {
   }
   const auto end = Clock::now();
   std::printf("wall_us=%lld user_us=%lld sys_us=%lld maxrss_kb=%ld status=%d\n",
-              Microseconds(end - start), Microseconds(usage.ru_utime),
-              Microseconds(usage.ru_stime), usage.ru_maxrss, ExitStatus(status));
+              Microseconds(end - start), Microseconds(usage.ru_utime), Microseconds(usage.ru_stime),
+              usage.ru_maxrss, ExitStatus(status));
   return 0;
 }
 

@@ -119,8 +119,7 @@ UserDate DecodeUserDate(Bytes record, std::size_t offset, std::uint16_t currentY
   return date;
 }
 
-UserDateNumbers DecodeUserDateNumbers(Bytes record, std::size_t offset,
-                                      std::uint16_t currentYear) {
+UserDateNumbers DecodeUserDateNumbers(Bytes record, std::size_t offset, std::uint16_t currentYear) {
   UserDateNumbers date;
   DecodeNumbers(record, offset, currentYear, date);
   return date;

@@ -45,8 +45,8 @@ TEST(RecordReader, DeliversEveryWholeRecordInOrder) {
                         {711, 93, 0},   {1, 70000, 0},  {200, 0, 0},      {200, 0, 17}};
   TempDir dir;
   for (const Case& c : cases) {
-    SCOPED_TRACE("size " + std::to_string(c.size) + " count " + std::to_string(c.count) +
-                 " tail " + std::to_string(c.tail));
+    SCOPED_TRACE("size " + std::to_string(c.size) + " count " + std::to_string(c.count) + " tail " +
+                 std::to_string(c.tail));
     std::string path = dir.Write("records.bin", Records(c.count, c.size, c.tail));
     RecordReader reader;
     ASSERT_TRUE(reader.Open(path, c.size).ok());
