@@ -39,7 +39,7 @@ UserRecord DecodeUser(Bytes r, std::uint16_t currentYear) {
   UserRecord user;
   const std::size_t length = std::min<std::size_t>(r[0], kNameCapacity);
   user.name = std::string_view(reinterpret_cast<const char*>(r.data()) + 1, length);
-  user.lastDate = DecodeUserDateNumbers(r, kLastDateOffset, currentYear);
+  user.lastDate = DecodeUsualUserDate(r, kLastDateOffset, currentYear);
   user.msgsPosted = DecodeU16(r, 448);
   user.security = DecodeU16(r, 450);
   user.callCount = DecodeU16(r, 456);
@@ -47,9 +47,9 @@ UserRecord DecodeUser(Bytes r, std::uint16_t currentYear) {
   user.downloads = DecodeI32(r, 464);
   user.uploadKB = DecodeI32(r, 468);
   user.downloadKB = DecodeI32(r, 472);
-  user.firstDate = DecodeUserDateNumbers(r, kFirstDateOffset, currentYear);
+  user.firstDate = DecodeUsualUserDate(r, kFirstDateOffset, currentYear);
   // The texts of the birth date are read only for a birthday to be filed.
-  user.birthDate = DecodeUserDateNumbers(r, kBirthDateOffset, currentYear);
+  user.birthDate = DecodeUsualUserDate(r, kBirthDateOffset, currentYear);
   return user;
 }
 

@@ -59,7 +59,7 @@ TEST(DecodeUserDate, YearsSince1900) {
 }
 
 // The date as read step by step through texts: the plain form that
-// DecodeUserDate and DecodeUserDateNumbers must match.
+// DecodeUserDate, DecodeUserDateNumbers and DecodeUsualUserDate must match.
 UserDate LiteralDecode(Bytes record, std::size_t offset, std::uint16_t currentYear) {
   auto characters = [](const std::string& text, std::size_t from, std::size_t count) {
     return from >= text.size() ? std::string() : text.substr(from, count);
@@ -101,6 +101,7 @@ TEST(DecodeUserDate, SameResultAsTheStepByStepReading) {
     const UserDate expected = LiteralDecode(record, 0, year);
     const UserDate full = DecodeUserDate(record, 0, year);
     const UserDateNumbers numbers = DecodeUserDateNumbers(record, 0, year);
+    const UserDateNumbers usual = DecodeUsualUserDate(record, 0, year);
     const std::string what(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
     ASSERT_EQ(full.month, expected.month) << what;
     ASSERT_EQ(full.day, expected.day) << what;
@@ -110,6 +111,9 @@ TEST(DecodeUserDate, SameResultAsTheStepByStepReading) {
     ASSERT_EQ(numbers.month, expected.month) << what;
     ASSERT_EQ(numbers.day, expected.day) << what;
     ASSERT_EQ(numbers.year, expected.year) << what;
+    ASSERT_EQ(usual.month, expected.month) << what;
+    ASSERT_EQ(usual.day, expected.day) << what;
+    ASSERT_EQ(usual.year, expected.year) << what;
   }
 }
 
