@@ -6,6 +6,19 @@
 #include "doorkit/text.h"
 
 namespace korvan {
+namespace {
+
+constexpr std::size_t kExtNameWidth = 36;
+
+// The characters of a fixed NUL-terminated field before its first NUL, as a
+// view into the record; empty when the field does not fit.
+std::string_view CStringView(Bytes r, std::size_t at, std::size_t width) {
+  if (!FieldFits(r.size(), at, width)) return {};
+  std::string_view all(reinterpret_cast<const char*>(r.data()) + at, width);
+  return all.substr(0, all.find('\0'));
+}
+
+}  // namespace
 
 Status ScanExtendedUsers(const RunContext& run, const Settings& /*settings*/,
                          const CallerData& caller, const ExcludeTable& exclude,
@@ -24,6 +37,7 @@ Status ScanExtendedUsers(const RunContext& run, const Settings& /*settings*/,
   const std::uint64_t n = reader.recordCount();
   ProgressLine progress(terminal, 3);
   progress.Start("analysing Ext.data - [", n, "]->");
+  TopListOffer topOnlineTime(stats.topOnlineTime, true);
   Bytes r;
   for (std::uint64_t i = 0; reader.Next(r); ++i) {
     if (ProgressLine::IsShown(i)) progress.Show(i);
@@ -31,16 +45,14 @@ Status ScanExtendedUsers(const RunContext& run, const Settings& /*settings*/,
     const std::int32_t onlineMinutes = DecodeI32(r, 301);
     SaturatingAdd(stats.totals.totalOnlineMinutes, onlineMinutes);
     // The name ends at its first NUL: ProBoard leaves old bytes after it.
-    const std::string name = DecodeCString(r, 0, 36);
-    const std::string lookupName = doorkit::Trim(name);
+    const std::string_view name = CStringView(r, 0, kExtNameWidth);
+    const std::string_view lookupName = TrimmedView(name);
     if (lookupName == callerName) standing.callerOnlineMinutes = onlineMinutes;
     if (lookupName != sysopName && !lookup.IsExcluded(lookupName)) {
-      TopEntry& scratch = stats.topOnlineTime.entries[0];
-      scratch.name = doorkit::Cut(name, kTopNameLength);
-      scratch.value = onlineMinutes;
-      RankAscending(stats.topOnlineTime);
+      topOnlineTime.Offer(TopName(name), onlineMinutes);
     }
   }
+  topOnlineTime.Finish();
   return reader.status();
 }
 

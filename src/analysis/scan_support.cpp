@@ -37,16 +37,6 @@ Status OpenProBoardFile(const RunContext& run, std::string_view dosPath, std::si
   return Status::Ok();
 }
 
-std::string_view TrimmedView(std::string_view text) {
-  auto trimmed = [](char c) {
-    auto u = static_cast<unsigned char>(c);
-    return u == 0 || u == 9 || u == 32 || u == 255;
-  };
-  while (!text.empty() && trimmed(text.front())) text.remove_prefix(1);
-  while (!text.empty() && trimmed(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 std::string RightAligned(std::int64_t value, std::size_t width) {
   std::string digits = std::to_string(value);
   if (digits.size() >= width) return digits;

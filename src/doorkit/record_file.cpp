@@ -10,7 +10,7 @@
 namespace korvan::doorkit {
 namespace {
 
-constexpr std::size_t kBufferBytes = 1 << 16;
+constexpr std::size_t kBufferBytes = 1 << 17;
 
 std::string Describe(const std::string& what, const std::string& path, int err) {
   return what + " " + path + ": " + std::strerror(err);
@@ -61,20 +61,30 @@ Status RecordReader::Open(const std::string& hostPath, std::size_t recordSize) {
   fd_ = fd;
   fileSize_ = static_cast<std::uint64_t>(st.st_size);
   recordCount_ = fileSize_ / recordSize_;
-  std::size_t records = kBufferBytes / recordSize_;
-  buffer_.assign((records == 0 ? 1 : records) * recordSize_, 0);
+  // Room for as many whole records as fit in kBufferBytes (at least one),
+  // but no more than the file has.
+  std::uint64_t records = kBufferBytes / recordSize_;
+  if (records > recordCount_) records = recordCount_;
+  if (records == 0) records = 1;
+  bufferSize_ = static_cast<std::size_t>(records) * recordSize_;
+  buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize_);
   return Status::Ok();
 }
 
 bool RecordReader::Fill() {
   // Move a partial record to the front, then read until the buffer holds at
-  // least one whole record or the file ends.
+  // least one whole record or the file ends. Nothing past the records
+  // counted at the opening is read, so the buffer never holds a record that
+  // is not to be delivered (a file that grew meanwhile, its tail).
   std::size_t pending = end_ - begin_;
-  if (pending > 0 && begin_ > 0) std::memmove(buffer_.data(), buffer_.data() + begin_, pending);
+  if (pending > 0 && begin_ > 0) std::memmove(buffer_.get(), buffer_.get() + begin_, pending);
   begin_ = 0;
   end_ = pending;
+  std::uint64_t unread = (recordCount_ - delivered_) * recordSize_ - pending;
   while (end_ < recordSize_) {
-    ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    std::size_t room = bufferSize_ - end_;
+    if (unread < room) room = static_cast<std::size_t>(unread);
+    ssize_t got = ::read(fd_, buffer_.get() + end_, room);
     if (got < 0) {
       if (errno == EINTR) continue;
       status_ = Status::IoError(ErrorNumberFor(errno, false), Describe("cannot read", path_, errno));
@@ -86,17 +96,14 @@ bool RecordReader::Fill() {
       return false;
     }
     end_ += static_cast<std::size_t>(got);
+    unread -= static_cast<std::uint64_t>(got);
   }
   return true;
 }
 
-bool RecordReader::Next(Bytes& record) {
+bool RecordReader::Refill() {
   if (fd_ < 0 || !status_.ok() || delivered_ >= recordCount_) return false;
-  if (end_ - begin_ < recordSize_ && !Fill()) return false;
-  record = Bytes(buffer_.data() + begin_, recordSize_);
-  begin_ += recordSize_;
-  ++delivered_;
-  return true;
+  return Fill();
 }
 
 Status ReadWholeFile(const std::string& hostPath, std::size_t maxBytes, std::string& contents) {

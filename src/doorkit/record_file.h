@@ -7,8 +7,8 @@
 // the reader's own buffer, valid until the next call.
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "doorkit/coding.h"
 #include "doorkit/status.h"
@@ -34,10 +34,19 @@ class RecordReader {
 
   // The next whole record; false after the last one or on a read error
   // (status() then tells which).
-  bool Next(Bytes& record);
+  bool Next(Bytes& record) {
+    if (end_ - begin_ < recordSize_ && !Refill()) return false;
+    record = Bytes(buffer_.get() + begin_, recordSize_);
+    begin_ += recordSize_;
+    ++delivered_;
+    return true;
+  }
   const Status& status() const { return status_; }
 
  private:
+  // Makes a whole record ready in the buffer; false at the end or on an
+  // error (no record left, no file open, the file shrank, a read failed).
+  bool Refill();
   bool Fill();
 
   int fd_ = -1;
@@ -46,7 +55,8 @@ class RecordReader {
   std::uint64_t fileSize_ = 0;
   std::uint64_t recordCount_ = 0;
   std::uint64_t delivered_ = 0;
-  std::vector<std::uint8_t> buffer_;
+  std::unique_ptr<std::uint8_t[]> buffer_;  // bufferSize_ bytes, not cleared
+  std::size_t bufferSize_ = 0;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   Status status_;

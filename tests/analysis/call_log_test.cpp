@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <random>
+#include <type_traits>
+
 #include "analysis/analysis.h"
 #include "analysis_fixture.h"
 #include "support/byte_builder.h"
@@ -213,6 +218,70 @@ TEST_F(CallLogTest, EmptyAndMissingFiles) {
   ASSERT_TRUE(ScanCallLog(missing.run, 0, missing.stats, missing.terminal).ok());
   EXPECT_EQ(missing.sink.bytes(), "");
   EXPECT_NE(missing.diagnostics.str().find("binlog.pb"), std::string::npos);
+}
+
+// Random speeds (the table's, their neighbours, others) and session lengths,
+// with counters that start near their maximum: the counts are those of a
+// search of the speed table and of saturating additions record by record.
+TEST_F(CallLogTest, SameCountsAsRecordByRecord) {
+  std::mt19937 random(23);
+  auto step = [](auto& field, std::int64_t amount) {
+    using Field = std::remove_reference_t<decltype(field)>;
+    field = static_cast<Field>(
+        std::min<std::int64_t>(field + amount, std::numeric_limits<Field>::max()));
+  };
+  CallsBySpeed expected{};
+  for (std::size_t e = 1; e < expected.size(); ++e) {
+    expected[e] = static_cast<std::int16_t>(32767 - random() % 3000);
+  }
+  std::int32_t onlineSeconds = std::numeric_limits<std::int32_t>::max() - 40'000'000;
+  std::int32_t daySeconds = std::numeric_limits<std::int32_t>::max() - 20'000'000;
+  std::int16_t dayCalls = 32767 - 1000;
+  f.stats.callsBySpeed = expected;
+  f.stats.totals.totalOnlineSeconds = onlineSeconds;
+  f.stats.recent[28].daySeconds = daySeconds;
+  f.stats.recent[28].dayCalls = dayCalls;
+  std::vector<Call> calls;
+  for (int n = 0; n < 3000; ++n) {
+    Call c;
+    switch (random() % 4) {
+      case 0:
+        c.speed = static_cast<std::int32_t>(random());
+        break;
+      case 1:
+        c.speed = static_cast<std::int32_t>(random() % 70000) - 100;
+        break;
+      default:
+        c.speed = kSpeedTable[random() % kSpeedTable.size()] +
+                  static_cast<std::int32_t>(random() % 3) - 1;
+    }
+    c.inH = static_cast<std::uint8_t>(random() % 24);
+    c.inM = static_cast<std::uint8_t>(random() % 60);
+    c.outH = static_cast<std::uint8_t>(random() % 24);
+    c.outS = static_cast<std::uint8_t>(random() % 60);
+    calls.push_back(c);
+    std::size_t entry = 13;
+    for (std::size_t e = 1; e < kSpeedTable.size(); ++e) {
+      if (kSpeedTable[e] == c.speed) {
+        entry = e;
+        break;
+      }
+    }
+    step(expected[entry], 1);
+    step(expected[14], 1);
+    std::int32_t seconds =
+        (c.outH * 3600 + c.outM * 60 + c.outS) - (c.inH * 3600 + c.inM * 60 + c.inS);
+    if (seconds < 0) seconds += 86400;
+    step(onlineSeconds, seconds);
+    step(daySeconds, seconds);
+    step(dayCalls, 1);
+  }
+  ASSERT_TRUE(Scan(calls).ok());
+  EXPECT_EQ(f.stats.callsBySpeed, expected);
+  EXPECT_EQ(f.stats.totals.totalOnlineSeconds, onlineSeconds);
+  EXPECT_EQ(f.stats.recent[28].daySeconds, daySeconds);
+  EXPECT_EQ(f.stats.recent[28].dayCalls, dayCalls);
+  EXPECT_EQ(f.stats.monthActivity[0][3].monthCalls, 3000);
 }
 
 TEST_F(CallLogTest, CountersSaturate) {

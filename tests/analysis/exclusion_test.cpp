@@ -2,12 +2,46 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "analysis_fixture.h"
+#include "doorkit/text.h"
 
 namespace korvan {
 namespace {
 
 using testing::AnalysisFixture;
+
+// Names and entries from a small alphabet (many share a length and a first
+// character), with blanks, tabs and 255 around them, empty entries and long
+// ones: the look-up says what a comparison with every trimmed entry says.
+TEST(ExclusionLookup, SameAnswerAsComparingEveryEntry) {
+  std::mt19937 random(31);
+  auto text = [&random](std::size_t length) {
+    const std::string padding[] = {"", " ", "\t", "\xff", "  \x00"};
+    std::string core(length, 'a');
+    for (char& c : core) c = "abAB @"[random() % 6];
+    return padding[random() % 5] + core + padding[random() % 5];
+  };
+  for (int round = 0; round < 200; ++round) {
+    ExcludeTable table;
+    const std::size_t used = random() % 102;
+    for (std::size_t k = 0; k < used; ++k) {
+      table.entries[k] = text(random() % 10 == 0 ? 60 + random() % 20 : random() % 6);
+    }
+    const ExclusionLookup lookup(table);
+    for (int n = 0; n < 200; ++n) {
+      const std::string name =
+          random() % 3 == 0 ? table.entries[random() % 101] : text(random() % 7);
+      bool expected = false;
+      for (const std::string& entry : table.entries) {
+        expected = expected || doorkit::Trim(entry) == doorkit::Trim(name);
+      }
+      ASSERT_EQ(lookup.IsExcluded(name), expected) << round << " [" << name << "]";
+    }
+  }
+}
 
 TEST(LoadExclusionList, LinesIntoEntries) {
   AnalysisFixture f;

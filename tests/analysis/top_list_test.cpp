@@ -165,13 +165,51 @@ TEST(RankBirthday, SameResultAsTheExchangeSort) {
       entry.name = "u" + std::to_string(n);
       entry.daysKey = 1 + static_cast<std::int32_t>(random() % 8);
       entry.age = static_cast<std::int16_t>(n);
+      entry.dateText = std::to_string(n % 28 + 1) + ".3.1990";
+      entry.isToday = entry.daysKey == 1 ? 1 : 0;
       fast[0] = entry;
       slow[0] = entry;
       RankBirthday(fast);
       ExchangeSortBirthdays(slow);
       for (std::size_t i = 0; i <= 300; ++i) {
-        ASSERT_EQ(fast[i].name, slow[i].name) << round << " " << n << " " << i;
-        ASSERT_EQ(fast[i].daysKey, slow[i].daysKey);
+        ASSERT_EQ(fast[i], slow[i]) << round << " " << n << " " << i;
+      }
+    }
+  }
+}
+
+// Offers through TopListOffer give the plain offer's list, entry 0 included,
+// after every Finish: names of every length (cut to 23), many ties, both
+// orders.
+TEST(TopListOffer, SameResultAsThePlainOffer) {
+  std::mt19937 random(3);
+  for (int round = 0; round < 400; ++round) {
+    const bool ascending = round % 2 == 0;
+    TopList plain;
+    if (!ascending) {
+      for (TopEntry& e : plain.entries) e.value = kAbsentStartValue;
+    }
+    TopList offered = plain;
+    TopListOffer offer(offered, ascending);
+    const int range = 1 + static_cast<int>(random() % 50);
+    const int count = static_cast<int>(random() % 90);
+    for (int n = 0; n < count; ++n) {
+      std::string name(random() % 36, 'a');
+      for (char& c : name) c = static_cast<char>('a' + random() % 26);
+      name += std::to_string(n);
+      auto value = static_cast<std::int32_t>(random() % static_cast<unsigned>(range)) - 5;
+      if (!ascending && random() % 4 == 0) value = kAbsentStartValue;
+      plain.entries[0].name = name.substr(0, 23);
+      plain.entries[0].value = value;
+      if (ascending) {
+        RankAscending(plain);
+      } else {
+        RankDescending(plain);
+      }
+      offer.Offer(TopName(name), value);
+      if (random() % 7 == 0 || n + 1 == count) {
+        offer.Finish();
+        ASSERT_EQ(offered, plain) << round << " " << n;
       }
     }
   }

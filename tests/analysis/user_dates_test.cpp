@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "support/byte_builder.h"
 
 namespace korvan {
@@ -52,6 +56,65 @@ TEST(DecodeUserDate, YearsSince1900) {
   EXPECT_EQ(before2000.year, 5);
   EXPECT_EQ(Decode(8, "02-03-05", 0, 2026).monthText, "02");
   EXPECT_EQ(Decode(8, "02- 3-05", 0, 2026).dayText, " 3");
+}
+
+// The date as read step by step through texts: the plain form that
+// DecodeUserDate, DecodeUserDateNumbers and DecodeUsualUserDate must match.
+UserDate LiteralDecode(Bytes record, std::size_t offset, std::uint16_t currentYear) {
+  auto characters = [](const std::string& text, std::size_t from, std::size_t count) {
+    return from >= text.size() ? std::string() : text.substr(from, count);
+  };
+  UserDate date;
+  std::string text = DecodePascal(record, offset, 8);
+  date.monthText = characters(text, 0, 2);
+  date.dayText = characters(text, 3, 2);
+  date.month = ParseDatePart(date.monthText).value_or(0);
+  date.day = ParseDatePart(date.dayText).value_or(0);
+  std::uint8_t ninth = DecodeU8(record, offset + 9);
+  if (DecodeU8(record, offset) > 8 && ninth >= '0' && ninth <= '9' &&
+      FieldFits(record.size(), offset + 9, 1)) {
+    date.year = ParseDatePart(characters(text, 6, 2) + static_cast<char>(ninth)).value_or(0);
+  } else if (auto yy = ParseDatePart(characters(text, 6, 2))) {
+    date.year = TwoDigitYearSince1900(*yy, currentYear);
+  }
+  return date;
+}
+
+// Random fields, mostly digits, with random length bytes, ninth bytes and
+// spans that end inside the field.
+TEST(DecodeUserDate, SameResultAsTheStepByStepReading) {
+  std::mt19937 random(17);
+  const std::string alphabet = "0123456789012345678901234567890123456789 +--x";
+  for (int n = 0; n < 200000; ++n) {
+    std::vector<std::uint8_t> bytes(12);
+    bytes[0] = static_cast<std::uint8_t>(random() % 4 == 0 ? random() % 256 : 6 + random() % 5);
+    for (std::size_t i = 1; i < bytes.size(); ++i) {
+      bytes[i] = static_cast<std::uint8_t>(alphabet[random() % alphabet.size()]);
+    }
+    if (random() % 3 == 0) {
+      bytes[3] = '-';
+      bytes[6] = '-';
+    }
+    const std::size_t size = random() % 5 == 0 ? random() % 12 : 10 + random() % 3;
+    const Bytes record(bytes.data(), size);
+    const auto year = static_cast<std::uint16_t>(random() % 2 == 0 ? 2026 : 1997);
+    const UserDate expected = LiteralDecode(record, 0, year);
+    const UserDate full = DecodeUserDate(record, 0, year);
+    const UserDateNumbers numbers = DecodeUserDateNumbers(record, 0, year);
+    const UserDateNumbers usual = DecodeUsualUserDate(record, 0, year);
+    const std::string what(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+    ASSERT_EQ(full.month, expected.month) << what;
+    ASSERT_EQ(full.day, expected.day) << what;
+    ASSERT_EQ(full.year, expected.year) << what;
+    ASSERT_EQ(full.monthText, expected.monthText) << what;
+    ASSERT_EQ(full.dayText, expected.dayText) << what;
+    ASSERT_EQ(numbers.month, expected.month) << what;
+    ASSERT_EQ(numbers.day, expected.day) << what;
+    ASSERT_EQ(numbers.year, expected.year) << what;
+    ASSERT_EQ(usual.month, expected.month) << what;
+    ASSERT_EQ(usual.day, expected.day) << what;
+    ASSERT_EQ(usual.year, expected.year) << what;
+  }
 }
 
 TEST(YearSettingSince1900, TwoDigitsPivotAndLongerFormsAreTakenAsYears) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
+
 #include "analysis/analysis.h"
 #include "analysis/date_time.h"
 #include "analysis_fixture.h"
@@ -163,6 +166,34 @@ TEST_F(ScanUsersTest, EveryEntryOfALevelCounts) {
   EXPECT_EQ(f.stats.levels[2].users, 1);
   EXPECT_EQ(f.stats.levels[3].users, 2);
   EXPECT_EQ(f.stats.levels[4].users, 0);  // level 0: no user has security 0
+}
+
+// Random levels (repeated ones, level 0, values no security can have) and
+// random securities: every entry counts as a pass over the entries per user
+// would, a count near its maximum stopping there.
+TEST_F(ScanUsersTest, LevelCountsAsAPassOverTheEntries) {
+  std::mt19937 random(29);
+  const std::int32_t levels[] = {0, 10, 20, 30, 100, 65535, -1, 65536, 70000};
+  for (int k = 1; k <= kLevels; ++k) {
+    f.stats.levels[k].level = levels[random() % std::size(levels)];
+  }
+  f.stats.levels[7].level = 20;
+  f.stats.levels[7].users = std::numeric_limits<std::int32_t>::max() - 3;
+  LevelTable expected = f.stats.levels;
+  std::vector<User> users;
+  for (int n = 0; n < 400; ++n) {
+    User u;
+    u.name = "u" + std::to_string(n);
+    u.security = static_cast<std::uint16_t>(random() % 3 == 0 ? random() : levels[random() % 6]);
+    users.push_back(u);
+    for (int k = 1; k <= kLevels; ++k) {
+      LevelEntry& e = expected[k];
+      if (e.level == u.security && e.users < std::numeric_limits<std::int32_t>::max()) ++e.users;
+    }
+  }
+  ASSERT_TRUE(Scan(users).ok());
+  EXPECT_EQ(f.stats.levels, expected);
+  EXPECT_EQ(f.stats.levels[7].users, std::numeric_limits<std::int32_t>::max());
 }
 
 TEST_F(ScanUsersTest, AgesAndTheirSlots) {
