@@ -135,7 +135,7 @@ def main():
     put("korvan_exc", "list", b"*** TOP 15 Excluded Users ***\r\nThe Sysop\r\nAnna Berg   \n"
         b"Bert\rC" + b"x" * 60 + b"\r\n\x1a after")
 
-    put("door32_sys", "telnet", b"2\r\n5\r\n38400\r\nMystic\r\n1\r\nAnna Berg\r\nAnna\r\n10\r\n"
+    put("door32_sys", "telnet", b"2\r\n5\r\n38400\r\nTestBBS\r\n1\r\nAnna Berg\r\nAnna\r\n10\r\n"
         b"45\r\n1\r\n1\r\n")
     put("door32_sys", "lf-short", b"0\n-1\n\n\n\nBert Claes\n\n\n99999\n2")
     put("door_sys", "full", b"\r\n".join([b"COM1:", b"38400", b"8", b"1", b"38400", b"Y", b"Y",

@@ -64,7 +64,7 @@ TEST(DropFormatFromName, RecognisesTheFourFormatsInAnyCase) {
 
 TEST(ParseDoor32Sys, ReadsTheElevenLines) {
   DropInfo info = ParseDoor32Sys(TextFile(
-      {"2", "7", "38400", "Mystic 1.07", "42", "Joe McCaller", "Joey", "100", "45", "1", "3"}));
+      {"2", "7", "38400", "HarbourBBS 1.07", "42", "Joe McCaller", "Joey", "100", "45", "1", "3"}));
   EXPECT_EQ(info.format, DropFormat::kDoor32);
   EXPECT_EQ(info.commType, 2);
   EXPECT_EQ(info.commHandle, 7);

@@ -34,7 +34,7 @@ TEST(KeyDecoder, EscapeSequencesAreOneKeyThatIsNoLetter) {
       {"SS3 cursor key", "\x1bOA", {kSpecial}},
       {"Linux console F1", "\x1b[[AQ", {kSpecial, K('Q')}},
       {"VT52 cursor key", "\x1b" "A" "1", {kSpecial, K('1')}},
-      {"SyncTERM End and PgUp", "\x1b[K\x1b[V", {kSpecial, kSpecial}},
+      {"End and PgUp of a BBS terminal", "\x1b[K\x1b[V", {kSpecial, kSpecial}},
       {"DoorWay down arrow", std::string("\0P", 2) + "m", {kSpecial, K('m')}},
       {"ESC then Enter", "\x1b\r", {kEscKey, kEnter}},
       {"ESC ESC [ A", "\x1b\x1b[A", {kEscKey, kSpecial}},
