@@ -1,5 +1,7 @@
 #include "doorkit/cp437.h"
 
+#include "doorkit/text.h"
+
 #include <cstdint>
 
 namespace korvan::doorkit {
@@ -25,7 +27,6 @@ constexpr char16_t kHighHalf[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 

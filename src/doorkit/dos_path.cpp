@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "doorkit/text.h"
+
 namespace korvan::doorkit {
 namespace {
 
@@ -14,7 +16,6 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -23,13 +23,6 @@ constexpr std::size_t kMaxLineLength = 255;
 // A drop file is a few hundred bytes; nothing beyond this is read.
 constexpr std::size_t kMaxDropFileBytes = 64 * 1024;
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string AsciiUpper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = AsciiUpper(c);
-  return out;
-}
 
 // The lines of a text drop file: split at LF, one trailing CR dropped, each
 // cut to kMaxLineLength. A last line without a line end counts.
@@ -187,7 +180,7 @@ std::optional<int> MinutesFromDorInfoBeside(const std::string& directory) {
 }  // namespace
 
 std::optional<DropFormat> DropFormatFromName(std::string_view fileName) {
-  std::string name = AsciiUpper(BaseName(fileName));
+  std::string name = UpperCase(BaseName(fileName));
   if (name == "DOOR32.SYS") return DropFormat::kDoor32;
   if (name == "EXITINFO.BBS") return DropFormat::kExitInfo;
   if (name == "DOOR.SYS") return DropFormat::kDoorSys;
@@ -209,7 +202,7 @@ std::optional<DropFormat> DropFormatFromName(std::string_view fileName) {
 
 // "COM0", "COM0:" or "COM0:STDIO": the BBS's own console.
 bool IsLocalPort(std::string_view line) {
-  std::string port = AsciiUpper(Trim(line));
+  std::string port = UpperCase(Trim(line));
   return port.rfind("COM0", 0) == 0;
 }
 
@@ -246,7 +239,7 @@ DropInfo ParseDoorSys(std::string_view bytes) {
   info.callerName = NameFrom(lines[10]);
   info.callerCounters.calls = CounterFrom(lines[16]);
   info.minutesLeft = MinutesFrom(lines[19]);
-  info.ansiFlag = AsciiUpper(Trim(lines[20])) == "GR";
+  info.ansiFlag = UpperCase(Trim(lines[20])) == "GR";
   info.screenLength = ScreenLengthFrom(lines[21]);
   info.callerCounters.uploads = CounterFrom(lines[28]);
   info.callerCounters.downloads = CounterFrom(lines[29]);

@@ -19,6 +19,12 @@ std::string Trim(std::string_view text);
 char UpperCase(char c);
 std::string UpperCase(std::string_view text);
 
+// A-Z to a-z; every other character unchanged (for names matched without
+// regard to case).
+constexpr char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // Pads with `fill` to `width`; a longer text is returned unchanged.
 std::string PadRight(std::string_view text, std::size_t width, char fill = ' ');
 
