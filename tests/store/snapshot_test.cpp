@@ -680,7 +680,20 @@ void KillLoop(const TempDir& dir, int kills) {
   for (int kill = 0; kill < kills; ++kill) {
     pid_t pid = StartSaver(dir, generation + 1);
     ASSERT_GT(pid, 0);
-    ::usleep(static_cast<useconds_t>(delay(random)));
+    if (kill % 5 == 4) {
+      // Now and then the saver is let through one whole save before the
+      // kill, however slow the machine is at the moment, so that the loop
+      // also sees new snapshots land.
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      std::string ignored;
+      while (std::chrono::steady_clock::now() < deadline) {
+        std::optional<std::int32_t> now = GenerationLoaded(GenerationRun(dir, 0), ignored);
+        if (now && *now > generation) break;
+        ::usleep(1000);
+      }
+    } else {
+      ::usleep(static_cast<useconds_t>(delay(random)));
+    }
     Stop(pid);
     if (std::filesystem::exists(dir.File("KORVAN.JNL"))) ++interruptedAfterCommit;
 
