@@ -1,6 +1,7 @@
 #include "analysis/date_time.h"
 
-#include <charconv>
+#include "analysis/user_dates.h"
+
 
 namespace korvan {
 namespace {
@@ -24,24 +25,6 @@ std::int32_t DaysBeforeMonth(std::uint16_t month, std::uint16_t year) {
   return days;
 }
 
-// "-01", "+05", "005", " 5": a whole number with leading blanks and a sign.
-bool ParseOffset(std::string_view text, int& value) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  // A second sign ("--1") is no number.
-  if (i == text.size() || text[i] < '0' || text[i] > '9') return false;
-  int parsed = 0;
-  auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), parsed);
-  if (ec != std::errc() || end != text.data() + text.size()) return false;
-  value = negative ? -parsed : parsed;
-  return true;
-}
-
 }  // namespace
 
 std::int16_t TimeZone::TimeZoneOffset() {
@@ -50,11 +33,12 @@ std::int16_t TimeZone::TimeZoneOffset() {
     auto tz = env_ ? env_("TZ") : std::nullopt;
     if (tz) working = tz->substr(0, 6);
   }
+  // Characters 4 to 6: "-01", "+05", "005", " 5".
   std::int16_t result = 0;
-  int value = 0;
-  if (working.size() == 6 && ParseOffset(std::string_view(working).substr(3), value) &&
-      value >= -23 && value <= 23) {
-    result = static_cast<std::int16_t>(value);
+  std::optional<std::int32_t> value;
+  if (working.size() == 6) value = ParseDatePart(std::string_view(working).substr(3));
+  if (value && *value >= -23 && *value <= 23) {
+    result = static_cast<std::int16_t>(*value);
   } else {
     working.clear();
   }
