@@ -12,13 +12,15 @@ namespace korvan::fuzz {
 namespace {
 
 constexpr std::array<const char*, 13> kFiles = {
-    "CONFIG.PRO",  "LIMITS.PRO", "TIMELOG.PRO", "AKA.PRO",    "FGROUPS.PB",
-    "FILECFG.PRO", "FILESIDX.PB", "MGROUPS.PB", "MSGAREAS.PB", "MESSAGES.PB",
-    "BINLOG.PB",   "USERS.BBS",  "USERSPB.BBS"};
+    "CONFIG.PRO",  "LIMITS.PRO",  "TIMELOG.PRO", "AKA.PRO",     "FGROUPS.PB",
+    "FILECFG.PRO", "FILESIDX.PB", "MGROUPS.PB",  "MSGAREAS.PB", "MESSAGES.PB",
+    "BINLOG.PB",   "USERS.BBS",   "USERSPB.BBS"};
 
 void Run(std::string_view input) {
   const std::string dir = FreshDir("bbs");
-  std::vector<std::string_view> parts = Split(input, std::string_view("\xff\xfe" "FILE", 6));
+  std::vector<std::string_view> parts = Split(input, std::string_view("\xff\xfe"
+                                                                      "FILE",
+                                                                      6));
   for (std::size_t i = 0; i < parts.size() && i < kFiles.size(); ++i) {
     WriteFile(dir + kFiles[i], parts[i]);
   }

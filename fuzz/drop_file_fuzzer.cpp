@@ -18,7 +18,8 @@ void Run(std::string_view input) {
     return;
   }
   Require(info.callerName.size() <= doorkit::kCallerNameLength);
-  if (info.minutesLeft) Require(*info.minutesLeft >= 0 && *info.minutesLeft <= doorkit::kMaxMinutesLeft);
+  if (info.minutesLeft)
+    Require(*info.minutesLeft >= 0 && *info.minutesLeft <= doorkit::kMaxMinutesLeft);
   Require(info.screenLength >= 5 && info.screenLength <= 255);
   const doorkit::CallerCounters& c = info.callerCounters;
   Require(c.calls >= 0 && c.uploads >= 0 && c.downloads >= 0 && c.uploadKB >= 0 &&

@@ -143,9 +143,9 @@ inline void Require(bool condition) {
 // with the first place in entry 15, the absence list likewise with the
 // smallest value first, the birthdays by their day key.
 inline void RequireRankedTables(const Statistics& stats) {
-  for (const TopList* list : {&stats.topMessages, &stats.topDownloads, &stats.topUploads,
-                              &stats.topDownloadKB, &stats.topUploadKB, &stats.topCalls,
-                              &stats.topOnlineTime}) {
+  for (const TopList* list :
+       {&stats.topMessages, &stats.topDownloads, &stats.topUploads, &stats.topDownloadKB,
+        &stats.topUploadKB, &stats.topCalls, &stats.topOnlineTime}) {
     for (std::size_t i = 1; i < 15; ++i) {
       Require(list->entries[i].value <= list->entries[i + 1].value);
     }

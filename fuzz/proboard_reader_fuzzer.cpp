@@ -62,7 +62,8 @@ void Run(std::string_view input) {
       SetUpDayWindow(a.run, 0, a.stats);
       status = ScanCallLog(a.run, 0, a.stats, a.terminal);
       records = input.size() / kCallRecordSize;
-      Require(a.stats.callsBySpeed[14] == static_cast<std::int16_t>(std::min<std::uint64_t>(records, 32767)));
+      Require(a.stats.callsBySpeed[14] ==
+              static_cast<std::int16_t>(std::min<std::uint64_t>(records, 32767)));
       std::uint64_t dayCalls = 0;
       for (std::size_t d = 1; d <= 28; ++d) dayCalls += a.stats.recent[d].dayCalls;
       Require(dayCalls <= records);

@@ -15,11 +15,11 @@
 
 #include "analysis/exclusion.h"
 #include "analysis/proboard_files.h"
+#include "base/status.h"
+#include "context/run_context.h"
+#include "context/settings.h"
 #include "doorkit/door.h"
-#include "doorkit/status.h"
 #include "doorkit/terminal.h"
-#include "frame/run_context.h"
-#include "frame/settings.h"
 #include "store/statistics.h"
 
 namespace korvan {

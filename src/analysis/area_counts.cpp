@@ -2,7 +2,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/scan_support.h"
-#include "doorkit/coding.h"
+#include "base/coding.h"
 #include "doorkit/dos_path.h"
 
 namespace korvan {

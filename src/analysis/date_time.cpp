@@ -2,7 +2,6 @@
 
 #include "analysis/user_dates.h"
 
-
 namespace korvan {
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "doorkit/status.h"
-#include "frame/run_context.h"
+#include "base/status.h"
+#include "context/run_context.h"
 
 namespace korvan {
 

@@ -1,7 +1,7 @@
 #include "analysis/analysis.h"
 #include "analysis/scan_support.h"
 #include "analysis/top_list.h"
-#include "doorkit/coding.h"
+#include "base/coding.h"
 #include "doorkit/dos_path.h"
 #include "doorkit/text.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
+#include "context/run_context.h"
 #include "doorkit/record_file.h"
-#include "doorkit/status.h"
 #include "doorkit/terminal.h"
-#include "frame/run_context.h"
 
 namespace korvan {
 

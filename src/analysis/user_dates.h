@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "doorkit/coding.h"
+#include "base/coding.h"
 
 namespace korvan {
 

@@ -7,7 +7,7 @@
 #include "analysis/date_time.h"
 #include "analysis/scan_support.h"
 #include "analysis/top_list.h"
-#include "doorkit/coding.h"
+#include "base/coding.h"
 #include "doorkit/dos_path.h"
 #include "doorkit/text.h"
 

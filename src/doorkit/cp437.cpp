@@ -1,8 +1,8 @@
 #include "doorkit/cp437.h"
 
-#include "doorkit/text.h"
-
 #include <cstdint>
+
+#include "doorkit/text.h"
 
 namespace korvan::doorkit {
 namespace {
@@ -26,7 +26,6 @@ constexpr char16_t kHighHalf[128] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
-
 
 }  // namespace
 

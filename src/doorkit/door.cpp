@@ -46,7 +46,8 @@ Milliseconds Until(SteadyClock::time_point when, SteadyClock::time_point now) {
 
 void SleepFor(Milliseconds wait) {
   if (wait.count() <= 0) return;
-  timespec ts{static_cast<time_t>(wait.count() / 1000), static_cast<long>(wait.count() % 1000) * 1000000L};
+  timespec ts{static_cast<time_t>(wait.count() / 1000),
+              static_cast<long>(wait.count() % 1000) * 1000000L};
   while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
 }
@@ -88,11 +89,11 @@ struct Door::Io {
   int outFd = STDOUT_FILENO;
   bool telnet = false;
   bool utf8 = false;
-  bool session = false;  // a session runs on inFd/outFd
+  bool session = false;     // a session runs on inFd/outFd
   bool lost = false;        // the caller's line is gone: nothing can reach the caller
   bool inputEnded = false;  // no more keys will come (the output may still be read)
-  bool closed = false;   // the session was handed back
-  bool ended = false;    // the kit ended the session: nothing more to the caller
+  bool closed = false;      // the session was handed back
+  bool ended = false;       // the kit ended the session: nothing more to the caller
 
   int signalFd = -1;
   sigset_t oldMask{};
@@ -258,8 +259,8 @@ SessionChannel ChannelFor(const DropInfo& info, const EnvLookup& env) {
     channel.inputFd = channel.outputFd = static_cast<int>(info.commHandle);
     channel.telnet = true;
   } else {
-    channel.utf8 = info.localLine && !info.avatarFlag && ::isatty(STDOUT_FILENO) == 1 &&
-                   LocaleIsUtf8(env);
+    channel.utf8 =
+        info.localLine && !info.avatarFlag && ::isatty(STDOUT_FILENO) == 1 && LocaleIsUtf8(env);
   }
   return channel;
 }
@@ -327,7 +328,8 @@ Status Door::StartSession(const DropInfo& info, const SessionChannel& channel) {
   // Writes must never block the session: a caller who stops reading is
   // noticed as a stalled line.
   int flags = ::fcntl(io.outFd, F_GETFL);
-  if (flags >= 0 && (flags & O_NONBLOCK) == 0 && ::fcntl(io.outFd, F_SETFL, flags | O_NONBLOCK) == 0) {
+  if (flags >= 0 && (flags & O_NONBLOCK) == 0 &&
+      ::fcntl(io.outFd, F_SETFL, flags | O_NONBLOCK) == 0) {
     io.savedOutFlags = flags;
   }
 

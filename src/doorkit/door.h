@@ -24,8 +24,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
 #include "doorkit/dos_path.h"
-#include "doorkit/status.h"
 #include "doorkit/terminal.h"
 
 namespace korvan::doorkit {
@@ -44,15 +44,15 @@ enum class DropFormat { kDoor32, kExitInfo, kDoorSys, kDorInfo };
 // What a drop file tells about the caller and the line.
 struct DropInfo {
   DropFormat format = DropFormat::kDoor32;
-  std::string path;           // the host path of the drop file read
-  std::string callerName;     // at most 35 characters, case as given
+  std::string path;        // the host path of the drop file read
+  std::string callerName;  // at most 35 characters, case as given
   bool ansiFlag = false;
   bool avatarFlag = false;
   CallerCounters callerCounters;
   std::optional<int> minutesLeft;  // none when the file carries none
   int screenLength = 24;
-  int commType = 0;     // DOOR32.SYS line 1
-  long commHandle = -1; // DOOR32.SYS line 2
+  int commType = 0;      // DOOR32.SYS line 1
+  long commHandle = -1;  // DOOR32.SYS line 2
   // The drop file says the caller sits at the BBS's own console (DOOR32.SYS
   // comm type 0 with handle 0, COM0 in DOOR.SYS or DORINFO, baud 0 in
   // EXITINFO.BBS). Only then may output be translated for a UTF-8 terminal.

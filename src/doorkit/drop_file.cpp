@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "doorkit/coding.h"
+#include "base/coding.h"
 #include "doorkit/record_file.h"
 #include "doorkit/text.h"
 
@@ -22,7 +22,6 @@ namespace {
 constexpr std::size_t kMaxLineLength = 255;
 // A drop file is a few hundred bytes; nothing beyond this is read.
 constexpr std::size_t kMaxDropFileBytes = 64 * 1024;
-
 
 // The lines of a text drop file: split at LF, one trailing CR dropped, each
 // cut to kMaxLineLength. A last line without a line end counts.
@@ -103,9 +102,9 @@ int ScreenLengthFrom(std::string_view line) {
 // The extended-user-record offsets of the two EXITINFO.BBS forms.
 struct ExitInfoLayout {
   std::size_t name;
-  std::size_t ansiByte;  // ANSI is bit 0x08 of this byte
+  std::size_t ansiByte;    // ANSI is bit 0x08 of this byte
   std::size_t avatarByte;  // AVATAR is bit 0x02 of this byte
-  std::size_t messages;  // 16 bits in both forms
+  std::size_t messages;    // 16 bits in both forms
   std::size_t calls, uploads, downloads, uploadKB, downloadKB;
   bool wideCounters;  // 32-bit signed counters, else 16-bit unsigned
 };
@@ -245,8 +244,8 @@ DropInfo ParseDoorSys(std::string_view bytes) {
   info.callerCounters.downloads = CounterFrom(lines[29]);
   info.callerCounters.uploadKB = CounterFrom(lines[48]);
   info.callerCounters.downloadKB = CounterFrom(lines[49]);
-  info.callerCounters.messagesPosted = static_cast<std::uint16_t>(
-      Clamp(LeadingNumber(lines[52]).value_or(0), 0, UINT16_MAX));
+  info.callerCounters.messagesPosted =
+      static_cast<std::uint16_t>(Clamp(LeadingNumber(lines[52]).value_or(0), 0, UINT16_MAX));
   return info;
 }
 
@@ -294,9 +293,15 @@ Status ParseDropFile(DropFormat format, std::string_view bytes, DropInfo& info) 
   std::string path = info.path;
   Status status = Status::Ok();
   switch (format) {
-    case DropFormat::kDoor32: info = ParseDoor32Sys(bytes); break;
-    case DropFormat::kDoorSys: info = ParseDoorSys(bytes); break;
-    case DropFormat::kDorInfo: info = ParseDorInfo(bytes); break;
+    case DropFormat::kDoor32:
+      info = ParseDoor32Sys(bytes);
+      break;
+    case DropFormat::kDoorSys:
+      info = ParseDoorSys(bytes);
+      break;
+    case DropFormat::kDorInfo:
+      info = ParseDorInfo(bytes);
+      break;
     case DropFormat::kExitInfo: {
       DropInfo parsed;
       status = ParseExitInfo(bytes, parsed);
@@ -331,26 +336,32 @@ Status ReadDropFile(const EnvLookup& env, const std::string& directory, DropInfo
     }
     if (path.empty()) {
       std::string where = directory.empty() ? "the current directory" : directory;
-      return Status::NotFound("No drop file: KORVAN_DROPFILE is not set and none of DOOR32.SYS, "
-                              "EXITINFO.BBS, DOOR.SYS, DORINFO1.DEF is in " + where);
+      return Status::NotFound(
+          "No drop file: KORVAN_DROPFILE is not set and none of DOOR32.SYS, "
+          "EXITINFO.BBS, DOOR.SYS, DORINFO1.DEF is in " +
+          where);
     }
   }
-  if (IsDirectory(path)) return Status::NotFound("Cannot read the drop file " + path + ": a directory");
+  if (IsDirectory(path))
+    return Status::NotFound("Cannot read the drop file " + path + ": a directory");
 
   std::string contents;
   Status read = ReadWholeFile(path, kMaxDropFileBytes, contents);
   if (!read.ok()) {
     std::string why = read.message();
     // ReadWholeFile names the file itself; keep one line.
-    return read.IsNotFound() ? Status::NotFound("Cannot read the drop file: " + why)
-                             : Status::IoError(read.errorNumber(), "Cannot read the drop file: " + why);
+    return read.IsNotFound()
+               ? Status::NotFound("Cannot read the drop file: " + why)
+               : Status::IoError(read.errorNumber(), "Cannot read the drop file: " + why);
   }
   DropInfo parsed;
   parsed.path = path;
   DropFormat format = *DropFormatFromName(path);
   Status status = ParseDropFile(format, contents, parsed);
-  if (!status.ok()) return Status::Damaged("Cannot use the drop file " + path + ": " + status.message());
-  if (format == DropFormat::kExitInfo) parsed.minutesLeft = MinutesFromDorInfoBeside(DirectoryOf(path));
+  if (!status.ok())
+    return Status::Damaged("Cannot use the drop file " + path + ": " + status.message());
+  if (format == DropFormat::kExitInfo)
+    parsed.minutesLeft = MinutesFromDorInfoBeside(DirectoryOf(path));
   info = parsed;
   return Status::Ok();
 }

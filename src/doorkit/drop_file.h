@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
 #include "doorkit/door.h"
 #include "doorkit/dos_path.h"
-#include "doorkit/status.h"
 
 namespace korvan::doorkit {
 

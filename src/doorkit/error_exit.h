@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "base/status.h"
 #include "doorkit/door.h"
-#include "doorkit/status.h"
 
 namespace korvan::doorkit {
 

@@ -20,12 +20,16 @@ std::string Describe(const std::string& what, const std::string& path, int err) 
 
 int ErrorNumberFor(int err, bool writing) {
   switch (err) {
-    case ENOENT: return kErrFileNotFound;
-    case ENOTDIR: return kErrPathNotFound;
+    case ENOENT:
+      return kErrFileNotFound;
+    case ENOTDIR:
+      return kErrPathNotFound;
     case EACCES:
     case EPERM:
-    case EROFS: return kErrAccessDenied;
-    default: return writing ? kErrDiskWrite : kErrDiskRead;
+    case EROFS:
+      return kErrAccessDenied;
+    default:
+      return writing ? kErrDiskWrite : kErrDiskRead;
   }
 }
 
@@ -48,7 +52,8 @@ Status RecordReader::Open(const std::string& hostPath, std::size_t recordSize) {
   int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     int err = errno;
-    if (err == ENOENT || err == ENOTDIR) return Status::NotFound(Describe("cannot open", hostPath, err));
+    if (err == ENOENT || err == ENOTDIR)
+      return Status::NotFound(Describe("cannot open", hostPath, err));
     return Status::IoError(ErrorNumberFor(err, false), Describe("cannot open", hostPath, err));
   }
   struct stat st;
@@ -87,7 +92,8 @@ bool RecordReader::Fill() {
     ssize_t got = ::read(fd_, buffer_.get() + end_, room);
     if (got < 0) {
       if (errno == EINTR) continue;
-      status_ = Status::IoError(ErrorNumberFor(errno, false), Describe("cannot read", path_, errno));
+      status_ =
+          Status::IoError(ErrorNumberFor(errno, false), Describe("cannot read", path_, errno));
       return false;
     }
     if (got == 0) {

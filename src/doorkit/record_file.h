@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "doorkit/coding.h"
-#include "doorkit/status.h"
+#include "base/coding.h"
+#include "base/status.h"
 
 namespace korvan::doorkit {
 

@@ -72,13 +72,19 @@ class AvatarScanner {
 
   static std::size_t ArgumentsOf(unsigned char command) {
     switch (command) {
-      case 0x01: return 1;  // attribute
-      case 0x08: return 2;  // row, column
+      case 0x01:
+        return 1;  // attribute
+      case 0x08:
+        return 2;  // row, column
       case 0x0a:
-      case 0x0b: return 5;  // scroll: lines, rectangle
-      case 0x0c: return 3;  // attribute, lines, columns
-      case 0x0d: return 4;  // attribute, character, lines, columns
-      default: return 0;
+      case 0x0b:
+        return 5;  // scroll: lines, rectangle
+      case 0x0c:
+        return 3;  // attribute, lines, columns
+      case 0x0d:
+        return 4;  // attribute, character, lines, columns
+      default:
+        return 0;
     }
   }
 

@@ -26,7 +26,6 @@ enum class ScreenFileResult {
 // `paging`, a more-prompt waits for a key after each full screen (the
 // caller's screen length less one line); a stop key there ends the display.
 ScreenFileResult ShowScreenFile(Door& door, const DosPaths& paths, std::string_view name,
-                                std::string_view screenExt, std::string_view stopKeys,
-                                bool paging);
+                                std::string_view screenExt, std::string_view stopKeys, bool paging);
 
 }  // namespace korvan::doorkit

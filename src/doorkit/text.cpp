@@ -22,15 +22,24 @@ char UpperCase(char c) {
   auto u = static_cast<unsigned char>(c);
   if (u >= 'a' && u <= 'z') return static_cast<char>(u - 'a' + 'A');
   switch (u) {
-    case 129: return static_cast<char>(154);
-    case 130: return static_cast<char>(144);
-    case 132: return static_cast<char>(142);
-    case 134: return static_cast<char>(143);
-    case 135: return static_cast<char>(128);
-    case 145: return static_cast<char>(146);
-    case 148: return static_cast<char>(153);
-    case 164: return static_cast<char>(165);
-    default: return c;
+    case 129:
+      return static_cast<char>(154);
+    case 130:
+      return static_cast<char>(144);
+    case 132:
+      return static_cast<char>(142);
+    case 134:
+      return static_cast<char>(143);
+    case 135:
+      return static_cast<char>(128);
+    case 145:
+      return static_cast<char>(146);
+    case 148:
+      return static_cast<char>(153);
+    case 164:
+      return static_cast<char>(165);
+    default:
+      return c;
   }
 }
 

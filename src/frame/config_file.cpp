@@ -35,14 +35,22 @@ struct NumericTexts {
 bool Store(const doorkit::ControlPair& pair, Settings& settings, NumericTexts& numbers) {
   const std::string& key = pair.key;
   const std::string& value = pair.value;
-  if (key == "TEXTCOLOR") numbers.textColor = value;
-  else if (key == "BESTVALUECOLOR") numbers.bestValueColor = value;
-  else if (key == "LOWVALUECOLOR") numbers.lowValueColor = value;
-  else if (key == "BACKGROUNDCOLOR") numbers.backgroundColor = value;
-  else if (key == "DATEBACKGROUNDCOLOR") numbers.dateBackgroundColor = value;
-  else if (key == "EXCLUDESECURITY") numbers.excludeSecurity = value;
-  else if (key == "YEAR") numbers.year = value;
-  else if (key == "ENABLE") settings.enabledKeys = value;
+  if (key == "TEXTCOLOR")
+    numbers.textColor = value;
+  else if (key == "BESTVALUECOLOR")
+    numbers.bestValueColor = value;
+  else if (key == "LOWVALUECOLOR")
+    numbers.lowValueColor = value;
+  else if (key == "BACKGROUNDCOLOR")
+    numbers.backgroundColor = value;
+  else if (key == "DATEBACKGROUNDCOLOR")
+    numbers.dateBackgroundColor = value;
+  else if (key == "EXCLUDESECURITY")
+    numbers.excludeSecurity = value;
+  else if (key == "YEAR")
+    numbers.year = value;
+  else if (key == "ENABLE")
+    settings.enabledKeys = value;
   else {
     for (std::size_t i = 0; i < kSysopKeys.size(); ++i) {
       if (key == std::string("SYSOPDEFINED") + kSysopKeys[i]) {
@@ -89,7 +97,8 @@ std::int32_t ConvertNumber(std::string_view value) {
   return static_cast<std::int32_t>(negative ? -result : result);
 }
 
-ConfigOutcome ReadConfigFile(const RunContext& run, Settings& settings, doorkit::Terminal& terminal) {
+ConfigOutcome ReadConfigFile(const RunContext& run, Settings& settings,
+                             doorkit::Terminal& terminal) {
   std::string path = run.paths.ForReading(doorkit::JoinDos(run.programDir, "korvan.cfg"));
   std::string contents;
   NumericTexts numbers;

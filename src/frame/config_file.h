@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "context/run_context.h"
+#include "context/settings.h"
 #include "doorkit/terminal.h"
-#include "frame/run_context.h"
-#include "frame/settings.h"
 
 namespace korvan {
 
@@ -16,7 +16,8 @@ enum class ConfigOutcome {
 };
 
 // Reads programDir + "korvan.cfg" into `settings`. Messages go to `terminal`.
-ConfigOutcome ReadConfigFile(const RunContext& run, Settings& settings, doorkit::Terminal& terminal);
+ConfigOutcome ReadConfigFile(const RunContext& run, Settings& settings,
+                             doorkit::Terminal& terminal);
 
 // An optional "+" or "-", then decimal digits or "$" and hexadecimal digits,
 // as the whole value; anything else, and a number outside the 32-bit signed

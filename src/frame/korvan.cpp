@@ -7,15 +7,15 @@
 #include "analysis/analysis.h"
 #include "analysis/date_time.h"
 #include "analysis/proboard_files.h"
+#include "context/run_context.h"
+#include "context/settings.h"
 #include "doorkit/door.h"
 #include "doorkit/error_exit.h"
 #include "doorkit/program_dir.h"
 #include "doorkit/text.h"
 #include "frame/config_file.h"
 #include "frame/menu.h"
-#include "frame/run_context.h"
 #include "frame/run_modes.h"
-#include "frame/settings.h"
 #include "screens/screens.h"
 #include "store/snapshot.h"
 #include "store/statistics.h"
@@ -90,9 +90,9 @@ int RunExclude(Program& program, doorkit::Door& door) {
 }
 
 Status AnalyseAndSave(Program& program, doorkit::Door& door) {
-  Status status = RunAnalysisSequence(program.run, program.settings, CallerOf(door),
-                                      program.exclude, program.system, program.stats,
-                                      program.standing, door.terminal());
+  Status status =
+      RunAnalysisSequence(program.run, program.settings, CallerOf(door), program.exclude,
+                          program.system, program.stats, program.standing, door.terminal());
   if (!status.ok()) return status;
   return SaveSnapshot(program.run, program.stats);
 }
@@ -111,7 +111,8 @@ int RunMaint(Program& program, doorkit::Door& door) {
 
 Status LoadStoredStatistics(Program& program, doorkit::Door& door) {
   Status status = ReadLimits(program.run, program.system, program.stats.levels);
-  if (status.ok()) status = ReadTimeLog(program.run, program.settings, program.system, door.terminal());
+  if (status.ok())
+    status = ReadTimeLog(program.run, program.settings, program.system, door.terminal());
   if (status.ok()) status = ReadAkas(program.run, program.system);
   if (status.ok()) status = LoadSnapshot(program.run, program.stats);
   return status;
@@ -186,9 +187,9 @@ int RunDoor(Program& program, doorkit::Door& door) {
 
   terminal.Clear();
   TimeZone timeZone(program.run.env);
-  ScreenContext screens{program.settings,   program.stats,          program.system,
-                        program.standing,   caller.callerName,      caller.callerCounters,
-                        program.clock,      timeZone.TimeZoneOffset()};
+  ScreenContext screens{
+      program.settings,  program.stats,         program.system, program.standing,
+      caller.callerName, caller.callerCounters, program.clock,  timeZone.TimeZoneOffset()};
   RunStatisticsMenu(program.run, program.settings, program.system.config.sysopName, screens, door);
   if (door.ended() != doorkit::SessionEnd::kNone) return SessionEnded(door);
   terminal.Clear();

@@ -16,11 +16,10 @@ constexpr std::string_view kMenuScreen = "Korvan";
 // The screen-file names as the sysop's files are named; DOS matched them
 // without regard to case, and so does the kit.
 constexpr std::array<std::pair<char, std::string_view>, 22> kScreenFiles = {{
-    {'1', "korvan-1"}, {'2', "korvan-2"}, {'3', "korvan-3"}, {'4', "korvan-4"},
-    {'5', "korvan-5"}, {'6', "korvan-6"}, {'7', "korvan-7"}, {'F', "korvan-F"},
-    {'G', "korvan-g"}, {'M', "korvan-M"}, {'C', "korvan-C"}, {'B', "korvan-b"},
-    {'U', "korvan-u"}, {'A', "korvan-A"}, {'S', "korvan-S"}, {'T', "korvan-T"},
-    {'W', "korvan-W"}, {'I', "korvan-I"}, {'D', "korvan-D"}, {'X', "korvan-X"},
+    {'1', "korvan-1"}, {'2', "korvan-2"}, {'3', "korvan-3"}, {'4', "korvan-4"}, {'5', "korvan-5"},
+    {'6', "korvan-6"}, {'7', "korvan-7"}, {'F', "korvan-F"}, {'G', "korvan-g"}, {'M', "korvan-M"},
+    {'C', "korvan-C"}, {'B', "korvan-b"}, {'U', "korvan-u"}, {'A', "korvan-A"}, {'S', "korvan-S"},
+    {'T', "korvan-T"}, {'W', "korvan-W"}, {'I', "korvan-I"}, {'D', "korvan-D"}, {'X', "korvan-X"},
     {'E', "korvan-E"}, {'L', "korvan-L"},
 }};
 
@@ -44,7 +43,8 @@ void RunStatisticsMenu(const RunContext& run, Settings& settings, const std::str
                        ScreenContext& screens, doorkit::Door& door) {
   doorkit::Terminal& terminal = door.terminal();
   for (;;) {
-    doorkit::ShowScreenFile(door, run.paths, run.programDir + std::string(kMenuScreen) + run.screenExt,
+    doorkit::ShowScreenFile(door, run.paths,
+                            run.programDir + std::string(kMenuScreen) + run.screenExt,
                             run.screenExt, kStopKeys, false);
     WriteTitleBanner(terminal);
     if (IsSysop(screens.callerName, sysopName)) settings.enabledKeys = std::string(kFullKeySet);

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "context/run_context.h"
+#include "context/settings.h"
 #include "doorkit/door.h"
-#include "frame/run_context.h"
-#include "frame/settings.h"
 #include "screens/screens.h"
 
 namespace korvan {

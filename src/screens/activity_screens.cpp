@@ -21,10 +21,10 @@ constexpr int kToday = 28;
 constexpr int kLeftDays = 14;
 constexpr int kLeftDateColumn = 4;
 constexpr int kLeftValuesColumn = 18;
-constexpr int kLeftRowOffset = 6;     // day i on row i + 6
+constexpr int kLeftRowOffset = 6;  // day i on row i + 6
 constexpr int kRightDateColumn = 44;
 constexpr int kRightValuesColumn = 58;
-constexpr int kRightRowOffset = -8;   // day i on row i - 8
+constexpr int kRightRowOffset = -8;  // day i on row i - 8
 constexpr int kTodayColumn = 58;
 constexpr int kTodayRow = 20;
 constexpr int kAverageColumn = 57;
@@ -97,8 +97,8 @@ struct AgeBlock {
   int column;
   int rowOffset;  // age a on row a + rowOffset
 };
-constexpr std::array<AgeBlock, 4> kAgeBlocks = {{
-    {10, 22, 9, -1}, {23, 36, 28, -15}, {37, 50, 47, -29}, {51, 63, 66, -43}}};
+constexpr std::array<AgeBlock, 4> kAgeBlocks = {
+    {{10, 22, 9, -1}, {23, 36, 28, -15}, {37, 50, 47, -29}, {51, 63, 66, -43}}};
 
 // Month screen (key A).
 constexpr int kMonthColumnBase = 6;  // month m at column 6 + 5 m
@@ -293,7 +293,8 @@ void ShowAges(ScreenContext& context, doorkit::Terminal& terminal) {
   terminal.Write(FormatReal(Ratio(ages.ageSum, users), kAverageAgeWidth, 2));
 
   int young = 0;
-  for (int age = 1; age < kYoungestShown; ++age) young += ages.ageCount[static_cast<std::size_t>(age)];
+  for (int age = 1; age < kYoungestShown; ++age)
+    young += ages.ageCount[static_cast<std::size_t>(age)];
   terminal.GotoXY(kYoungColumn, kYoungRow);
   terminal.Write(countAndShare(young));
 
@@ -329,9 +330,9 @@ void ShowMonthActivity(ScreenContext& context, doorkit::Terminal& terminal) {
     terminal.GotoXY(monthColumn(m), kAllCallsRow);
     terminal.Write(FormatInt(cell.monthCalls, kMonthWidth));
     terminal.GotoXY(monthColumn(m), kAllAverageRow);
-    terminal.Write(FormatReal(
-        static_cast<double>(cell.monthCalls) / kMonthLength[static_cast<std::size_t>(m)],
-        kMonthWidth, 1));
+    terminal.Write(
+        FormatReal(static_cast<double>(cell.monthCalls) / kMonthLength[static_cast<std::size_t>(m)],
+                   kMonthWidth, 1));
   }
   terminal.GotoXY(kMonthTotalColumn, kAllCallsRow);
   terminal.Write(FormatInt(context.stats.callsBySpeed[kSpeedTotal], kMonthTotalWidth));

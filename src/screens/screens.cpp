@@ -4,29 +4,74 @@ namespace korvan {
 
 bool ShowStatisticsScreen(char key, ScreenContext& context, doorkit::Terminal& terminal) {
   switch (key) {
-    case '1': ShowTopList(CallerStanding::kCalls, context, terminal); return true;
-    case '2': ShowOnlineTimeList(context, terminal); return true;
-    case '3': ShowTopList(CallerStanding::kDownloads, context, terminal); return true;
-    case '4': ShowTopList(CallerStanding::kDownloadKB, context, terminal); return true;
-    case '5': ShowTopList(CallerStanding::kUploads, context, terminal); return true;
-    case '6': ShowTopList(CallerStanding::kUploadKB, context, terminal); return true;
-    case '7': ShowTopList(CallerStanding::kMessages, context, terminal); return true;
-    case 'F': ShowAbsentUsers(context, terminal); return true;
-    case 'G': ShowBirthdays(context, terminal); return true;
-    case 'M': ShowDayActivity(context, terminal); return true;
-    case 'C': ShowRecentCallers(context, terminal); return true;
-    case 'B': ShowSpeeds(context, terminal); return true;
-    case 'U': ShowAges(context, terminal); return true;
-    case 'A': ShowMonthActivity(context, terminal); return true;
-    case 'S': ShowHourScreen(context, terminal); return true;
-    case 'T': ShowWeekdayScreen(context, terminal); return true;
-    case 'W': ShowWeekScreen(context, terminal); return true;
-    case 'I': ShowSystemInfoScreen(context, terminal); return true;
-    case 'D': ShowFileScreen(context, terminal); return true;
-    case 'X': ShowUserScreen(context, terminal); return true;
-    case 'E': ShowMessageScreen(context, terminal); return true;
-    case 'L': ShowLimitsScreen(context, terminal); return true;
-    default: return false;
+    case '1':
+      ShowTopList(CallerStanding::kCalls, context, terminal);
+      return true;
+    case '2':
+      ShowOnlineTimeList(context, terminal);
+      return true;
+    case '3':
+      ShowTopList(CallerStanding::kDownloads, context, terminal);
+      return true;
+    case '4':
+      ShowTopList(CallerStanding::kDownloadKB, context, terminal);
+      return true;
+    case '5':
+      ShowTopList(CallerStanding::kUploads, context, terminal);
+      return true;
+    case '6':
+      ShowTopList(CallerStanding::kUploadKB, context, terminal);
+      return true;
+    case '7':
+      ShowTopList(CallerStanding::kMessages, context, terminal);
+      return true;
+    case 'F':
+      ShowAbsentUsers(context, terminal);
+      return true;
+    case 'G':
+      ShowBirthdays(context, terminal);
+      return true;
+    case 'M':
+      ShowDayActivity(context, terminal);
+      return true;
+    case 'C':
+      ShowRecentCallers(context, terminal);
+      return true;
+    case 'B':
+      ShowSpeeds(context, terminal);
+      return true;
+    case 'U':
+      ShowAges(context, terminal);
+      return true;
+    case 'A':
+      ShowMonthActivity(context, terminal);
+      return true;
+    case 'S':
+      ShowHourScreen(context, terminal);
+      return true;
+    case 'T':
+      ShowWeekdayScreen(context, terminal);
+      return true;
+    case 'W':
+      ShowWeekScreen(context, terminal);
+      return true;
+    case 'I':
+      ShowSystemInfoScreen(context, terminal);
+      return true;
+    case 'D':
+      ShowFileScreen(context, terminal);
+      return true;
+    case 'X':
+      ShowUserScreen(context, terminal);
+      return true;
+    case 'E':
+      ShowMessageScreen(context, terminal);
+      return true;
+    case 'L':
+      ShowLimitsScreen(context, terminal);
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "analysis/proboard_files.h"
+#include "context/settings.h"
 #include "doorkit/clock.h"
 #include "doorkit/door.h"
 #include "doorkit/terminal.h"
-#include "frame/settings.h"
 #include "store/statistics.h"
 
 namespace korvan {

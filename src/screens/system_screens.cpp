@@ -223,8 +223,7 @@ void ShowSystemInfoScreen(ScreenContext& context, doorkit::Terminal& terminal) {
   WriteAt(kInfoColumn, kInfoNodesRow, FormatInt(config.nodeCount, kInfoIntWidth), terminal);
   WriteAt(kInfoColumn, kInfoLogCallsRow, FormatInt(context.system.timeLog.calls, kInfoIntWidth),
           terminal);
-  WriteAt(kInfoColumn, kInfoOnlineHoursRow, FormatReal(context.system.onlineHours, 9, 2),
-          terminal);
+  WriteAt(kInfoColumn, kInfoOnlineHoursRow, FormatReal(context.system.onlineHours, 9, 2), terminal);
   WriteAt(kInfoColumn, kInfoUsersRow, FormatInt(totals.userCount, kInfoIntWidth), terminal);
   WriteAt(kInfoColumn, kInfoDaysRow, FormatReal(days, 6, 0), terminal);
   terminal.GotoXY(kInfoSpanColumn, kInfoDaysRow);
@@ -233,8 +232,8 @@ void ShowSystemInfoScreen(ScreenContext& context, doorkit::Terminal& terminal) {
   terminal.Write(" - ");
   terminal.WriteData(FieldText(totals.lastCallDateText, 0));
   terminal.Write(")");
-  WriteAt(kInfoColumn, kInfoAllCallsRow, FormatInt(context.stats.callsBySpeed[kSpeedTotal],
-                                                   kInfoIntWidth), terminal);
+  WriteAt(kInfoColumn, kInfoAllCallsRow,
+          FormatInt(context.stats.callsBySpeed[kSpeedTotal], kInfoIntWidth), terminal);
   WriteAt(kInfoColumn, kInfoTotalHoursRow, FormatReal(totalHours, 9, 2), terminal);
   WriteAt(kInfoColumn, kInfoCallsPerDayRow, FormatReal(Ratio(allCalls, days), 6, 1), terminal);
   WriteAt(kInfoColumn, kInfoHoursPerDayRow,
@@ -263,8 +262,8 @@ void ShowFileScreen(ScreenContext& context, doorkit::Terminal& terminal) {
   WriteAt(kGigabyteColumn, kUploadKBRow, FormatReal(uploadKB / 1024 / 1024, 6, 2), terminal);
   WriteAt(kFileColumn, kFileRatioRow, count(t.totalUploads), terminal);
   WriteAt(kCompareColumn, kFileRatioRow, count(t.totalDownloads), terminal);
-  WriteAt(kRatioColumn, kFileRatioRow,
-          FormatReal(Ratio(t.totalDownloads, t.totalUploads), 4, 1), terminal);
+  WriteAt(kRatioColumn, kFileRatioRow, FormatReal(Ratio(t.totalDownloads, t.totalUploads), 4, 1),
+          terminal);
   WriteAt(kFileColumn, kKBRatioRow, count(t.totalUploadKB), terminal);
   WriteAt(kCompareColumn, kKBRatioRow, count(t.totalDownloadKB), terminal);
   WriteAt(kRatioColumn, kKBRatioRow, FormatReal(Ratio(downloadKB, uploadKB), 4, 1), terminal);
@@ -272,8 +271,8 @@ void ShowFileScreen(ScreenContext& context, doorkit::Terminal& terminal) {
           terminal);
   WriteAt(kFileColumn, kKBPerUploadRow, FormatReal(Ratio(uploadKB, t.totalUploads), 5, 1),
           terminal);
-  WriteAt(kFileColumn, kDownloadsPerUserRow,
-          FormatReal(Ratio(t.totalDownloads, t.userCount), 5, 1), terminal);
+  WriteAt(kFileColumn, kDownloadsPerUserRow, FormatReal(Ratio(t.totalDownloads, t.userCount), 5, 1),
+          terminal);
   WriteAt(kPerUserKBColumn, kDownloadsPerUserRow, FormatReal(Ratio(downloadKB, t.userCount), 7, 1),
           terminal);
   WriteAt(kFileColumn, kUploadsPerUserRow, FormatReal(Ratio(t.totalUploads, t.userCount), 5, 1),
@@ -286,13 +285,13 @@ void ShowUserScreen(ScreenContext& context, doorkit::Terminal& terminal) {
   const SystemTotals& t = context.stats.totals;
   terminal.SetBackground(context.settings.backgroundColor);
   terminal.SetForeground(context.settings.textColor);
-  const std::int32_t buckets[] = {t.usersCalledOnce,   t.usersCalled2to5,    t.usersCalled6to10,
+  const std::int32_t buckets[] = {t.usersCalledOnce,   t.usersCalled2to5,   t.usersCalled6to10,
                                   t.usersCalled11to25, t.usersCalled26to50, t.usersCalled51to100,
                                   t.usersCalledOver100};
   int row = kCallBucketFirstRow;
   for (std::int32_t bucket : buckets) {
-    WriteAt(kUserColumn, row++,
-            FormatInt(bucket, 5) + FormatReal(Share(bucket, t.userCount), 5, 1), terminal);
+    WriteAt(kUserColumn, row++, FormatInt(bucket, 5) + FormatReal(Share(bucket, t.userCount), 5, 1),
+            terminal);
     terminal.LineEnd();
   }
   WriteAt(kUserColumn, kCallsPerUserRow, FormatReal(Ratio(t.systemCalls, t.userCount), 5, 2),

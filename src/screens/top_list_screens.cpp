@@ -51,12 +51,18 @@ constexpr std::int32_t kSecondsPerDay = 86400;
 
 const TopList& CounterList(const Statistics& stats, CallerStanding::Category category) {
   switch (category) {
-    case CallerStanding::kCalls: return stats.topCalls;
-    case CallerStanding::kDownloads: return stats.topDownloads;
-    case CallerStanding::kDownloadKB: return stats.topDownloadKB;
-    case CallerStanding::kUploads: return stats.topUploads;
-    case CallerStanding::kUploadKB: return stats.topUploadKB;
-    case CallerStanding::kMessages: break;
+    case CallerStanding::kCalls:
+      return stats.topCalls;
+    case CallerStanding::kDownloads:
+      return stats.topDownloads;
+    case CallerStanding::kDownloadKB:
+      return stats.topDownloadKB;
+    case CallerStanding::kUploads:
+      return stats.topUploads;
+    case CallerStanding::kUploadKB:
+      return stats.topUploadKB;
+    case CallerStanding::kMessages:
+      break;
   }
   return stats.topMessages;
 }
@@ -64,12 +70,18 @@ const TopList& CounterList(const Statistics& stats, CallerStanding::Category cat
 std::int64_t CallerCounter(const doorkit::CallerCounters& counters,
                            CallerStanding::Category category) {
   switch (category) {
-    case CallerStanding::kCalls: return counters.calls;
-    case CallerStanding::kDownloads: return counters.downloads;
-    case CallerStanding::kDownloadKB: return counters.downloadKB;
-    case CallerStanding::kUploads: return counters.uploads;
-    case CallerStanding::kUploadKB: return counters.uploadKB;
-    case CallerStanding::kMessages: break;
+    case CallerStanding::kCalls:
+      return counters.calls;
+    case CallerStanding::kDownloads:
+      return counters.downloads;
+    case CallerStanding::kDownloadKB:
+      return counters.downloadKB;
+    case CallerStanding::kUploads:
+      return counters.uploads;
+    case CallerStanding::kUploadKB:
+      return counters.uploadKB;
+    case CallerStanding::kMessages:
+      break;
   }
   return counters.messagesPosted;
 }

@@ -11,7 +11,7 @@
 
 #include <cstddef>
 
-#include "doorkit/coding.h"
+#include "base/coding.h"
 
 namespace korvan {
 

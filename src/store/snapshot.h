@@ -34,10 +34,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/coding.h"
+#include "base/status.h"
+#include "context/run_context.h"
 #include "doorkit/clock.h"
-#include "doorkit/coding.h"
-#include "doorkit/status.h"
-#include "frame/run_context.h"
 #include "store/statistics.h"
 
 namespace korvan {

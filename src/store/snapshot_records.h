@@ -10,7 +10,7 @@
 
 #include <cstddef>
 
-#include "doorkit/coding.h"
+#include "base/coding.h"
 #include "store/statistics.h"
 
 namespace korvan {

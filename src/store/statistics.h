@@ -63,7 +63,7 @@ struct RecentEntry {
   std::string recentCity;  // up to 21 characters
   std::uint8_t recentDay = 0;
   std::uint8_t recentMonth = 0;
-  std::array<std::uint8_t, 3> recentLogin{};   // hour, minute, second
+  std::array<std::uint8_t, 3> recentLogin{};  // hour, minute, second
   std::array<std::uint8_t, 3> recentLogout{};
   std::int32_t recentNode = 0;
   std::int32_t recentSpeed = 0;
@@ -121,8 +121,8 @@ struct AgeStats {
 };
 
 struct BirthdayEntry {
-  std::string name;      // up to 23 characters
-  std::string dateText;  // "DD.MM.YYYY"
+  std::string name;          // up to 23 characters
+  std::string dateText;      // "DD.MM.YYYY"
   std::int32_t daysKey = 0;  // 0: empty entry
   std::int16_t age = 0;
   std::uint8_t isToday = 0;

@@ -2,7 +2,6 @@
 // A ProBoard tree in a temporary directory with a run context, a terminal
 // writing into a string and diagnostics collected, for the analysis tests.
 
-#include "support/real_data.h"
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -10,6 +9,7 @@
 #include "analysis/analysis.h"
 #include "doorkit/clock.h"
 #include "doorkit/terminal.h"
+#include "support/real_data.h"
 #include "support/temp_dir.h"
 
 namespace korvan::testing {

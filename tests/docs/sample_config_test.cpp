@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "context/run_context.h"
+#include "context/settings.h"
 #include "doorkit/terminal.h"
 #include "frame/config_file.h"
-#include "frame/run_context.h"
-#include "frame/settings.h"
 #include "support/temp_dir.h"
 
 namespace korvan {
@@ -87,10 +87,10 @@ std::set<std::string> ManPageKeys(const std::string& page) {
 }
 
 const char* const kAllKeys[] = {
-    "TEXTCOLOR",     "BESTVALUECOLOR", "LOWVALUECOLOR", "BACKGROUNDCOLOR", "DATEBACKGROUNDCOLOR",
-    "EXCLUDESECURITY", "YEAR",         "ENABLE",        "SYSOPDEFINEDY",   "SYSOPDEFINEDZ",
-    "SYSOPDEFINED8", "SYSOPDEFINED9",  "SYSOPDEFINED0", "MOREY",           "MOREZ",
-    "MORE8",         "MORE9",          "MORE0",
+    "TEXTCOLOR",       "BESTVALUECOLOR", "LOWVALUECOLOR", "BACKGROUNDCOLOR", "DATEBACKGROUNDCOLOR",
+    "EXCLUDESECURITY", "YEAR",           "ENABLE",        "SYSOPDEFINEDY",   "SYSOPDEFINEDZ",
+    "SYSOPDEFINED8",   "SYSOPDEFINED9",  "SYSOPDEFINED0", "MOREY",           "MOREZ",
+    "MORE8",           "MORE9",          "MORE0",
 };
 
 TEST(SampleConfig, ReadsWithoutMessagesAndSetsTheShippedValues) {

@@ -1,14 +1,13 @@
 #include "doorkit/door.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
@@ -54,9 +53,7 @@ DropInfo Caller(bool avatar = false) {
 // on the other end.
 class SocketDoorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
-  }
+  void SetUp() override { ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0); }
   void TearDown() override {
     door.Close();
     for (int fd : fds_) {
@@ -93,12 +90,18 @@ TEST_F(SocketDoorTest, WaitForKeyTakesOnlyItsKeysAndNoSequenceLetters) {
 
 TEST_F(SocketDoorTest, TelnetCommandsDroppedAnd255Doubled) {
   Start();
-  Send(peer(), "\xff\xfb\x01\xff\xfa\x18\x01\xff\xf0\xff\xff" "q");
+  Send(peer(),
+       "\xff\xfb\x01\xff\xfa\x18\x01\xff\xf0\xff\xff"
+       "q");
   EXPECT_EQ(door.WaitAnyKey(), '\xff');
   EXPECT_EQ(door.WaitAnyKey(), 'q');
-  door.terminal().Write("a\xff" "b");
+  door.terminal().Write(
+      "a\xff"
+      "b");
   door.terminal().Flush();
-  EXPECT_EQ(Drain(peer()), "a\xff\xff" "b");
+  EXPECT_EQ(Drain(peer()),
+            "a\xff\xff"
+            "b");
 }
 
 TEST_F(SocketDoorTest, NoTelnetHandlingWhenTheLineIsNoTelnet) {
@@ -303,7 +306,9 @@ TEST_F(PipeDoorTest, PipedKeysThenEndOfInput) {
 
 TEST_F(PipeDoorTest, LocalUtf8TranslatesHighBytesOnly) {
   Start(true);
-  door.terminal().Write("\x1b[1;1H\xc4\xb3" "A\xe1");
+  door.terminal().Write(
+      "\x1b[1;1H\xc4\xb3"
+      "A\xe1");
   door.terminal().Flush();
   EXPECT_EQ(Drain(out_[0]), "\x1b[1;1H\u2500\u2502A\u00df");
 }
@@ -402,11 +407,13 @@ TEST(DoorStart, Door32SocketHandleFromTheDropFile) {
   int fds[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
   testing::TempDir dir;
-  testing::WriteFile(dir / "door32.sys", "2\r\n" + std::to_string(fds[0]) +
-                                             "\r\n38400\r\nBBS 1.0\r\n7\r\nAnn Bee\r\nAnn\r\n10\r\n60\r\n2\r\n1\r\n");
+  testing::WriteFile(dir / "door32.sys",
+                     "2\r\n" + std::to_string(fds[0]) +
+                         "\r\n38400\r\nBBS 1.0\r\n7\r\nAnn Bee\r\nAnn\r\n10\r\n60\r\n2\r\n1\r\n");
   {
     Door door;
-    ASSERT_TRUE(door.DoorStart(testing::FakeEnvironment({{"KORVAN_DROPFILE", dir / "door32.sys"}})).ok());
+    ASSERT_TRUE(
+        door.DoorStart(testing::FakeEnvironment({{"KORVAN_DROPFILE", dir / "door32.sys"}})).ok());
     EXPECT_TRUE(door.started());
     EXPECT_EQ(door.caller().callerName, "Ann Bee");
     EXPECT_EQ(door.terminal().emulation(), Emulation::kAvatar);

@@ -56,11 +56,13 @@ TEST_F(DosPathTest, DirectoryEndingInBackslashTakesNoSecondOne) {
   EXPECT_EQ(JoinDos("D:\\PB\\MSGBASE", "users.bbs"), "D:\\PB\\MSGBASE\\users.bbs");
   EXPECT_EQ(JoinDos("/srv/korvan/", "KORVAN.CFG"), "/srv/korvan/KORVAN.CFG");
   EXPECT_EQ(JoinDos("", "USERS.BBS"), "\\USERS.BBS");
-  EXPECT_EQ(paths.ForReading(JoinDos("D:\\PB\\MSGBASE\\", "users.bbs")), dir / "PB/MSGBASE/USERS.BBS");
+  EXPECT_EQ(paths.ForReading(JoinDos("D:\\PB\\MSGBASE\\", "users.bbs")),
+            dir / "PB/MSGBASE/USERS.BBS");
 }
 
 TEST_F(DosPathTest, DriveMappingWithTrailingSlashAndVariableNames) {
-  DosPaths slash = DosPaths::FromEnvironment(FakeEnvironment({{"KORVAN_DRIVE_D", dir.path() + "/"}}));
+  DosPaths slash =
+      DosPaths::FromEnvironment(FakeEnvironment({{"KORVAN_DRIVE_D", dir.path() + "/"}}));
   EXPECT_EQ(slash.ForReading("D:\\PB\\BINLOG.PB"), dir / "PB/BINLOG.PB");
   DosPaths empty = DosPaths::FromEnvironment(FakeEnvironment({{"KORVAN_DRIVE_D", ""}}));
   EXPECT_EQ(empty.ForReading("D:\\PB\\BINLOG.PB"), "");

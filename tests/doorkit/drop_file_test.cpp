@@ -1,10 +1,9 @@
 #include "doorkit/drop_file.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
-
-#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -29,7 +28,9 @@ std::string TextFile(const std::vector<std::string>& lines, std::string_view end
 std::vector<std::string> DoorSysLines() {
   std::vector<std::string> lines;
   for (int i = 1; i <= 52; ++i) lines.push_back("line " + std::to_string(i));
-  auto set = [&](int n, std::string value) { lines[static_cast<std::size_t>(n - 1)] = std::move(value); };
+  auto set = [&](int n, std::string value) {
+    lines[static_cast<std::size_t>(n - 1)] = std::move(value);
+  };
   set(1, "COM1:");
   set(10, "Joe McCaller");
   set(16, "1456");
@@ -49,12 +50,18 @@ TEST(DropFormatFromName, RecognisesTheFourFormatsInAnyCase) {
     const char* name;
     std::optional<DropFormat> format;
   } cases[] = {
-      {"DOOR32.SYS", DropFormat::kDoor32},   {"door32.sys", DropFormat::kDoor32},
-      {"/node1/Door.Sys", DropFormat::kDoorSys}, {"EXITINFO.BBS", DropFormat::kExitInfo},
-      {"dorinfo1.def", DropFormat::kDorInfo}, {"DORINFO10.DEF", DropFormat::kDorInfo},
-      {"DORINFOa.DEF", DropFormat::kDorInfo}, {"DORINFO.DEF", std::nullopt},
-      {"DORINFO1.DEFX", std::nullopt},        {"DORINFO 1.DEF", std::nullopt},
-      {"CHAIN.TXT", std::nullopt},            {"/door.sys/x", std::nullopt},
+      {"DOOR32.SYS", DropFormat::kDoor32},
+      {"door32.sys", DropFormat::kDoor32},
+      {"/node1/Door.Sys", DropFormat::kDoorSys},
+      {"EXITINFO.BBS", DropFormat::kExitInfo},
+      {"dorinfo1.def", DropFormat::kDorInfo},
+      {"DORINFO10.DEF", DropFormat::kDorInfo},
+      {"DORINFOa.DEF", DropFormat::kDorInfo},
+      {"DORINFO.DEF", std::nullopt},
+      {"DORINFO1.DEFX", std::nullopt},
+      {"DORINFO 1.DEF", std::nullopt},
+      {"CHAIN.TXT", std::nullopt},
+      {"/door.sys/x", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,7 +87,7 @@ TEST(ParseDoor32Sys, EmulationLine) {
   struct Case {
     const char* line;
     bool ansi, avatar;
-  } cases[] = {{"0", false, false}, {"1", true, false}, {"2", true, true}, {"3", true, false},
+  } cases[] = {{"0", false, false}, {"1", true, false},  {"2", true, true},  {"3", true, false},
                {"4", true, false},  {"5", false, false}, {"", false, false}, {"2 AVT", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -100,18 +107,25 @@ TEST(ParseDoor32Sys, DamagedFiles) {
     std::optional<int> minutes;
     bool ansi;
   } cases[] = {
-      {"LF only, no final newline", "2\n-1\n0\nBBS\n1\nAnn Bee\nAnn\n10\n30\n1", "Ann Bee", 30, true},
-      {"mixed endings", "2\r\n-1\n0\r\nBBS\n1\r\nAnn Bee\r\nAnn\n10\r\n30\n1\r\n", "Ann Bee", 30, true},
+      {"LF only, no final newline", "2\n-1\n0\nBBS\n1\nAnn Bee\nAnn\n10\n30\n1", "Ann Bee", 30,
+       true},
+      {"mixed endings", "2\r\n-1\n0\r\nBBS\n1\r\nAnn Bee\r\nAnn\n10\r\n30\n1\r\n", "Ann Bee", 30,
+       true},
       {"stops after the name", "2\n-1\n0\nBBS\n1\nAnn Bee", "Ann Bee", std::nullopt, false},
       {"blank lines keep their numbers", "2\n\n\n\n\nAnn Bee\n\n\n30\n1\n", "Ann Bee", 30, true},
       {"blank name line", "2\n-1\n0\nBBS\n1\n\nAnn\n10\n30\n1\n", "", 30, true},
-      {"overlong name", "2\n-1\n0\nBBS\n1\n" + overlong + "\nAnn\n10\n30\n1\n", std::string(35, 'x'), 30, true},
-      {"blanks around the name", "2\n-1\n0\nBBS\n1\n  Ann Bee \t\nAnn\n10\n30\n1\n", "Ann Bee", 30, true},
-      {"numbers with junk", "2\n-1\n0\nBBS\n1\nAnn\nAnn\n10\n 30 minutes\n1 (ANSI)\n", "Ann", 30, true},
+      {"overlong name", "2\n-1\n0\nBBS\n1\n" + overlong + "\nAnn\n10\n30\n1\n",
+       std::string(35, 'x'), 30, true},
+      {"blanks around the name", "2\n-1\n0\nBBS\n1\n  Ann Bee \t\nAnn\n10\n30\n1\n", "Ann Bee", 30,
+       true},
+      {"numbers with junk", "2\n-1\n0\nBBS\n1\nAnn\nAnn\n10\n 30 minutes\n1 (ANSI)\n", "Ann", 30,
+       true},
       {"minutes in seconds", "2\n-1\n0\nBBS\n1\nAnn\nAnn\n10\n32767\n1\n", "Ann", 1440, true},
       {"negative minutes", "2\n-1\n0\nBBS\n1\nAnn\nAnn\n10\n-5\n1\n", "Ann", 0, true},
-      {"minutes not a number", "2\n-1\n0\nBBS\n1\nAnn\nAnn\n10\nlots\n1\n", "Ann", std::nullopt, true},
-      {"huge number", "2\n-1\n0\nBBS\n1\nAnn\nAnn\n10\n99999999999999999999999\n1\n", "Ann", 1440, true},
+      {"minutes not a number", "2\n-1\n0\nBBS\n1\nAnn\nAnn\n10\nlots\n1\n", "Ann", std::nullopt,
+       true},
+      {"huge number", "2\n-1\n0\nBBS\n1\nAnn\nAnn\n10\n99999999999999999999999\n1\n", "Ann", 1440,
+       true},
       {"empty file", "", "", std::nullopt, false},
   };
   for (const Case& c : cases) {
@@ -155,10 +169,10 @@ TEST(ParseDoorSys, ShortAndDamagedFiles) {
     std::int32_t calls;
     std::uint16_t messages;
   } cases[] = {
-      {20, "NG", false, 23, 1456, 520},   {20, "gr", true, 23, 1456, 520},
-      {20, "7E", false, 23, 1456, 520},   {21, "0", true, 24, 1456, 520},
-      {21, "1000", true, 24, 1456, 520},  {21, "", true, 24, 1456, 520},
-      {16, "-3", true, 23, 0, 520},       {16, "99999999999", true, 23, 2147483647, 520},
+      {20, "NG", false, 23, 1456, 520},     {20, "gr", true, 23, 1456, 520},
+      {20, "7E", false, 23, 1456, 520},     {21, "0", true, 24, 1456, 520},
+      {21, "1000", true, 24, 1456, 520},    {21, "", true, 24, 1456, 520},
+      {16, "-3", true, 23, 0, 520},         {16, "99999999999", true, 23, 2147483647, 520},
       {52, "70000", true, 23, 1456, 65535}, {52, "12 msgs", true, 23, 1456, 12},
   };
   for (const Case& c : cases) {
@@ -177,13 +191,13 @@ TEST(ParseDorInfo, ProBoardFileWithGraphicsValues) {
   struct Case {
     const char* graphics;
     bool ansi, avatar;
-  } cases[] = {{"0", false, false}, {"1", true, false}, {"2", false, true},
-               {"3", true, true},   {"4", false, false}, {"-1", false, false},
-               {"", false, false},  {"3x", true, true}};
+  } cases[] = {{"0", false, false}, {"1", true, false},   {"2", false, true}, {"3", true, true},
+               {"4", false, false}, {"-1", false, false}, {"", false, false}, {"3x", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.graphics);
-    DropInfo info = ParseDorInfo(TextFile({"TEST BBS", "Sysop", "Mc_Sysop", "COM0", "0 BAUD,N,8,1",
-                                           "0", "JOE", "MCCALLER", "Ghent", c.graphics, "10", "57"}));
+    DropInfo info =
+        ParseDorInfo(TextFile({"TEST BBS", "Sysop", "Mc_Sysop", "COM0", "0 BAUD,N,8,1", "0", "JOE",
+                               "MCCALLER", "Ghent", c.graphics, "10", "57"}));
     EXPECT_EQ(info.format, DropFormat::kDorInfo);
     EXPECT_EQ(info.callerName, "JOE MCCALLER");
     EXPECT_EQ(info.ansiFlag, c.ansi);
@@ -240,8 +254,11 @@ TEST(ParseExitInfo, FlagsAreSingleBits) {
   struct Case {
     std::uint8_t attribute, attribute2;
     bool ansi, avatar;
-  } cases[] = {{0x00, 0x00, false, false}, {0xF7, 0xFD, false, false}, {0x08, 0x00, true, false},
-               {0x00, 0x02, false, true},  {0xFF, 0xFF, true, true}};
+  } cases[] = {{0x00, 0x00, false, false},
+               {0xF7, 0xFD, false, false},
+               {0x08, 0x00, true, false},
+               {0x00, 0x02, false, true},
+               {0xFF, 0xFF, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.attribute) + "/" + std::to_string(c.attribute2));
     DropInfo info;
@@ -283,11 +300,8 @@ TEST(ParseExitInfo, DamagedRecords) {
   EXPECT_FALSE(ParseExitInfo("", info).ok());
 
   // A length byte beyond the field's 35 characters; negative counters.
-  std::string bytes = ByteBuilder(2363)
-                          .Pascal(241, std::string(35, 'N'))
-                          .U8(241, 200)
-                          .U32(697, 0xFFFFFFFF)
-                          .str();
+  std::string bytes =
+      ByteBuilder(2363).Pascal(241, std::string(35, 'N')).U8(241, 200).U32(697, 0xFFFFFFFF).str();
   ASSERT_TRUE(ParseExitInfo(bytes, info).ok());
   EXPECT_EQ(info.callerName, std::string(35, 'N'));
   EXPECT_EQ(info.callerCounters.calls, 0);
@@ -346,7 +360,8 @@ TEST_F(ReadDropFileTest, KorvanDropFileNamesTheFile) {
 TEST_F(ReadDropFileTest, FailuresAreOneLineSayingWhatWasLookedFor) {
   Status none = Read();
   EXPECT_TRUE(none.IsNotFound());
-  for (const char* name : {"DOOR32.SYS", "EXITINFO.BBS", "DOOR.SYS", "DORINFO1.DEF", "KORVAN_DROPFILE"}) {
+  for (const char* name :
+       {"DOOR32.SYS", "EXITINFO.BBS", "DOOR.SYS", "DORINFO1.DEF", "KORVAN_DROPFILE"}) {
     EXPECT_NE(none.message().find(name), std::string::npos) << name;
   }
   EXPECT_NE(none.message().find(dir.path()), std::string::npos);
@@ -409,10 +424,12 @@ TEST(DropFileLocalLine, OnlyTheConsoleIsLocal) {
     bool local;
   };
   auto door32 = [](std::string type, std::string handle) {
-    return type + "\r\n" + handle + "\r\n0\r\nBBS\r\n1\r\nJo Caller\r\njo\r\n10\r\n60\r\n1\r\n1\r\n";
+    return type + "\r\n" + handle +
+           "\r\n0\r\nBBS\r\n1\r\nJo Caller\r\njo\r\n10\r\n60\r\n1\r\n1\r\n";
   };
   auto dorinfo = [](std::string port) {
-    return "BBS\r\nSam\r\nSysop\r\n" + port + "\r\n0 BAUD,N,8,1\r\n0\r\nJO\r\nCALLER\r\nX\r\n1\r\n10\r\n60\r\n";
+    return "BBS\r\nSam\r\nSysop\r\n" + port +
+           "\r\n0 BAUD,N,8,1\r\n0\r\nJO\r\nCALLER\r\nX\r\n1\r\n10\r\n60\r\n";
   };
   const Case cases[] = {
       {DropFormat::kDoor32, door32("0", "0"), true},

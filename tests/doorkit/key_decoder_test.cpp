@@ -27,13 +27,19 @@ TEST(KeyDecoder, EscapeSequencesAreOneKeyThatIsNoLetter) {
     std::deque<Key> keys;
   } cases[] = {
       {"cursor up", "\x1b[A", {kSpecial}},
-      {"cursor keys between letters", "a\x1b[Bb\x1b[Cc", {K('a'), kSpecial, K('b'), kSpecial, K('c')}},
+      {"cursor keys between letters",
+       "a\x1b[Bb\x1b[Cc",
+       {K('a'), kSpecial, K('b'), kSpecial, K('c')}},
       {"F5 with a parameter", "\x1b[15~q", {kSpecial, K('q')}},
       {"Ctrl+F5", "\x1b[15;5~q", {kSpecial, K('q')}},
       {"SS3 function key", "\x1bOPq", {kSpecial, K('q')}},
       {"SS3 cursor key", "\x1bOA", {kSpecial}},
       {"Linux console F1", "\x1b[[AQ", {kSpecial, K('Q')}},
-      {"VT52 cursor key", "\x1b" "A" "1", {kSpecial, K('1')}},
+      {"VT52 cursor key",
+       "\x1b"
+       "A"
+       "1",
+       {kSpecial, K('1')}},
       {"End and PgUp of a BBS terminal", "\x1b[K\x1b[V", {kSpecial, kSpecial}},
       {"DoorWay down arrow", std::string("\0P", 2) + "m", {kSpecial, K('m')}},
       {"ESC then Enter", "\x1b\r", {kEscKey, kEnter}},
@@ -52,7 +58,8 @@ TEST(KeyDecoder, OverlongSequenceEndsAtTheCap) {
   ASSERT_FALSE(keys.empty());
   EXPECT_EQ(keys.front(), kSpecial);
   // Nothing of it is a letter; the digits after the cap come through as digits.
-  for (const Key& key : keys) EXPECT_TRUE(key.special || (key.ch >= '0' && key.ch <= '9') || key.ch == 'X');
+  for (const Key& key : keys)
+    EXPECT_TRUE(key.special || (key.ch >= '0' && key.ch <= '9') || key.ch == 'X');
   EXPECT_LT(keys.size(), 100u);
 }
 
@@ -124,11 +131,25 @@ TEST(TelnetFilter, DropsCommandsKeepsData) {
     std::string data;
   } cases[] = {
       {"plain", "abc", "abc"},
-      {"IAC IAC is 255", "a\xff\xff" "b", "a\xff" "b"},
-      {"WILL ECHO", "a\xff\xfb\x01" "b", "ab"},
+      {"IAC IAC is 255",
+       "a\xff\xff"
+       "b",
+       "a\xff"
+       "b"},
+      {"WILL ECHO",
+       "a\xff\xfb\x01"
+       "b",
+       "ab"},
       {"DO, DONT, WONT", "\xff\xfd\x03x\xff\xfe\x01y\xff\xfc\x18z", "xyz"},
-      {"two-byte commands", "a\xff\xf1" "b\xff\xf9" "c", "abc"},
-      {"terminal type subnegotiation", "q\xff\xfa\x18\x00" "ANSI\xff\xf0r"s, "qr"},
+      {"two-byte commands",
+       "a\xff\xf1"
+       "b\xff\xf9"
+       "c",
+       "abc"},
+      {"terminal type subnegotiation",
+       "q\xff\xfa\x18\x00"
+       "ANSI\xff\xf0r"s,
+       "qr"},
       {"IAC IAC inside SB", "q\xff\xfa\x1f\xff\xff\x00\xff\xf0r"s, "qr"},
       {"the option byte is 255", "q\xff\xfb\xffr", "qr"},
   };
@@ -141,10 +162,16 @@ TEST(TelnetFilter, DropsCommandsKeepsData) {
 TEST(TelnetFilter, CommandsSplitAcrossReads) {
   TelnetFilter filter;
   std::string out;
-  for (std::string part : {"a\xff"s, "\xfa\x18"s, "\x00xterm\xff"s, "\xf0" "b\xff"s, "\xff" "c"s}) {
+  for (std::string part : {"a\xff"s, "\xfa\x18"s, "\x00xterm\xff"s,
+                           "\xf0"
+                           "b\xff"s,
+                           "\xff"
+                           "c"s}) {
     filter.Feed(part, out);
   }
-  EXPECT_EQ(out, "ab\xff" "c");
+  EXPECT_EQ(out,
+            "ab\xff"
+            "c");
 }
 
 TEST(AppendDoublingIac, Doubles255Only) {

@@ -1,8 +1,7 @@
 #include "doorkit/program_dir.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "doorkit/kit_test_support.h"
 

@@ -1,10 +1,9 @@
 #include "doorkit/screen_file.h"
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
@@ -129,9 +128,16 @@ TEST_F(ScreenFileTest, ControlZEndsTheFile) {
 TEST_F(ScreenFileTest, AvatarArgumentsAreNoEndOfFileAndNoLines) {
   door.terminal().SetEmulation(Emulation::kAvatar);
   Received();
-  const std::string avatar = std::string("\x16\x08\x05\x1a" "a\x19\xcd\x1a" "b\x16\x08\x0a\x01", 13) +
-                             "c\x16\x01\x1a" "d\x16\x19\x02\x1a\x0a\x1a" "e\r\n";
-  const std::string rows = std::string("\x16\x08\x0a\x01") + "\x16\x08\x0a\x02" + "\x16\x08\x0a\x03" + "\x16\x08\x0a\x04";
+  const std::string avatar = std::string(
+                                 "\x16\x08\x05\x1a"
+                                 "a\x19\xcd\x1a"
+                                 "b\x16\x08\x0a\x01",
+                                 13) +
+                             "c\x16\x01\x1a"
+                             "d\x16\x19\x02\x1a\x0a\x1a"
+                             "e\r\n";
+  const std::string rows = std::string("\x16\x08\x0a\x01") + "\x16\x08\x0a\x02" +
+                           "\x16\x08\x0a\x03" + "\x16\x08\x0a\x04";
   WriteFile(dir / "A.AVT", avatar + rows + std::string("\x1a") + "SAUCE00");
   EXPECT_EQ(ShowScreenFile(door, paths, dir / "A.AVT", ".AVT", "sS", true),
             ScreenFileResult::kShown);

@@ -22,7 +22,8 @@ TEST(Terminal, PositioningAndClearing) {
   } cases[] = {
       {"goto", [](Terminal& t) { t.GotoXY(10, 5); }, "\x1b[5;10H", "\x16\x08\x05\x0a"},
       {"goto below 1", [](Terminal& t) { t.GotoXY(0, -3); }, "\x1b[1;1H", "\x16\x08\x01\x01"},
-      {"goto beyond a byte", [](Terminal& t) { t.GotoXY(300, 2); }, "\x1b[2;300H", "\x16\x08\x02\xff"},
+      {"goto beyond a byte", [](Terminal& t) { t.GotoXY(300, 2); }, "\x1b[2;300H",
+       "\x16\x08\x02\xff"},
       {"clear", [](Terminal& t) { t.Clear(); }, "\x1b[2J\x1b[H", "\x0c"},
       {"line end", [](Terminal& t) { t.LineEnd(); }, "\r\n", "\r\n"},
   };
@@ -92,7 +93,8 @@ TEST(Terminal, AvatarClearResetsTheAttributeToCyan) {
 }
 
 TEST(Terminal, DataTextCannotCarryControls) {
-  std::string ansi = Bytes(Emulation::kAnsi, [](Terminal& t) { t.WriteData("Bob\x1b[2J\x16\x01\x19x\x7f"); });
+  std::string ansi =
+      Bytes(Emulation::kAnsi, [](Terminal& t) { t.WriteData("Bob\x1b[2J\x16\x01\x19x\x7f"); });
   EXPECT_EQ(ansi, "Bob [2J   x ");
 }
 

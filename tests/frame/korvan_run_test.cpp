@@ -49,7 +49,8 @@ class KorvanRun : public ::testing::Test {
     ProcessOptions options;
     options.args.push_back(KORVAN_BINARY);
     for (auto& a : args) options.args.push_back(a);
-    options.env = {{"KORVAN_HOME", root_ / "home"}, {"KORVAN_DRIVE_C", root_ / "c"},
+    options.env = {{"KORVAN_HOME", root_ / "home"},
+                   {"KORVAN_DRIVE_C", root_ / "c"},
                    {"PATH", "/usr/bin:/bin"}};
     if (withProBoard) options.env["PROBOARD"] = root_ / "pb";
     options.cwd = root_ / "node";
@@ -71,7 +72,8 @@ TEST_F(KorvanRun, WithoutProBoardEvenHelpOnlyWritesTheTwoLines) {
     ProcessResult result = Run({mode}, "", false);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(Has(result.out, "Enviroment Variable : PROBOARD not found\r\n"));
-    EXPECT_TRUE(Has(result.out, "THIS Program will NOT work on any OTHER BBS-SYSTEM than PROBOARD"));
+    EXPECT_TRUE(
+        Has(result.out, "THIS Program will NOT work on any OTHER BBS-SYSTEM than PROBOARD"));
     EXPECT_FALSE(Has(result.out, "commandline parameters"));
   }
 }
@@ -110,7 +112,8 @@ TEST_F(KorvanRun, AsciiCallerIsRefused) {
   root_.Write("node/DOOR32.SYS", Door32(0));
   ProcessResult result = Run({});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_TRUE(Has(result.out, "sorry .. no ASCII supported .. switch your settings to ANSI or AVT "));
+  EXPECT_TRUE(
+      Has(result.out, "sorry .. no ASCII supported .. switch your settings to ANSI or AVT "));
   EXPECT_FALSE(Has(result.out, "update data"));
   EXPECT_FALSE(Has(result.out, "now returning"));
 }
@@ -133,8 +136,8 @@ TEST_F(KorvanRun, AvatarCallerGetsAvatarCodes) {
   ProcessResult result = Run({"x", "direct"}, "q");
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_FALSE(Has(result.out, "update data"));  // DIRECT skips the prompt
-  EXPECT_TRUE(Has(result.out, "\x0c"));           // ^L clears the screen
-  EXPECT_TRUE(Has(result.out, "\x16\x01"));       // ^V^A sets a colour
+  EXPECT_TRUE(Has(result.out, "\x0c"));          // ^L clears the screen
+  EXPECT_TRUE(Has(result.out, "\x16\x01"));      // ^V^A sets a colour
   EXPECT_TRUE(Has(result.out, "now returning to Test Harbour BBS"));
 }
 
@@ -152,8 +155,9 @@ TEST_F(KorvanRun, FreshAnalysisNeedsTheExclusionList) {
   root_.Write("node/DOOR32.SYS", Door32(1));
   ProcessResult result = Run({}, "Y");
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_TRUE(Has(result.out, "ERROR : File : KORVAN.EXC not found \r\n"
-                              "please run KORVAN.EXE EXCLUDE from the commandline"));
+  EXPECT_TRUE(Has(result.out,
+                  "ERROR : File : KORVAN.EXC not found \r\n"
+                  "please run KORVAN.EXE EXCLUDE from the commandline"));
   EXPECT_FALSE(std::filesystem::exists(root_ / "home/KORVAN.$$$"));
 }
 
@@ -161,8 +165,9 @@ TEST_F(KorvanRun, UnknownConfigurationKeyIsReportedAndTheRunGoesOn) {
   root_.Write("home/korvan.cfg", "TEXTCOLOR=14\r\nColour=3\r\n");
   ProcessResult result = Run({"MAINT"});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_TRUE(Has(result.out, "KORVAN.CFG  READ Error !!\r\ncheck directory !\r\n"
-                              "... or Error reading  Input : COLOUR in line #2\r\n"));
+  EXPECT_TRUE(Has(result.out,
+                  "KORVAN.CFG  READ Error !!\r\ncheck directory !\r\n"
+                  "... or Error reading  Input : COLOUR in line #2\r\n"));
   EXPECT_TRUE(Has(result.out, "now returning to Test Harbour BBS"));
 }
 

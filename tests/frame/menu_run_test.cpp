@@ -12,7 +12,7 @@
 #include "support/process.h"
 #include "support/real_data.h"
 #include "support/temp_dir.h"
-#include "support/virtual_terminal.h"
+#include "tools/support/virtual_terminal.h"
 
 namespace korvan {
 namespace {
@@ -26,7 +26,8 @@ class MenuRun : public ::testing::Test {
     ASSERT_TRUE(fs::exists(tree_ + "/BBS/CONFIG.PRO")) << "no real ProBoard data at " << tree_;
     fs::create_directories(root_ / "home");
     fs::create_directories(root_ / "node");
-    for (const auto& entry : fs::directory_iterator(std::string(KORVAN_SOURCE_DIR) + "/assets/screens")) {
+    for (const auto& entry :
+         fs::directory_iterator(std::string(KORVAN_SOURCE_DIR) + "/assets/screens")) {
       fs::copy_file(entry.path(), root_ / ("home/" + entry.path().filename().string()));
     }
     root_.Write("home/korvan.cfg",
@@ -37,8 +38,9 @@ class MenuRun : public ::testing::Test {
   }
 
   testing::ProcessResult Run(std::vector<std::string> args, std::string input, int emulation = 1) {
-    root_.Write("node/DOOR32.SYS", "0\r\n0\r\n38400\r\nTestBBS\r\n1\r\nCovy\r\ncovy\r\n10\r\n60\r\n" +
-                                       std::to_string(emulation) + "\r\n1\r\n");
+    root_.Write("node/DOOR32.SYS",
+                "0\r\n0\r\n38400\r\nTestBBS\r\n1\r\nCovy\r\ncovy\r\n10\r\n60\r\n" +
+                    std::to_string(emulation) + "\r\n1\r\n");
     testing::ProcessOptions options;
     options.args.push_back(KORVAN_BINARY);
     for (auto& a : args) options.args.push_back(a);
@@ -53,10 +55,10 @@ class MenuRun : public ::testing::Test {
 
   // What the caller sees once the screen of `key` is drawn: the session
   // ends there, since the input ends after the key.
-  testing::VirtualTerminal Screen(char key, int emulation = 1) {
+  support::VirtualTerminal Screen(char key, int emulation = 1) {
     testing::ProcessResult result = Run({"DOOR", "DIRECT"}, std::string(1, key), emulation);
     EXPECT_EQ(result.exitCode, 0);
-    testing::VirtualTerminal vt;
+    support::VirtualTerminal vt;
     vt.Feed(result.out);
     return vt;
   }
@@ -67,7 +69,7 @@ class MenuRun : public ::testing::Test {
 
 TEST_F(MenuRun, MenuListsTheScreens) {
   testing::ProcessResult result = Run({"DOOR", "DIRECT"}, "");
-  testing::VirtualTerminal vt;
+  support::VirtualTerminal vt;
   vt.Feed(result.out);
   EXPECT_EQ(vt.Text(1, 1, 6), "KORVAN");
   EXPECT_NE(vt.Dump().find("Q"), std::string::npos);
@@ -94,7 +96,7 @@ TEST_F(MenuRun, EveryScreenShowsTheFiguresOfTheRealTree) {
   };
   for (const Expect& e : cases) {
     SCOPED_TRACE(std::string(1, e.key) + " row " + std::to_string(e.row));
-    testing::VirtualTerminal vt = Screen(e.key);
+    support::VirtualTerminal vt = Screen(e.key);
     EXPECT_EQ(vt.Text(e.row, e.column, static_cast<int>(std::string_view(e.text).size())), e.text)
         << vt.Dump();
     EXPECT_EQ(vt.Text(1, 1, 6), "KORVAN");  // the banner over the top line
@@ -104,8 +106,8 @@ TEST_F(MenuRun, EveryScreenShowsTheFiguresOfTheRealTree) {
 TEST_F(MenuRun, EveryKeyDrawsItsScreenInBothEmulations) {
   for (char key : std::string("1234567FGMCBUASTWIDXEL")) {
     SCOPED_TRACE(std::string(1, key));
-    testing::VirtualTerminal ansi = Screen(key, 1);
-    testing::VirtualTerminal avatar = Screen(key, 2);
+    support::VirtualTerminal ansi = Screen(key, 1);
+    support::VirtualTerminal avatar = Screen(key, 2);
     EXPECT_EQ(ansi.Dump(), avatar.Dump());
     EXPECT_NE(ansi.Dump().find_first_not_of(" \n"), std::string::npos);
     EXPECT_FALSE(std::regex_search(ansi.Dump(), std::regex(R"(\b-?(nan|inf)\b)")));

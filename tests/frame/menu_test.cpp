@@ -1,10 +1,9 @@
 #include "frame/menu.h"
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -60,7 +59,8 @@ class MenuTest : public ::testing::Test {
 
   static int Count(const std::string& haystack, std::string_view needle) {
     int count = 0;
-    for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) {
+    for (auto at = haystack.find(needle); at != std::string::npos;
+         at = haystack.find(needle, at + 1)) {
       ++count;
     }
     return count;
@@ -86,7 +86,7 @@ TEST_F(MenuTest, OnlyTheEnabledKeysWorkForACaller) {
   std::string out = RunMenu("Jane Caller", "5x1 q");
   EXPECT_EQ(Count(out, "<korvan-1>"), 1);
   EXPECT_EQ(Count(out, "<korvan-5>"), 0);
-  EXPECT_EQ(Count(out, "<Korvan>"), 2);  // before 1 and after it
+  EXPECT_EQ(Count(out, "<Korvan>"), 2);                  // before 1 and after it
   EXPECT_EQ(door_.ended(), doorkit::SessionEnd::kNone);  // q left the menu
   EXPECT_EQ(settings_.enabledKeys, "1234qQ");
 }

@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
@@ -11,8 +12,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -66,7 +65,8 @@ int WaitExit(pid_t pid, std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
   int status = 0;
   while (Clock::now() < deadline) {
-    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (::waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     ::usleep(10000);
   }
   ::kill(pid, SIGKILL);
@@ -86,8 +86,10 @@ class Session : public ::testing::Test {
     std::string big;
     while (big.size() < (4u << 20)) big += "\x1b[0;36m" + std::string(70, '\xb0') + "\r\n";
     root_.Write("home/korvan-1.ANS", big);
-    env_ = {{"KORVAN_HOME", root_ / "home"}, {"KORVAN_DRIVE_C", root_ / "c"},
-            {"PROBOARD", root_ / "pb"}, {"PATH", "/usr/bin:/bin"}};
+    env_ = {{"KORVAN_HOME", root_ / "home"},
+            {"KORVAN_DRIVE_C", root_ / "c"},
+            {"PROBOARD", root_ / "pb"},
+            {"PATH", "/usr/bin:/bin"}};
     testing::ProcessOptions maint;
     maint.args = {KORVAN_BINARY, "MAINT"};
     maint.env = env_;

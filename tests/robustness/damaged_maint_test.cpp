@@ -23,7 +23,12 @@ using testing::ProcessOptions;
 using testing::ProcessResult;
 
 std::string Call(std::uint8_t day) {
-  return ByteBuilder(200).Raw(0, {day, 3, 126}).Chars(9, "Anna Berg").I32(97, 2400).U16(101, 1).str();
+  return ByteBuilder(200)
+      .Raw(0, {day, 3, 126})
+      .Chars(9, "Anna Berg")
+      .I32(97, 2400)
+      .U16(101, 1)
+      .str();
 }
 
 std::string User(std::string_view name) {
@@ -34,18 +39,24 @@ class DamagedMaint : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(root_ / "home");
-    root_.Write("pb/CONFIG.PRO",
-                ByteBuilder(2000).Chars(81, "Sam Sysop").Chars(239, "C:\\USERS\\").Chars(1354, "Harbour BBS").str());
+    root_.Write("pb/CONFIG.PRO", ByteBuilder(2000)
+                                     .Chars(81, "Sam Sysop")
+                                     .Chars(239, "C:\\USERS\\")
+                                     .Chars(1354, "Harbour BBS")
+                                     .str());
     root_.Write("pb/BINLOG.PB", Call(20) + Call(21) + std::string(50, '\x07'));
     root_.Write("pb/TIMELOG.PRO", ByteBuilder(447).I32(341, 9).str());
-    root_.Write("c/USERS/USERS.BBS", User("Anna Berg") + User("Bert Claes") + std::string(100, 'x'));
+    root_.Write("c/USERS/USERS.BBS",
+                User("Anna Berg") + User("Bert Claes") + std::string(100, 'x'));
   }
 
   ProcessResult Maint() {
     ProcessOptions options;
     options.args = {KORVAN_BINARY, "MAINT"};
-    options.env = {{"KORVAN_HOME", root_ / "home"}, {"KORVAN_DRIVE_C", root_ / "c"},
-                   {"PROBOARD", root_ / "pb"}, {"PATH", "/usr/bin:/bin"}};
+    options.env = {{"KORVAN_HOME", root_ / "home"},
+                   {"KORVAN_DRIVE_C", root_ / "c"},
+                   {"PROBOARD", root_ / "pb"},
+                   {"PATH", "/usr/bin:/bin"}};
     options.cwd = root_.path();
     options.timeout = std::chrono::milliseconds(10000);
     return RunProcess(options);
@@ -61,9 +72,11 @@ class DamagedMaint : public ::testing::Test {
 TEST_F(DamagedMaint, ShortTailsAreIgnoredWithALineOnStandardError) {
   ProcessResult result = Maint();
   ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
-  EXPECT_TRUE(Has(result.err, "BINLOG.PB: 50 bytes after the last whole record of 200 bytes ignored"))
+  EXPECT_TRUE(
+      Has(result.err, "BINLOG.PB: 50 bytes after the last whole record of 200 bytes ignored"))
       << result.err;
-  EXPECT_TRUE(Has(result.err, "USERS.BBS: 100 bytes after the last whole record of 1016 bytes ignored"))
+  EXPECT_TRUE(
+      Has(result.err, "USERS.BBS: 100 bytes after the last whole record of 1016 bytes ignored"))
       << result.err;
   EXPECT_TRUE(Has(result.err, "TIMELOG.PRO: 102 bytes after")) << result.err;
   // A missing file is named with the path tried; none of this reaches the screen.

@@ -66,7 +66,8 @@ std::string ExtUser(std::string_view name, std::int32_t minutes) {
   return ByteBuilder(711).Chars(0, name).I32(301, minutes).str();
 }
 
-std::string Records(std::size_t size, int count, const std::function<void(ByteBuilder&, int)>& fill) {
+std::string Records(std::size_t size, int count,
+                    const std::function<void(ByteBuilder&, int)>& fill) {
   std::string out;
   for (int i = 1; i <= count; ++i) {
     ByteBuilder b(size);
@@ -79,12 +80,9 @@ std::string Records(std::size_t size, int count, const std::function<void(ByteBu
 // The undamaged tree. Every figure checked below follows from it.
 std::map<std::string, TreeFile> GoodTree() {
   std::map<std::string, TreeFile> tree;
-  tree["CONFIG.PRO"] = {"pb", 2000,
-                        ByteBuilder(2000)
-                            .Chars(81, "Sam Sysop")
-                            .I16(444, 2)
-                            .Chars(1354, "Harbour BBS")
-                            .str()};
+  tree["CONFIG.PRO"] = {
+      "pb", 2000,
+      ByteBuilder(2000).Chars(81, "Sam Sysop").I16(444, 2).Chars(1354, "Harbour BBS").str()};
   tree["LIMITS.PRO"] = {"pb", 28, Records(28, 4, [](ByteBuilder& b, int i) {
                           b.U16(0, static_cast<std::uint16_t>(10 * i)).I16(2, 60).Chars(8, "SP");
                         })};
@@ -96,15 +94,18 @@ std::map<std::string, TreeFile> GoodTree() {
   tree["AKA.PRO"] = {"pb", 8, Records(8, 3, [](ByteBuilder& b, int i) {
                        b.I16(0, 2).I16(2, 292).I16(4, static_cast<std::int16_t>(100 + i));
                      })};
-  tree["FGROUPS.PB"] = {"pb", 100, Records(100, 3, [](ByteBuilder& b, int) { b.Chars(0, "Files"); })};
+  tree["FGROUPS.PB"] = {"pb", 100,
+                        Records(100, 3, [](ByteBuilder& b, int) { b.Chars(0, "Files"); })};
   tree["FILECFG.PRO"] = {"pb", 266, Records(266, 4, [](ByteBuilder& b, int) {
                            b.Chars(0, "Area").Chars(80, "C:\\FILES\\LIST");
                          })};
   tree["FILESIDX.PB"] = {"pb", 15, Records(15, 5, [](ByteBuilder& b, int i) {
                            b.Chars(0, "FILE.ZIP").U16(13, static_cast<std::uint16_t>(i));
                          })};
-  tree["MGROUPS.PB"] = {"pb", 100, Records(100, 2, [](ByteBuilder& b, int) { b.Chars(0, "Mail"); })};
-  tree["MSGAREAS.PB"] = {"pb", 300, Records(300, 3, [](ByteBuilder& b, int) { b.Chars(2, "Local"); })};
+  tree["MGROUPS.PB"] = {"pb", 100,
+                        Records(100, 2, [](ByteBuilder& b, int) { b.Chars(0, "Mail"); })};
+  tree["MSGAREAS.PB"] = {"pb", 300,
+                         Records(300, 3, [](ByteBuilder& b, int) { b.Chars(2, "Local"); })};
   tree["BINLOG.PB"] = {"pb", 200,
                        Call(20, "Anna Berg", 28800, 1) + Call(21, "Bert Claes", 14400, 2) +
                            Call(22, "Carl Dens", 9600, 1) + Call(23, "Dirk Eeck", 33600, 3) +
@@ -113,9 +114,9 @@ std::map<std::string, TreeFile> GoodTree() {
   tree["USERS.BBS"] = {"users", 1016,
                        User("Sam Sysop", 1, 40) + User("Anna Berg", 2, 10) +
                            User("Bert Claes", 4, 20) + User("Carl Dens", 8, 10)};
-  tree["USERSPB.BBS"] = {"users", 711,
-                         ExtUser("Anna Berg", 10) + ExtUser("Bert Claes", 20) +
-                             ExtUser("Carl Dens", 40)};
+  tree["USERSPB.BBS"] = {
+      "users", 711,
+      ExtUser("Anna Berg", 10) + ExtUser("Bert Claes", 20) + ExtUser("Carl Dens", 40)};
   return tree;
 }
 
@@ -255,7 +256,7 @@ TEST(DamagedTree, CutOrLengthenedFilesKeepTheirWholeRecords) {
   const auto checks = RecordChecks();
   for (const auto& [name, file] : good) {
     std::vector<std::size_t> sizes = CutSizes(file);
-    sizes.push_back(file.bytes.size() + 7);  // an extra tail
+    sizes.push_back(file.bytes.size() + 7);                // an extra tail
     sizes.push_back(file.bytes.size() + file.recordSize);  // a whole extra record of zeros
     for (std::size_t size : sizes) {
       SCOPED_TRACE(name + " cut to " + std::to_string(size));
@@ -370,7 +371,8 @@ TEST(DamagedTree, ImpossibleFieldValues) {
          EXPECT_EQ(o.stats.totals.totalOnlineSeconds, 4 * 1800);  // that call has no length
          EXPECT_EQ(o.stats.recent[1].recentLogin[0], 99);
        }},
-      {"logout at 25:61:61", "BINLOG.PB", [](std::string& b) { Place(b, kCall + 6, "\x19\x3d\x3d"); },
+      {"logout at 25:61:61", "BINLOG.PB",
+       [](std::string& b) { Place(b, kCall + 6, "\x19\x3d\x3d"); },
        [](const Outcome& o) { EXPECT_EQ(o.stats.totals.totalOnlineSeconds, 4 * 1800); }},
       {"negative speed, node 65535", "BINLOG.PB",
        [](std::string& b) { Place(b, 97, "\xff\xff\xff\xff\xff\xff"); },
@@ -388,7 +390,9 @@ TEST(DamagedTree, ImpossibleFieldValues) {
        }},
       {"caller name of escape sequences", "BINLOG.PB",
        [escapes](std::string& b) { Place(b, 9, escapes); },
-       [escapes](const Outcome& o) { EXPECT_EQ(o.stats.recent[1].recentName.substr(0, escapes.size()), escapes); }},
+       [escapes](const Outcome& o) {
+         EXPECT_EQ(o.stats.recent[1].recentName.substr(0, escapes.size()), escapes);
+       }},
       {"user dates 99-99-99", "USERS.BBS",
        [](std::string& b) {
          for (std::size_t at : {425, 887, 896}) Place(b, kUser + at, Pascal("99-99-99"));
@@ -411,8 +415,7 @@ TEST(DamagedTree, ImpossibleFieldValues) {
          EXPECT_EQ(o.stats.monthActivity[0][3].newUsers, 3);
          EXPECT_EQ(o.stats.ages.ageCount[46], 3);
        }},
-      {"user date length byte 255", "USERS.BBS",
-       [](std::string& b) { b[kUser + 896] = '\xff'; },
+      {"user date length byte 255", "USERS.BBS", [](std::string& b) { b[kUser + 896] = '\xff'; },
        [](const Outcome& o) { EXPECT_EQ(o.stats.totals.userCount, 4); }},
       {"negative user counters", "USERS.BBS",
        [](std::string& b) {
@@ -436,14 +439,16 @@ TEST(DamagedTree, ImpossibleFieldValues) {
          doorkit::StringSink sink;
          doorkit::Terminal terminal(sink, doorkit::Emulation::kAnsi);
          terminal.WriteData(o.stats.topMessages.entries[15].name);
-         EXPECT_EQ(sink.bytes().find_first_of("\x1b\x16\x01\x0c"), std::string::npos) << sink.bytes();
+         EXPECT_EQ(sink.bytes().find_first_of("\x1b\x16\x01\x0c"), std::string::npos)
+             << sink.bytes();
        }},
       {"extended user name without NUL", "USERSPB.BBS",
        [](std::string& b) { Place(b, 0, std::string(300, 'A')); },
        [](const Outcome& o) {
          EXPECT_EQ(o.stats.topOnlineTime.entries[13].name, std::string(23, 'A'));
        }},
-      {"negative online minutes", "USERSPB.BBS", [](std::string& b) { Place(b, 301, "\x9c\xff\xff\xff"); },
+      {"negative online minutes", "USERSPB.BBS",
+       [](std::string& b) { Place(b, 301, "\x9c\xff\xff\xff"); },
        [](const Outcome& o) { EXPECT_EQ(o.stats.totals.totalOnlineMinutes, -100 + 20 + 40); }},
       {"sysop name without NUL", "CONFIG.PRO",
        [](std::string& b) { Place(b, 81, std::string(36, 'S')); },
@@ -452,7 +457,10 @@ TEST(DamagedTree, ImpossibleFieldValues) {
          EXPECT_EQ(o.stats.topMessages.entries[12].name, "Sam Sysop");  // no sysop now
        }},
       {"negative time log and call count", "TIMELOG.PRO",
-       [](std::string& b) { Place(b, 341, "\xff\xff\xff\xff"); Place(b, 5, "\x00\x00\x00\x80"); },
+       [](std::string& b) {
+         Place(b, 341, "\xff\xff\xff\xff");
+         Place(b, 5, "\x00\x00\x00\x80");
+       },
        [](const Outcome& o) { EXPECT_EQ(o.stats.totals.systemCalls, -1); }},
       {"level 65535 and negative limits", "LIMITS.PRO",
        [](std::string& b) { Place(b, 0, "\xff\xff\x80\x80\x80\x80"); },
@@ -473,13 +481,13 @@ TEST(DamagedTree, ImpossibleFieldValues) {
 
 TEST(DamagedTree, MissingMsgAreasCountsMessagesAndMissingFilesKeepStartValues) {
   auto tree = GoodTree();
-  for (const char* name : {"MSGAREAS.PB", "FGROUPS.PB", "FILECFG.PRO", "MGROUPS.PB",
-                           "BINLOG.PB", "USERSPB.BBS", "TIMELOG.PRO", "LIMITS.PRO", "AKA.PRO"}) {
+  for (const char* name : {"MSGAREAS.PB", "FGROUPS.PB", "FILECFG.PRO", "MGROUPS.PB", "BINLOG.PB",
+                           "USERSPB.BBS", "TIMELOG.PRO", "LIMITS.PRO", "AKA.PRO"}) {
     tree.erase(name);
   }
-  tree["MESSAGES.PB"] = {"pb", 500, ByteBuilder(500).Chars(4, "Local").str() +
-                                         ByteBuilder(500).str() +
-                                         ByteBuilder(500).Chars(4, "Net").str().substr(0, 499)};
+  tree["MESSAGES.PB"] = {"pb", 500,
+                         ByteBuilder(500).Chars(4, "Local").str() + ByteBuilder(500).str() +
+                             ByteBuilder(500).Chars(4, "Net").str().substr(0, 499)};
   Outcome o = Analyse(tree);
   ASSERT_TRUE(o.status.ok()) << o.status.message();
   EXPECT_EQ(o.stats.totals.messageAreaCount, 1);  // the cut third record is not read

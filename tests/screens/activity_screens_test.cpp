@@ -7,6 +7,9 @@
 #include "screens/screen_fixture.h"
 
 namespace korvan::testing {
+
+using support::VirtualTerminal;
+
 namespace {
 
 using ActivityScreen = ScreenTest;
@@ -29,8 +32,8 @@ class DayScreen : public ScreenTest {
 
 TEST_F(DayScreen, DatesValuesAndBestAndLowMarks) {
   for (int i = 1; i <= 27; ++i) SetDay(i, 2, 1200);  // 0.33 h, 10.00 min per call
-  SetDay(1, 3, 5400);   // 1.50 h, 30.00 min per call: best in all three
-  SetDay(15, 1, 60);    // lowest calls, seconds and minutes per call
+  SetDay(1, 3, 5400);  // 1.50 h, 30.00 min per call: best in all three
+  SetDay(15, 1, 60);   // lowest calls, seconds and minutes per call
   SetDay(28, 50, 90000);
   VirtualTerminal vt = Show('M');
   // Day 1 is 12 February 2024, 27 days before today.
@@ -59,9 +62,9 @@ TEST_F(DayScreen, DatesValuesAndBestAndLowMarks) {
   // Averages over 28 days.
   const double calls = 3 + 25 * 2 + 1 + 50;
   const double seconds = 5400 + 25 * 1200 + 60 + 90000;
-  EXPECT_EQ(vt.Text(22, 57, 20),
-            FormatReal(calls / 28, 4, 1) + FormatReal(seconds / 3600 / 28, 8, 2) +
-                FormatReal(seconds / 60 / calls, 8, 2));
+  EXPECT_EQ(vt.Text(22, 57, 20), FormatReal(calls / 28, 4, 1) +
+                                     FormatReal(seconds / 3600 / 28, 8, 2) +
+                                     FormatReal(seconds / 60 / calls, 8, 2));
   EXPECT_EQ(vt.Background(22, 57), kDateBack);
 }
 
@@ -200,7 +203,7 @@ TEST_F(ActivityScreen, AgesGroupsSharesAndMaximum) {
 
 TEST_F(ActivityScreen, AgeMaximumOutsideTheLinesMarksNoLineButGroupFollowsAge63) {
   stats_.ages.users = 10;
-  stats_.ages.ageCount[5] = 7;   // the maximum, below 10
+  stats_.ages.ageCount[5] = 7;  // the maximum, below 10
   stats_.ages.ageCount[63] = 0;
   stats_.ages.ageCount[30] = 3;
   VirtualTerminal vt = Show('U');

@@ -2,6 +2,7 @@
 // they look in both emulations, and how the values sit on them.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,13 +11,16 @@
 #include <set>
 #include <string>
 
-#include <unistd.h>
-
 #include "screens/screens.h"
-#include "support/sample_tables.h"
-#include "support/virtual_terminal.h"
+#include "tools/support/sample_tables.h"
+#include "tools/support/virtual_terminal.h"
 
 namespace korvan::testing {
+
+using support::FillSampleBbs;
+using support::SampleBbs;
+using support::VirtualTerminal;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,11 +29,10 @@ const fs::path kAssets = fs::path(KORVAN_SOURCE_DIR) / "assets" / "screens";
 
 // Menu key and screen file, as the menu forms the names.
 const std::pair<char, const char*> kScreens[] = {
-    {'1', "korvan-1"}, {'2', "korvan-2"}, {'3', "korvan-3"}, {'4', "korvan-4"},
-    {'5', "korvan-5"}, {'6', "korvan-6"}, {'7', "korvan-7"}, {'F', "korvan-F"},
-    {'G', "korvan-g"}, {'M', "korvan-M"}, {'C', "korvan-C"}, {'B', "korvan-b"},
-    {'U', "korvan-u"}, {'A', "korvan-A"}, {'S', "korvan-S"}, {'T', "korvan-T"},
-    {'W', "korvan-W"}, {'I', "korvan-I"}, {'D', "korvan-D"}, {'X', "korvan-X"},
+    {'1', "korvan-1"}, {'2', "korvan-2"}, {'3', "korvan-3"}, {'4', "korvan-4"}, {'5', "korvan-5"},
+    {'6', "korvan-6"}, {'7', "korvan-7"}, {'F', "korvan-F"}, {'G', "korvan-g"}, {'M', "korvan-M"},
+    {'C', "korvan-C"}, {'B', "korvan-b"}, {'U', "korvan-u"}, {'A', "korvan-A"}, {'S', "korvan-S"},
+    {'T', "korvan-T"}, {'W', "korvan-W"}, {'I', "korvan-I"}, {'D', "korvan-D"}, {'X', "korvan-X"},
     {'E', "korvan-E"}, {'L', "korvan-L"}};
 
 std::string ReadFile(const fs::path& path) {
@@ -83,7 +86,8 @@ TEST(ScreenFiles, AnsiAndAvatarLookTheSame) {
         // A blank shows its background only.
         bool blank = ansi.At(row, column).character == ' ';
         if (blank) {
-          ASSERT_EQ(ansi.Background(row, column), avatar.Background(row, column)) << row << "," << column;
+          ASSERT_EQ(ansi.Background(row, column), avatar.Background(row, column))
+              << row << "," << column;
         } else {
           ASSERT_EQ(ansi.Attr(row, column), avatar.Attr(row, column)) << row << "," << column;
         }
@@ -129,7 +133,7 @@ TEST(ScreenFiles, ValuesLandOnBlankFields) {
     std::string file = ReadFile(kAssets / (std::string(name) + ".ANS"));
     doorkit::StringSink sink;
     doorkit::Terminal terminal(sink, doorkit::Emulation::kAnsi);
-    ScreenContext context{settings, stats, bbs.system, bbs.standing, bbs.callerName,
+    ScreenContext context{settings,           stats, bbs.system, bbs.standing, bbs.callerName,
                           bbs.callerCounters, clock, 0};
     ASSERT_TRUE(ShowStatisticsScreen(key, context, terminal));
     VirtualTerminal before = Replay(file);
@@ -141,7 +145,8 @@ TEST(ScreenFiles, ValuesLandOnBlankFields) {
         ++written;
         EXPECT_EQ(before.At(row, column).character, ' ')
             << "value over '" << before.At(row, column).character << "' at row " << row
-            << ", column " << column << "\n" << after.Dump();
+            << ", column " << column << "\n"
+            << after.Dump();
       }
     }
     EXPECT_GT(written, 0);

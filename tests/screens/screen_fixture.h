@@ -9,9 +9,11 @@
 #include "doorkit/clock.h"
 #include "doorkit/terminal.h"
 #include "screens/screens.h"
-#include "support/virtual_terminal.h"
+#include "tools/support/virtual_terminal.h"
 
 namespace korvan::testing {
+
+using support::VirtualTerminal;
 
 // Distinct colours, so that every mark can be told apart.
 constexpr std::uint8_t kText = 7;
@@ -35,8 +37,8 @@ class ScreenTest : public ::testing::Test {
   VirtualTerminal Show(char key, doorkit::Emulation emulation = doorkit::Emulation::kAnsi) {
     doorkit::StringSink sink;
     doorkit::Terminal terminal(sink, emulation);
-    ScreenContext context{settings_, stats_, system_, standing_, callerName_, counters_, clock_,
-                          tzOffset_};
+    ScreenContext context{settings_,   stats_,    system_, standing_,
+                          callerName_, counters_, clock_,  tzOffset_};
     EXPECT_TRUE(ShowStatisticsScreen(key, context, terminal)) << key;
     bytes_ = sink.bytes();
     VirtualTerminal vt;

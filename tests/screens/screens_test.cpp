@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "screens/screen_fixture.h"
-#include "support/sample_tables.h"
+#include "tools/support/sample_tables.h"
 
 namespace korvan::testing {
+
+using support::FillSampleBbs;
+using support::SampleBbs;
+using support::VirtualTerminal;
+
 namespace {
 
 constexpr char kScreenKeys[] = "1234567FGMCBUASTWIDXEL";
@@ -17,8 +22,8 @@ TEST_F(StatisticsScreen, KeysWithoutARoutineDrawNothing) {
     SCOPED_TRACE(key);
     doorkit::StringSink sink;
     doorkit::Terminal terminal(sink, doorkit::Emulation::kAnsi);
-    ScreenContext context{settings_, stats_, system_, standing_, callerName_, counters_, clock_,
-                          tzOffset_};
+    ScreenContext context{settings_,   stats_,    system_, standing_,
+                          callerName_, counters_, clock_,  tzOffset_};
     EXPECT_FALSE(ShowStatisticsScreen(key, context, terminal));
     EXPECT_TRUE(sink.bytes().empty());
   }

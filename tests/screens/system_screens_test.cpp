@@ -3,6 +3,9 @@
 #include "screens/screen_fixture.h"
 
 namespace korvan::testing {
+
+using support::VirtualTerminal;
+
 namespace {
 
 using SystemScreen = ScreenTest;
@@ -13,16 +16,16 @@ TEST_F(SystemScreen, HourSlotsSharesHeadValuesAndLastSlotWinsTies) {
   log.hourMinutes[5] = 600;
   log.hourMinutes[9] = 600;  // equal best: the later slot wins
   log.hourMinutes[2] = 30;
-  log.hourMinutes[3] = 30;   // equal lowest: the later slot wins
+  log.hourMinutes[3] = 30;  // equal lowest: the later slot wins
   log.count = 3;
   system_.onlineHours = 60;
   VirtualTerminal vt = Show('S');
-  EXPECT_EQ(vt.Text(9, 18, 18), "    2.00      3.33");  // slot 1, 00:00-00:59
+  EXPECT_EQ(vt.Text(9, 18, 18), "    2.00      3.33");   // slot 1, 00:00-00:59
   EXPECT_EQ(vt.Text(17, 18, 18), "   10.00     16.67");  // slot 9
   EXPECT_EQ(vt.Foreground(17, 18), kBest);
-  EXPECT_EQ(vt.Foreground(13, 18), kText);  // slot 5, the earlier best
-  EXPECT_EQ(vt.Foreground(11, 18), kLow);   // slot 3
-  EXPECT_EQ(vt.Foreground(10, 18), kText);  // slot 2
+  EXPECT_EQ(vt.Foreground(13, 18), kText);              // slot 5, the earlier best
+  EXPECT_EQ(vt.Foreground(11, 18), kLow);               // slot 3
+  EXPECT_EQ(vt.Foreground(10, 18), kText);              // slot 2
   EXPECT_EQ(vt.Text(9, 59, 18), "    2.00      3.33");  // slot 13
   EXPECT_EQ(vt.Text(20, 59, 8), "    2.00");            // slot 24
   EXPECT_EQ(vt.Text(4, 20, 8), "   60.00");
@@ -70,15 +73,15 @@ TEST_F(SystemScreen, WeekSlotOneTakesPartButIsNotShown) {
   for (int s = 1; s <= 53; ++s) log.weekMinutes[static_cast<std::size_t>(s)] = 300;
   log.weekMinutes[1] = 9000;  // best, but not shown
   log.weekMinutes[2] = 600;
-  log.weekMinutes[53] = 60;   // lowest
+  log.weekMinutes[53] = 60;  // lowest
   system_.onlineHours = 100;
   VirtualTerminal vt = Show('W');
-  EXPECT_EQ(vt.Text(9, 9, 11), " 10.00 10.0");   // slot 2, week 1
+  EXPECT_EQ(vt.Text(9, 9, 11), " 10.00 10.0");  // slot 2, week 1
   EXPECT_EQ(vt.Foreground(9, 9), kText);
-  EXPECT_EQ(vt.Text(21, 9, 11), "  5.00  5.0");  // slot 14
-  EXPECT_EQ(vt.Text(9, 28, 6), "  5.00");        // slot 15
-  EXPECT_EQ(vt.Text(9, 47, 6), "  5.00");        // slot 28
-  EXPECT_EQ(vt.Text(21, 66, 11), "  1.00  1.0"); // slot 53
+  EXPECT_EQ(vt.Text(21, 9, 11), "  5.00  5.0");   // slot 14
+  EXPECT_EQ(vt.Text(9, 28, 6), "  5.00");         // slot 15
+  EXPECT_EQ(vt.Text(9, 47, 6), "  5.00");         // slot 28
+  EXPECT_EQ(vt.Text(21, 66, 11), "  1.00  1.0");  // slot 53
   EXPECT_EQ(vt.Foreground(21, 66), kLow);
   EXPECT_EQ(vt.Row(4), "");  // no head values
   EXPECT_EQ(vt.Dump().find("150.00"), std::string::npos);

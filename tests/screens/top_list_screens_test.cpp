@@ -7,6 +7,9 @@
 #include "screens/screen_fixture.h"
 
 namespace korvan::testing {
+
+using support::VirtualTerminal;
+
 namespace {
 
 using TopListScreen = ScreenTest;
@@ -50,12 +53,10 @@ TEST_F(TopListScreen, EachKeyShowsItsListAndCounters) {
       {'7', &Statistics::topMessages, CallerStanding::kMessages},
   };
   counters_ = {11, 22, 33, 44, 55, 66};  // messages, calls, uploads, downloads, KB up, KB down
-  const std::map<int, int> counterOf = {{CallerStanding::kMessages, 11},
-                                        {CallerStanding::kCalls, 22},
-                                        {CallerStanding::kUploads, 33},
-                                        {CallerStanding::kDownloads, 44},
-                                        {CallerStanding::kUploadKB, 55},
-                                        {CallerStanding::kDownloadKB, 66}};
+  const std::map<int, int> counterOf = {
+      {CallerStanding::kMessages, 11}, {CallerStanding::kCalls, 22},
+      {CallerStanding::kUploads, 33},  {CallerStanding::kDownloads, 44},
+      {CallerStanding::kUploadKB, 55}, {CallerStanding::kDownloadKB, 66}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     SetStartValues(stats_);
@@ -63,7 +64,8 @@ TEST_F(TopListScreen, EachKeyShowsItsListAndCounters) {
     standing_.callerRank = {};
     standing_.callerRank[c.category] = 7 + c.category;
     VirtualTerminal vt = Show(c.key);
-    EXPECT_EQ(vt.Text(5, 25, 36), "First Place" + std::string(22, ' ') + FormatInt(900 + c.category, 3));
+    EXPECT_EQ(vt.Text(5, 25, 36),
+              "First Place" + std::string(22, ' ') + FormatInt(900 + c.category, 3));
     EXPECT_EQ(vt.Text(21, 19, 4), FormatInt(7 + c.category, 4));
     EXPECT_EQ(vt.Text(21, 55, 6), FormatInt(counterOf.at(c.category), 6));
   }
@@ -180,7 +182,8 @@ TEST_F(TopListScreen, BirthdaysFillTwoColumnsOfFifteenAndSkipTheSysop) {
 
 TEST_F(TopListScreen, SysopNameLongerThanTheStoredNameIsShown) {
   system_.config.sysopName = "A Sysop With A Very Long Name";  // 29 characters
-  stats_.birthdays[300] = Birthday(system_.config.sysopName.substr(0, 23), "11.03.1970", 2, 53, false);
+  stats_.birthdays[300] =
+      Birthday(system_.config.sysopName.substr(0, 23), "11.03.1970", 2, 53, false);
   VirtualTerminal vt = Show('G');
   EXPECT_EQ(vt.Text(7, 13, 10), "A Sysop Wi");
 }

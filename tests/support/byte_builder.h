@@ -22,9 +22,13 @@ class ByteBuilder {
     return *this;
   }
   ByteBuilder& U16(std::size_t at, std::uint16_t v) { return Put(at, v, 2); }
-  ByteBuilder& I16(std::size_t at, std::int16_t v) { return U16(at, static_cast<std::uint16_t>(v)); }
+  ByteBuilder& I16(std::size_t at, std::int16_t v) {
+    return U16(at, static_cast<std::uint16_t>(v));
+  }
   ByteBuilder& U32(std::size_t at, std::uint32_t v) { return Put(at, v, 4); }
-  ByteBuilder& I32(std::size_t at, std::int32_t v) { return U32(at, static_cast<std::uint32_t>(v)); }
+  ByteBuilder& I32(std::size_t at, std::int32_t v) {
+    return U32(at, static_cast<std::uint32_t>(v));
+  }
   // Raw bytes from `at` on.
   ByteBuilder& Raw(std::size_t at, std::initializer_list<std::uint8_t> values) {
     for (std::uint8_t v : values) U8(at++, v);

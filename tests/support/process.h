@@ -10,19 +10,19 @@
 namespace korvan::testing {
 
 struct ProcessResult {
-  int exitCode = -1;       // -1 when it was killed
+  int exitCode = -1;  // -1 when it was killed
   bool timedOut = false;
-  std::string out;         // standard output
-  std::string err;         // standard error
+  std::string out;  // standard output
+  std::string err;  // standard error
   std::chrono::milliseconds elapsed{0};
 };
 
 struct ProcessOptions {
-  std::vector<std::string> args;                  // args[0] is the program
-  std::map<std::string, std::string> env;         // the whole environment
-  std::string cwd;                                // empty: the test's own
-  std::string input;                              // written to standard input, then closed
-  bool keepInputOpen = false;                     // leave standard input open until the end
+  std::vector<std::string> args;           // args[0] is the program
+  std::map<std::string, std::string> env;  // the whole environment
+  std::string cwd;                         // empty: the test's own
+  std::string input;                       // written to standard input, then closed
+  bool keepInputOpen = false;              // leave standard input open until the end
   std::chrono::milliseconds timeout{10000};
 };
 

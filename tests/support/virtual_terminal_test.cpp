@@ -1,8 +1,11 @@
-#include "support/virtual_terminal.h"
+#include "tools/support/virtual_terminal.h"
 
 #include <gtest/gtest.h>
 
 namespace korvan::testing {
+
+using support::VirtualTerminal;
+
 namespace {
 
 TEST(VirtualTerminal, AnsiPositionColourAndClear) {
@@ -50,8 +53,8 @@ TEST(VirtualTerminal, WrapsAtColumnEightyAndScrollsAtTheBottom) {
 
 TEST(VirtualTerminal, AvatarCommands) {
   VirtualTerminal vt;
-  vt.Feed(std::string("\x0c") + "a" + "\x16\x08\x04\x0a" + "\x16\x01\x1e" + "B" + "\x16\x02" +
-          "C" + "\x19*\x03" + "\x16\x08\x05\x01xyz\x16\x05\x16\x05\x16\x07");
+  vt.Feed(std::string("\x0c") + "a" + "\x16\x08\x04\x0a" + "\x16\x01\x1e" + "B" + "\x16\x02" + "C" +
+          "\x19*\x03" + "\x16\x08\x05\x01xyz\x16\x05\x16\x05\x16\x07");
   EXPECT_EQ(vt.Foreground(1, 1), 3);  // ^L sets attribute 3
   EXPECT_EQ(vt.Text(4, 10, 5), "BC***");
   EXPECT_EQ(vt.Foreground(4, 10), 14);
@@ -66,7 +69,10 @@ TEST(VirtualTerminal, AvatarCommands) {
 
 TEST(VirtualTerminal, ControlsAndNulShowNothing) {
   VirtualTerminal vt;
-  vt.Feed(std::string("A\0\x07" "B\x1bZC", 7));
+  vt.Feed(
+      std::string("A\0\x07"
+                  "B\x1bZC",
+                  7));
   EXPECT_EQ(vt.Row(1), "ABC");
 }
 

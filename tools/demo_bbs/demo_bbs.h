@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "doorkit/status.h"
+#include "base/status.h"
 
 namespace korvan::demo {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/coding.h"
+#include "base/status.h"
 #include "demo_bbs.h"
-#include "doorkit/coding.h"
-#include "doorkit/status.h"
 
 namespace korvan::demo {
 

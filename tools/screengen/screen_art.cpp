@@ -23,7 +23,7 @@ constexpr char kDoubleTopLeft = '\xc9';
 constexpr char kDoubleTopRight = '\xbb';
 constexpr char kDoubleBottomLeft = '\xc8';
 constexpr char kDoubleBottomRight = '\xbc';
-constexpr char kTitleLeft = '\xb5';   // double vertical to single left
+constexpr char kTitleLeft = '\xb5';  // double vertical to single left
 constexpr char kTitleRight = '\xc6';
 constexpr char kSingleHorizontal = '\xc4';
 constexpr char kSingleVertical = '\xb3';
@@ -78,15 +78,13 @@ void Rule(Canvas& c, int row, int firstColumn = 3, int lastColumn = kColumns - 2
   c.Fill(row, firstColumn, lastColumn, kSingleHorizontal, kRule);
 }
 
-std::string Two(int value) {
-  return (value < 10 ? "0" : "") + std::to_string(value);
-}
+std::string Two(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 
 const std::string kBackHint = "Press any key to return to the menu";
 
 // Keys 1, 3..7: a top list with the caller's place and counter.
-Canvas CounterList(const std::string& title, const std::string& valueHeader,
-                   bool withPlace, int valueWidth) {
+Canvas CounterList(const std::string& title, const std::string& valueHeader, bool withPlace,
+                   int valueWidth) {
   Canvas c;
   Frame(c, title, kBackHint);
   c.RightText(4, 22, "Place", kHeader);
@@ -316,8 +314,8 @@ Canvas WeekdayScreen() {
   c.RightText(8, 25, "Hours", kHeader);
   c.RightText(8, 35, "%", kHeader);
   Rule(c, 9, 3, 36);
-  const char* days[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday",
-                        "Sunday"};  // slot 1 is Monday
+  const char* days[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                        "Friday", "Saturday", "Sunday"};  // slot 1 is Monday
   for (int slot = 1; slot <= 7; ++slot) {
     c.Text(slot + 9, 4, days[slot - 1], kLabel);
     c.Field(slot + 9, 18, 18);
@@ -390,10 +388,10 @@ Canvas FileScreen() {
   Canvas c;
   Frame(c, "File transfers", kBackHint);
   const std::pair<int, const char*> labels[] = {
-      {7, "File groups"},       {8, "File areas"},        {9, "Files in the index"},
-      {11, "Downloads"},        {12, "KB downloaded"},    {13, "Uploads"},
-      {14, "KB uploaded"},      {15, "Files up / down"},  {16, "KB up / down"},
-      {17, "KB per download"},  {18, "KB per upload"},    {19, "Downloads per user"},
+      {7, "File groups"},       {8, "File areas"},       {9, "Files in the index"},
+      {11, "Downloads"},        {12, "KB downloaded"},   {13, "Uploads"},
+      {14, "KB uploaded"},      {15, "Files up / down"}, {16, "KB up / down"},
+      {17, "KB per download"},  {18, "KB per upload"},   {19, "Downloads per user"},
       {20, "Uploads per user"},
   };
   for (const auto& [row, label] : labels) {
@@ -455,7 +453,7 @@ Canvas MessageScreen() {
   Canvas c;
   Frame(c, "Messages", kBackHint);
   const std::pair<int, const char*> labels[] = {
-      {7, "Message groups"},    {8, "Message areas"},     {9, "Messages posted"},
+      {7, "Message groups"},     {8, "Message areas"},      {9, "Messages posted"},
       {10, "Messages per user"}, {11, "Messages per call"}, {12, "Network addresses"},
   };
   for (const auto& [row, label] : labels) {
@@ -480,8 +478,7 @@ Canvas LimitsScreen() {
     for (int row = 5; row <= 21; ++row) c.Field(row, base, 31);
   }
   Divider(c, 40, 4, 21);
-  c.Text(22, 5, "Min: minutes per day   KB: download KB per day   Up%: uploads required",
-         kLeader);
+  c.Text(22, 5, "Min: minutes per day   KB: download KB per day   Up%: uploads required", kLeader);
   return c;
 }
 
@@ -492,18 +489,19 @@ Canvas Menu() {
     char key;
     const char* text;
   };
-  const Entry tops[] = {{'1', "Most calls"},       {'2', "Most time online"},
-                        {'3', "Most downloads"},   {'4', "Most KB downloaded"},
-                        {'5', "Most uploads"},     {'6', "Most KB uploaded"},
-                        {'7', "Most messages"},    {'F', "Absent longest"},
-                        {'G', "Coming birthdays"}};
-  const Entry activity[] = {{'M', "The last 28 days"}, {'C', "Recent callers"},
-                            {'B', "Connect speeds"},   {'U', "Ages of the users"},
+  const Entry tops[] = {
+      {'1', "Most calls"},         {'2', "Most time online"}, {'3', "Most downloads"},
+      {'4', "Most KB downloaded"}, {'5', "Most uploads"},     {'6', "Most KB uploaded"},
+      {'7', "Most messages"},      {'F', "Absent longest"},   {'G', "Coming birthdays"}};
+  const Entry activity[] = {{'M', "The last 28 days"},
+                            {'C', "Recent callers"},
+                            {'B', "Connect speeds"},
+                            {'U', "Ages of the users"},
                             {'A', "Calls per month"}};
-  const Entry system[] = {{'S', "Time by hour"},    {'T', "Time by weekday"},
-                          {'W', "Time by week"},    {'I', "System information"},
-                          {'D', "File transfers"},  {'X', "Users"},
-                          {'E', "Messages"},        {'L', "Security levels"}};
+  const Entry system[] = {{'S', "Time by hour"},   {'T', "Time by weekday"},
+                          {'W', "Time by week"},   {'I', "System information"},
+                          {'D', "File transfers"}, {'X', "Users"},
+                          {'E', "Messages"},       {'L', "Security levels"}};
   auto column = [&](int base, const char* heading, const Entry* entries, int count) {
     c.Text(5, base, heading, kCaption);
     c.Fill(6, base, base + static_cast<int>(std::string(heading).size()) - 1, kSingleHorizontal,
@@ -532,8 +530,8 @@ void Canvas::Put(int row, int column, char character, std::uint8_t attribute) {
   auto r = static_cast<std::size_t>(row - 1);
   auto k = static_cast<std::size_t>(column - 1);
   if (field_[r][k] && conflict_.empty()) {
-    conflict_ = "label over the field at row " + std::to_string(row) + ", column " +
-                std::to_string(column);
+    conflict_ =
+        "label over the field at row " + std::to_string(row) + ", column " + std::to_string(column);
   }
   cells_[r][k] = Cell{character, attribute};
 }
@@ -563,8 +561,8 @@ void Canvas::Field(int row, int column, int width) {
     }
     const Cell& cell = At(row, k);
     if (cell.character != ' ' && conflict_.empty()) {
-      conflict_ = "field over a label at row " + std::to_string(row) + ", column " +
-                  std::to_string(k);
+      conflict_ =
+          "field over a label at row " + std::to_string(row) + ", column " + std::to_string(k);
     }
     field_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(k - 1)] = true;
     cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(k - 1)] = Cell{};

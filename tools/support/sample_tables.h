@@ -8,7 +8,7 @@
 #include "doorkit/door.h"
 #include "store/statistics.h"
 
-namespace korvan::testing {
+namespace korvan::support {
 
 struct SampleBbs {
   Statistics stats;
@@ -21,4 +21,4 @@ struct SampleBbs {
 // Today is 10 March 2024 (the sample's window of days ends there), time zone 0.
 void FillSampleBbs(SampleBbs& bbs);
 
-}  // namespace korvan::testing
+}  // namespace korvan::support

@@ -1,21 +1,20 @@
-#include "support/sample_tables.h"
+#include "tools/support/sample_tables.h"
 
 #include <array>
 #include <cstdint>
 
 #include "analysis/date_time.h"
 
-namespace korvan::testing {
+namespace korvan::support {
 namespace {
 
 constexpr std::array<const char*, 20> kNames = {
-    "Mira Vandersteen", "Jonas Peeters",   "Eva Lindqvist",  "Tomasz Nowak",
-    "Ana Ferreira",     "Pieter de Vries", "Lena Hoffmann",  "Marco Bianchi",
-    "Sofie Claes",      "Erik Johansson",  "Nina Kowalski",  "Hugo Martin",
-    "Ilse Verbeke",     "Oscar Lund",      "Clara Schmitt",  "Ruben Janssens",
-    "Petra Novak",      "Luc Dubois",      "Greta Olsen",    "Felix Wagner"};
-constexpr std::array<const char*, 8> kCities = {"Gent", "Antwerpen", "Rotterdam", "Lille",
-                                                "Aachen", "Brugge", "Utrecht", "Leuven"};
+    "Mira Vandersteen", "Jonas Peeters", "Eva Lindqvist", "Tomasz Nowak", "Ana Ferreira",
+    "Pieter de Vries",  "Lena Hoffmann", "Marco Bianchi", "Sofie Claes",  "Erik Johansson",
+    "Nina Kowalski",    "Hugo Martin",   "Ilse Verbeke",  "Oscar Lund",   "Clara Schmitt",
+    "Ruben Janssens",   "Petra Novak",   "Luc Dubois",    "Greta Olsen",  "Felix Wagner"};
+constexpr std::array<const char*, 8> kCities = {"Gent",   "Antwerpen", "Rotterdam", "Lille",
+                                                "Aachen", "Brugge",    "Utrecht",   "Leuven"};
 
 std::int32_t Count(int year, int month, int day) {
   std::int32_t count = 0;
@@ -27,8 +26,9 @@ std::int32_t Count(int year, int month, int day) {
 void FillList(TopList& list, int top, int step, int offset) {
   for (int e = 15; e >= 1; --e) {
     int place = 15 - e;
-    list.entries[static_cast<std::size_t>(e)] = {kNames[static_cast<std::size_t>((place + offset) % 20)],
-                                                 top - place * step - place * place};
+    list.entries[static_cast<std::size_t>(e)] = {
+        kNames[static_cast<std::size_t>((place + offset) % 20)],
+        top - place * step - place * place};
   }
 }
 
@@ -47,7 +47,8 @@ void FillSampleBbs(SampleBbs& bbs) {
   for (int e = 15; e >= 4; --e) {
     int place = 15 - e;
     s.topAbsent.entries[static_cast<std::size_t>(e)] = {
-        kNames[static_cast<std::size_t>((place + 11) % 20)], Count(2021 + place / 4, 1 + place, 3 + place)};
+        kNames[static_cast<std::size_t>((place + 11) % 20)],
+        Count(2021 + place / 4, 1 + place, 3 + place)};
   }
   bbs.standing.callerRank = {1, 4, 6, 9, 3, 2};
   bbs.standing.callerOnlineMinutes = 48210;
@@ -80,14 +81,18 @@ void FillSampleBbs(SampleBbs& bbs) {
     r.recentDay = static_cast<std::uint8_t>(k < 20 ? 9 : 10);
     r.recentMonth = 3;
     int login = 8 * 60 + k * 37;
-    r.recentLogin = {static_cast<std::uint8_t>(login / 60 % 24), static_cast<std::uint8_t>(login % 60), 12};
+    r.recentLogin = {static_cast<std::uint8_t>(login / 60 % 24),
+                     static_cast<std::uint8_t>(login % 60), 12};
     int logout = login + 5 + (k * 13) % 50;
-    r.recentLogout = {static_cast<std::uint8_t>(logout / 60 % 24), static_cast<std::uint8_t>(logout % 60), 40};
+    r.recentLogout = {static_cast<std::uint8_t>(logout / 60 % 24),
+                      static_cast<std::uint8_t>(logout % 60), 40};
     r.recentNode = 1 + k % 4;
-    r.recentSpeed = std::array<int, 6>{2400, 14400, 28800, 33600, 19200, 9600}[static_cast<std::size_t>(k % 6)];
+    r.recentSpeed =
+        std::array<int, 6>{2400, 14400, 28800, 33600, 19200, 9600}[static_cast<std::size_t>(k % 6)];
   }
 
-  const std::int16_t speeds[] = {0, 310, 902, 45, 2410, 120, 677, 98, 260, 311, 3904, 180, 44, 1209};
+  const std::int16_t speeds[] = {0,  310, 902, 45,   2410, 120, 677,
+                                 98, 260, 311, 3904, 180,  44,  1209};
   int total = 0;
   for (int e = 1; e <= 13; ++e) {
     s.callsBySpeed[static_cast<std::size_t>(e)] = speeds[e];
@@ -98,7 +103,8 @@ void FillSampleBbs(SampleBbs& bbs) {
   for (int m = 1; m <= 12; ++m) {
     int calls = 700 + (m * 97) % 400;
     s.monthActivity[0][static_cast<std::size_t>(m)].monthCalls = calls;
-    s.monthActivity[0][static_cast<std::size_t>(m)].newUsers = static_cast<std::int16_t>(3 + (m * 5) % 11);
+    s.monthActivity[0][static_cast<std::size_t>(m)].newUsers =
+        static_cast<std::int16_t>(3 + (m * 5) % 11);
     int left = calls;
     for (int n = 1; n <= 4; ++n) {
       int share = n == 4 ? left : calls * (5 - n) / 11;
@@ -111,7 +117,8 @@ void FillSampleBbs(SampleBbs& bbs) {
   for (int age = 8; age <= 80; ++age) {
     int d = age - 31;
     int count = 22 - d * d / 40;
-    s.ages.ageCount[static_cast<std::size_t>(age)] = static_cast<std::uint8_t>(count < 0 ? 0 : count);
+    s.ages.ageCount[static_cast<std::size_t>(age)] =
+        static_cast<std::uint8_t>(count < 0 ? 0 : count);
   }
   s.ages.ageSum = 420 * 33;
 
@@ -170,11 +177,13 @@ void FillSampleBbs(SampleBbs& bbs) {
     hours += log.hourMinutes[static_cast<std::size_t>(h)] / 60.0;
   }
   p.onlineHours = hours;
-  for (int d = 1; d <= 7; ++d) log.dayMinutes[static_cast<std::size_t>(d)] = 2100 + d * 230 + (d >= 6 ? 1800 : 0);
-  for (int w = 1; w <= 53; ++w) log.weekMinutes[static_cast<std::size_t>(w)] = 900 + (w * 211) % 700;
+  for (int d = 1; d <= 7; ++d)
+    log.dayMinutes[static_cast<std::size_t>(d)] = 2100 + d * 230 + (d >= 6 ? 1800 : 0);
+  for (int w = 1; w <= 53; ++w)
+    log.weekMinutes[static_cast<std::size_t>(w)] = 900 + (w * 211) % 700;
   p.akas[0] = {2, 292, 854, 0};
   p.akas[1] = {21, 4, 101, 0};
   p.akas[2] = {92, 101, 12, 3};
 }
 
-}  // namespace korvan::testing
+}  // namespace korvan::support

@@ -16,11 +16,11 @@ enum class RunMode { kHelp, kExclude, kMaint, kDoor };
 struct RunContext {
   RunMode mode = RunMode::kDoor;
   std::vector<std::string> params;  // the command-line parameters as given
-  std::string programDir;   // host directory of KORVAN's own files, ending in '/'
-  std::string proboardDir;  // PROBOARD as given (a host path or a DOS path)
-  std::string userFileDir;  // from CONFIG.PRO, as stored there
-  doorkit::DateTime runDate;  // runDate and runTime, read together
-  std::string screenExt;      // ".ANS" or ".AVT"
+  std::string programDir;           // host directory of KORVAN's own files, ending in '/'
+  std::string proboardDir;          // PROBOARD as given (a host path or a DOS path)
+  std::string userFileDir;          // from CONFIG.PRO, as stored there
+  doorkit::DateTime runDate;        // runDate and runTime, read together
+  std::string screenExt;            // ".ANS" or ".AVT"
   doorkit::DosPaths paths;
   doorkit::EnvLookup env;
   const doorkit::Clock* clock = nullptr;

@@ -1,9 +1,9 @@
-#include "support/virtual_terminal.h"
+#include "tools/support/virtual_terminal.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace korvan::testing {
+namespace korvan::support {
 namespace {
 
 constexpr char kEsc = '\x1b';
@@ -164,19 +164,31 @@ void VirtualTerminal::Feed(std::string_view bytes) {
         break;
     }
     switch (c) {
-      case kEsc: state_ = State::kEscape; break;
-      case '\r': column_ = 1; break;
-      case '\n': LineFeed(); break;
+      case kEsc:
+        state_ = State::kEscape;
+        break;
+      case '\r':
+        column_ = 1;
+        break;
+      case '\n':
+        LineFeed();
+        break;
       case '\b':
         if (column_ > 1) --column_;
         break;
-      case '\t': column_ = std::min(kColumns, ((column_ - 1) / 8 + 1) * 8 + 1); break;
+      case '\t':
+        column_ = std::min(kColumns, ((column_ - 1) / 8 + 1) * 8 + 1);
+        break;
       case '\x0c':  // AVATAR clear: also resets the attribute to 3
         SetAttribute(3);
         ClearScreen();
         break;
-      case '\x19': state_ = State::kRepeatChar; break;
-      case '\x16': state_ = State::kAvatarCommand; break;
+      case '\x19':
+        state_ = State::kRepeatChar;
+        break;
+      case '\x16':
+        state_ = State::kAvatarCommand;
+        break;
       default:
         // NUL, BEL and the other controls show nothing on a caller's terminal.
         if (static_cast<unsigned char>(c) >= 32 || c < 0) Put(c);
@@ -193,16 +205,28 @@ void VirtualTerminal::Csi(char final) {
       row_ = Arg(n, 0, 1);
       column_ = Arg(n, 1, 1);
       break;
-    case 'A': row_ -= std::max(1, Arg(n, 0, 1)); break;
-    case 'B': row_ += std::max(1, Arg(n, 0, 1)); break;
-    case 'C': column_ += std::max(1, Arg(n, 0, 1)); break;
-    case 'D': column_ -= std::max(1, Arg(n, 0, 1)); break;
+    case 'A':
+      row_ -= std::max(1, Arg(n, 0, 1));
+      break;
+    case 'B':
+      row_ += std::max(1, Arg(n, 0, 1));
+      break;
+    case 'C':
+      column_ += std::max(1, Arg(n, 0, 1));
+      break;
+    case 'D':
+      column_ -= std::max(1, Arg(n, 0, 1));
+      break;
     case 'J':
       // ESC[2J clears the screen and, as ANSI.SYS does, homes the cursor.
       if (Arg(n, 0, 0) == 2) ClearScreen();
       break;
-    case 'K': ClearRowFrom(row_, column_, kColumns); break;
-    case 'm': Sgr(); break;
+    case 'K':
+      ClearRowFrom(row_, column_, kColumns);
+      break;
+    case 'm':
+      Sgr();
+      break;
     case 's':
       savedRow_ = row_;
       savedColumn_ = column_;
@@ -211,7 +235,8 @@ void VirtualTerminal::Csi(char final) {
       row_ = savedRow_;
       column_ = savedColumn_;
       break;
-    default: break;
+    default:
+      break;
   }
   ClampCursor();
 }
@@ -255,26 +280,43 @@ void VirtualTerminal::AvatarCommand(char command) {
       params_.clear();
       state_ = State::kAvatarArgs;
       break;
-    default: Avatar(command, {}); break;
+    default:
+      Avatar(command, {});
+      break;
   }
 }
 
 void VirtualTerminal::Avatar(char command, std::string_view args) {
   switch (command) {
-    case '\x01': SetAttribute(static_cast<std::uint8_t>(args[0] & 0x7f)); break;
-    case '\x02': blink_ = true; break;
-    case '\x03': --row_; break;
-    case '\x04': ++row_; break;
-    case '\x05': --column_; break;
-    case '\x06': ++column_; break;
-    case '\x07': ClearRowFrom(row_, column_, kColumns); break;
+    case '\x01':
+      SetAttribute(static_cast<std::uint8_t>(args[0] & 0x7f));
+      break;
+    case '\x02':
+      blink_ = true;
+      break;
+    case '\x03':
+      --row_;
+      break;
+    case '\x04':
+      ++row_;
+      break;
+    case '\x05':
+      --column_;
+      break;
+    case '\x06':
+      ++column_;
+      break;
+    case '\x07':
+      ClearRowFrom(row_, column_, kColumns);
+      break;
     case '\x08':
       row_ = static_cast<unsigned char>(args[0]);
       column_ = static_cast<unsigned char>(args[1]);
       break;
-    default: break;
+    default:
+      break;
   }
   ClampCursor();
 }
 
-}  // namespace korvan::testing
+}  // namespace korvan::support
