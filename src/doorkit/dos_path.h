@@ -52,6 +52,17 @@ class DosPaths {
 // (an empty dir gives "\" + name, as on DOS).
 std::string JoinDos(std::string_view directory, std::string_view name);
 
+// dir + "/" + name, with no second separator when dir already ends in one;
+// an empty dir (the current directory) gives the name alone.
+std::string JoinHost(std::string_view directory, std::string_view name);
+
+// The directory of a host path: "/" for a file in the root, empty (the
+// current directory, as JoinHost takes it) for a name without a slash.
+std::string DirectoryOf(std::string_view path);
+
+// The last component of a host path: what follows its last slash.
+std::string BaseNameOf(std::string_view path);
+
 // Resolves a host path component by component: each component that does not
 // exist as spelled is replaced by the directory entry matching it
 // case-insensitively, where there is one.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/coding.h"
-#include "doorkit/record_file.h"
+#include "doorkit/file_io.h"
 #include "doorkit/text.h"
 
 namespace korvan::doorkit {
@@ -123,22 +123,6 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string JoinHost(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseName(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 // The directory's entries whose names satisfy `match`.
 template <typename Match>
 std::vector<std::string> EntriesMatching(const std::string& directory, Match match) {
@@ -172,14 +156,14 @@ std::optional<int> MinutesFromDorInfoBeside(const std::string& directory) {
   }
   if (!newest) return std::nullopt;
   std::string contents;
-  if (!ReadWholeFile(*newest, kMaxDropFileBytes, contents).ok()) return std::nullopt;
+  if (!ReadRegularFile(*newest, kMaxDropFileBytes, contents).ok()) return std::nullopt;
   return ParseDorInfo(contents).minutesLeft;
 }
 
 }  // namespace
 
 std::optional<DropFormat> DropFormatFromName(std::string_view fileName) {
-  std::string name = UpperCase(BaseName(fileName));
+  std::string name = UpperCase(BaseNameOf(fileName));
   if (name == "DOOR32.SYS") return DropFormat::kDoor32;
   if (name == "EXITINFO.BBS") return DropFormat::kExitInfo;
   if (name == "DOOR.SYS") return DropFormat::kDoorSys;
@@ -346,10 +330,10 @@ Status ReadDropFile(const EnvLookup& env, const std::string& directory, DropInfo
     return Status::NotFound("Cannot read the drop file " + path + ": a directory");
 
   std::string contents;
-  Status read = ReadWholeFile(path, kMaxDropFileBytes, contents);
+  Status read = ReadRegularFile(path, kMaxDropFileBytes, contents);
   if (!read.ok()) {
     std::string why = read.message();
-    // ReadWholeFile names the file itself; keep one line.
+    // ReadRegularFile names the file itself; keep one line.
     return read.IsNotFound()
                ? Status::NotFound("Cannot read the drop file: " + why)
                : Status::IoError(read.errorNumber(), "Cannot read the drop file: " + why);
