@@ -27,8 +27,6 @@ class DosPaths {
   // Takes KORVAN_DRIVE_A .. KORVAN_DRIVE_Z from the environment.
   static DosPaths FromEnvironment(const EnvLookup& env);
 
-  void MapDrive(char letter, std::string hostDirectory);
-
   // The host path to open for reading: the existing file whose components
   // match, or the mapped path as formed when nothing matches (opening it then
   // fails). Empty when the path names a drive that is not mapped.
@@ -43,6 +41,7 @@ class DosPaths {
   static std::string DriveVariable(std::string_view dosPath);
 
  private:
+  void MapDrive(char letter, std::string hostDirectory);
   std::string Map(std::string_view dosPath, bool& unmapped) const;
 
   std::array<std::string, 26> drives_{};

@@ -137,31 +137,9 @@ std::vector<std::string> EntriesMatching(const std::string& directory, Match mat
   return names;
 }
 
-// The minutes left from the newest DORINFOn.DEF in `directory`, if any.
-std::optional<int> MinutesFromDorInfoBeside(const std::string& directory) {
-  auto names = EntriesMatching(directory, [](std::string_view name) {
-    return DropFormatFromName(name) == DropFormat::kDorInfo;
-  });
-  std::optional<std::string> newest;
-  long long newestTime = LLONG_MIN;
-  for (const std::string& name : names) {
-    struct stat st;
-    std::string path = JoinHost(directory, name);
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    long long time = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    if (time > newestTime) {
-      newestTime = time;
-      newest = path;
-    }
-  }
-  if (!newest) return std::nullopt;
-  std::string contents;
-  if (!ReadRegularFile(*newest, kMaxDropFileBytes, contents).ok()) return std::nullopt;
-  return ParseDorInfo(contents).minutesLeft;
-}
-
-}  // namespace
-
+// The format of a drop file by its file name (the last path component),
+// compared case-insensitively; DORINFOn.DEF for any n of one or more
+// characters. nullopt for any other name.
 std::optional<DropFormat> DropFormatFromName(std::string_view fileName) {
   std::string name = UpperCase(BaseNameOf(fileName));
   if (name == "DOOR32.SYS") return DropFormat::kDoor32;
@@ -249,6 +227,7 @@ DropInfo ParseDorInfo(std::string_view bytes) {
   return info;
 }
 
+// Damaged when the file is shorter than the older form.
 Status ParseExitInfo(std::string_view bytes, DropInfo& info) {
   if (bytes.size() < kExitInfoOldSize) {
     return Status::Damaged("EXITINFO.BBS holds " + std::to_string(bytes.size()) +
@@ -272,6 +251,31 @@ Status ParseExitInfo(std::string_view bytes, DropInfo& info) {
   info.screenLength = kDefaultScreenLength;
   return Status::Ok();
 }
+
+// The minutes left from the newest DORINFOn.DEF in `directory`, if any.
+std::optional<int> MinutesFromDorInfoBeside(const std::string& directory) {
+  auto names = EntriesMatching(directory, [](std::string_view name) {
+    return DropFormatFromName(name) == DropFormat::kDorInfo;
+  });
+  std::optional<std::string> newest;
+  long long newestTime = LLONG_MIN;
+  for (const std::string& name : names) {
+    struct stat st;
+    std::string path = JoinHost(directory, name);
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    long long time = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    if (time > newestTime) {
+      newestTime = time;
+      newest = path;
+    }
+  }
+  if (!newest) return std::nullopt;
+  std::string contents;
+  if (!ReadRegularFile(*newest, kMaxDropFileBytes, contents).ok()) return std::nullopt;
+  return ParseDorInfo(contents).minutesLeft;
+}
+
+}  // namespace
 
 Status ParseDropFile(DropFormat format, std::string_view bytes, DropInfo& info) {
   std::string path = info.path;

@@ -30,7 +30,6 @@ class RecordReader {
   std::uint64_t fileSize() const { return fileSize_; }
   std::uint64_t recordCount() const { return recordCount_; }
   std::uint64_t tailBytes() const { return fileSize_ - recordCount_ * recordSize_; }
-  const std::string& path() const { return path_; }
 
   // The next whole record; false after the last one or on a read error
   // (status() then tells which).

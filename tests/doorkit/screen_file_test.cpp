@@ -110,7 +110,7 @@ TEST_F(ScreenFileTest, BareNameGetsTheExtensionOthersAreTakenAsTheyStand) {
 TEST_F(ScreenFileTest, DosPathThroughTheDriveMapping) {
   testing::MakeDir(dir / "SCREENS");
   WriteFile(dir / "SCREENS/INFO.ANS", "info");
-  paths.MapDrive('D', dir.path());
+  paths = DosPaths::FromEnvironment(testing::FakeEnvironment({{"KORVAN_DRIVE_D", dir.path()}}));
   EXPECT_EQ(Show("D:\\screens\\info.ans"), ScreenFileResult::kShown);
   EXPECT_EQ(Received(), "info");
   EXPECT_EQ(Show("E:\\screens\\info.ans"), ScreenFileResult::kNotOpened);
