@@ -2,11 +2,12 @@
 // The BBS drop files: DOOR32.SYS, EXITINFO.BBS, DOOR.SYS and DORINFOn.DEF.
 //
 // A pure parser from a drop file's bytes to a DropInfo, and a finder that
-// locates, reads and parses the drop file of a session. The text formats are read
-// tolerantly: lines end in LF or CR LF, blank lines keep their line number,
-// missing lines give the defaults, overlong lines are cut, numbers are read
-// from their leading digits. Values that no real session can have (negative
-// or huge minutes, a silly screen length, negative counters) are clamped.
+// locates, reads and parses the drop file of a session. The text formats
+// are read tolerantly: lines end in LF or CR LF, blank lines keep their line
+// number, missing lines give the defaults, overlong lines are cut, numbers
+// are read from their leading digits. Values that no real session can have
+// (negative or huge minutes, a silly screen length, negative counters) are
+// clamped.
 
 #include <optional>
 #include <string>
@@ -42,10 +43,10 @@ Status ParseDropFile(DropFormat format, std::string_view bytes, DropInfo& info);
 // the format, compared case-insensitively: DORINFOn.DEF for any n of digits
 // and letters), else the first of DOOR32.SYS, EXITINFO.BBS, DOOR.SYS,
 // DORINFO1.DEF found case-insensitively in `directory` (a host path; empty
-// for the current directory). With
-// EXITINFO.BBS, the minutes left come from a DORINFOn.DEF in the same
-// directory when there is one (the most recently written). On failure the
-// message is one line that says what was looked for.
+// for the current directory). With EXITINFO.BBS, the minutes left come from
+// a DORINFOn.DEF in the same directory when there is one (the most recently
+// written). On failure the message is one line that says what was looked
+// for.
 Status ReadDropFile(const EnvLookup& env, const std::string& directory, DropInfo& info);
 
 }  // namespace korvan::doorkit
