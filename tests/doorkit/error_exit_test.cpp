@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "doorkit/kit_test_support.h"
+
 namespace korvan::doorkit {
 namespace {
 
@@ -39,10 +41,7 @@ TEST(ErrorExit, OneLineToTheCallerAndTheNumberAsTheExitCode) {
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
     {
       Door door;
-      SessionChannel channel;
-      channel.inputFd = channel.outputFd = fds[0];
-      channel.watchSignals = false;
-      ASSERT_TRUE(door.StartSession(DropInfo{}, channel).ok());
+      ASSERT_TRUE(door.StartSession(DropInfo{}, testing::LineOn(fds[0])).ok());
       EXPECT_EQ(ErrorExit(door, c.status), c.code);
       EXPECT_EQ(door.WaitAnyKey(), std::nullopt);  // handed back
     }

@@ -54,10 +54,7 @@ class ScreenFileTest : public ::testing::Test {
     DropInfo caller;
     caller.ansiFlag = true;
     caller.screenLength = 5;
-    SessionChannel channel;
-    channel.inputFd = channel.outputFd = fds_[0];
-    channel.watchSignals = false;
-    ASSERT_TRUE(door.StartSession(caller, channel).ok());
+    ASSERT_TRUE(door.StartSession(caller, testing::LineOn(fds_[0])).ok());
     door.terminal().Flush();
     Drain(fds_[1]);
   }
