@@ -124,10 +124,12 @@ class Door {
   // The screen length of the caller (24 when the drop file gives none).
   int screenLength() const { return caller_.screenLength; }
 
-  // The inactivity limit (300 s by default).
+  // The inactivity limit (300 s by default). Tests set a short one: nothing
+  // else makes it strike within seconds.
   void SetInactivityLimit(std::chrono::seconds limit) { inactivity_ = limit; }
   // The caller's time left, counted from now (the drop file's minutes left
   // set it at the session's start; a drop file without them sets no limit).
+  // Tests set one of milliseconds, which the drop file's minutes cannot give.
   void SetTimeLeft(std::chrono::milliseconds left);
 
   // Hands the caller back: flushes, restores the terminal. Safe to call twice.
