@@ -74,7 +74,6 @@ void Run(std::string_view input) {
       a.run.mode = RunMode::kExclude;
       a.caller.callerName = "Anna Berg";
       a.caller.callerCounters.calls = 5;
-      Require(StartExclusionFile(a.run).ok());
       status = ScanUsers(a.run, a.settings, a.caller, a.exclude, a.system, a.stats, a.standing,
                          a.terminal);
       records = input.size() / kUserRecordSize;

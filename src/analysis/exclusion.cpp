@@ -1,15 +1,11 @@
 #include "analysis/exclusion.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "analysis/scan_support.h"
 #include "doorkit/dos_path.h"
-#include "doorkit/record_file.h"
 #include "doorkit/text.h"
 
 namespace korvan {
@@ -20,13 +16,9 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kLineReadLength = 255;
 constexpr int kCtrlZ = 0x1a;
 
-Status WriteError(const std::string& path, int err) {
+Status WriteFailure(const std::string& path, int err) {
   return Status::IoError(doorkit::ErrorNumberFor(err, true),
                          "cannot write KORVAN.EXC (" + path + "): " + std::strerror(err));
-}
-
-bool WriteAll(std::FILE* file, std::string_view text) {
-  return std::fwrite(text.data(), 1, text.size(), file) == text.size();
 }
 
 }  // namespace
@@ -36,43 +28,25 @@ std::string ExclusionFilePath(const RunContext& run, bool forWriting) {
   return forWriting ? run.paths.ForWriting(dosPath) : run.paths.ForReading(dosPath);
 }
 
-Status StartExclusionFile(const RunContext& run) {
-  std::string path = ExclusionFilePath(run, true);
-  std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return WriteError(path, path.empty() ? ENOENT : errno);
-  bool written = WriteAll(file, kHeader) && WriteAll(file, kLineEnd);
-  int err = errno;
-  if (std::fclose(file) != 0 && written) {
-    written = false;
-    err = errno;
-  }
-  if (!written) return WriteError(path, err);
-  return Status::Ok();
-}
-
 Status LoadExclusionList(const RunContext& run, ExcludeTable& table) {
   std::string path = ExclusionFilePath(run, false);
-  // O_NONBLOCK: a named pipe would hold the open until a writer comes; only
-  // a regular file is read.
-  int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    return Status::NotFound("cannot open KORVAN.EXC (" + path + ")" +
-                            (path.empty() ? "" : std::string(": ") + std::strerror(errno)));
+  if (path.empty()) return Status::NotFound("cannot open KORVAN.EXC ()");
+  // Only a regular file is read.
+  doorkit::OpenedFile opened = doorkit::OpenRegularFile(path);
+  if (opened.err != 0) {
+    return Status::NotFound("cannot open KORVAN.EXC (" + path + "): " + std::strerror(opened.err));
   }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  if (opened.notRegularFile) {
     return Status::IoError(kErrAccessDenied,
                            "cannot read KORVAN.EXC (" + path + "): not a regular file");
   }
-  if (int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  std::FILE* file = ::fdopen(fd, "rb");
+  std::FILE* file = ::fdopen(opened.fd.get(), "rb");
   if (file == nullptr) {
     int err = errno;
-    ::close(fd);
     return Status::IoError(doorkit::ErrorNumberFor(err, false),
                            "cannot read KORVAN.EXC (" + path + "): " + std::strerror(err));
   }
+  opened.fd.Release();  // the FILE owns it now
   table = ExcludeTable{};
   std::size_t k = 0;
   std::string line;
@@ -115,27 +89,27 @@ bool ExclusionLookup::IsExcluded(std::string_view lookupName) const {
   return trimmedEntries_.find(trimmed) != trimmedEntries_.end();
 }
 
-ExclusionWriter::~ExclusionWriter() {
-  if (file_ != nullptr) std::fclose(file_);
-}
-
-Status ExclusionWriter::AppendExcludedUser(std::string_view name) {
-  if (file_ == nullptr) {
-    path_ = ExclusionFilePath(run_, true);
-    file_ = path_.empty() ? nullptr : std::fopen(path_.c_str(), "ab");
-    if (file_ == nullptr) return WriteError(path_, path_.empty() ? ENOENT : errno);
-  }
-  if (!WriteAll(file_, doorkit::Cut(name, kExcludeNameLength)) || !WriteAll(file_, kLineEnd)) {
-    return WriteError(path_, errno);
-  }
+Status ExclusionWriter::Start() {
+  path_ = ExclusionFilePath(run_, true);
+  if (path_.empty()) return WriteFailure(path_, ENOENT);
+  doorkit::WriteError created = file_.Create(path_);
+  if (!created.ok()) return WriteFailure(path_, created.err);
+  started_ = true;
+  lines_.assign(kHeader);
+  lines_ += kLineEnd;
   return Status::Ok();
 }
 
+void ExclusionWriter::AppendExcludedUser(std::string_view name) {
+  lines_ += doorkit::Cut(name, kExcludeNameLength);
+  lines_ += kLineEnd;
+}
+
 Status ExclusionWriter::Finish() {
-  if (file_ == nullptr) return Status::Ok();
-  std::FILE* file = file_;
-  file_ = nullptr;
-  if (std::fclose(file) != 0) return WriteError(path_, errno);
+  if (!started_) return Status::Ok();
+  started_ = false;
+  doorkit::WriteError written = file_.Commit(lines_);
+  if (!written.ok()) return WriteFailure(path_, written.err);
   return Status::Ok();
 }
 

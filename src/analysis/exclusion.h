@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,6 +12,7 @@
 
 #include "base/status.h"
 #include "context/run_context.h"
+#include "doorkit/file_io.h"
 
 namespace korvan {
 
@@ -26,9 +26,6 @@ constexpr std::size_t kExcludeNameLength = 35;
 
 // The host path of KORVAN.EXC in the program directory, to create or to read.
 std::string ExclusionFilePath(const RunContext& run, bool forWriting);
-
-// Creates KORVAN.EXC anew (replacing an existing one) with its header line.
-Status StartExclusionFile(const RunContext& run);
 
 // Loads KORVAN.EXC into the table: each line (CR LF, LF or a lone CR ends
 // it; Ctrl-Z ends the file) gives its first 35 characters; lines after the
@@ -64,25 +61,28 @@ class ExclusionLookup {
   std::array<std::uint64_t, 64> shapes_{};
 };
 
-// Appends user names to KORVAN.EXC, one line each, as the EXCLUDE mode's
-// user scan finds them. The file is opened at the first name and closed by
-// Finish (or the destructor).
+// Writes KORVAN.EXC for the EXCLUDE mode's user scan: Start makes the new
+// file's temporary beside the old one (so that a directory that cannot take
+// the file is reported before the scan), AppendExcludedUser collects the
+// names, and Finish writes the header line and the names, one a line, and
+// puts the new file in the place of the old one at once. A scan that stops
+// before Finish, or a write that fails, leaves the old file as it was.
 class ExclusionWriter {
  public:
   explicit ExclusionWriter(const RunContext& run) : run_(run) {}
-  ~ExclusionWriter();
-  ExclusionWriter(const ExclusionWriter&) = delete;
-  ExclusionWriter& operator=(const ExclusionWriter&) = delete;
 
-  // AppendExcludedUser: the name as stored in the user record (up to 35
-  // characters, untrimmed) and a line end.
-  Status AppendExcludedUser(std::string_view name);
+  Status Start();
+  // The name as stored in the user record (up to 35 characters, untrimmed).
+  void AppendExcludedUser(std::string_view name);
+  // Writes the file; does nothing when Start was not called.
   Status Finish();
 
  private:
   const RunContext& run_;
   std::string path_;
-  std::FILE* file_ = nullptr;
+  std::string lines_;
+  doorkit::AtomicFile file_;
+  bool started_ = false;
 };
 
 }  // namespace korvan

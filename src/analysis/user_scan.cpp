@@ -168,6 +168,10 @@ Status ScanUsers(const RunContext& run, const Settings& settings, const CallerDa
   const doorkit::CallerCounters& mine = caller.callerCounters;
   ExclusionWriter excluded(run);
   const bool excludeMode = run.mode == RunMode::kExclude;
+  if (excludeMode) {
+    Status started = excluded.Start();
+    if (!started.ok()) return started;
+  }
 
   const std::uint64_t n = reader.recordCount();
   ProgressLine progress(terminal, 2);
@@ -181,7 +185,6 @@ Status ScanUsers(const RunContext& run, const Settings& settings, const CallerDa
   TopListOffer topCalls(stats.topCalls, true);
   TopListOffer topAbsent(stats.topAbsent, false);
   LevelCounter levelUsers(stats.levels);
-  Status failed = Status::Ok();
   Bytes r;
   for (std::uint64_t i = 0; reader.Next(r); ++i) {
     if (ProgressLine::IsShown(i)) progress.Show(i);
@@ -189,8 +192,7 @@ Status ScanUsers(const RunContext& run, const Settings& settings, const CallerDa
     const UserRecord user = DecodeUser(r, today.year);
 
     if (excludeMode && static_cast<std::int32_t>(user.security) >= settings.excludeSecurity) {
-      failed = excluded.AppendExcludedUser(user.name);
-      if (!failed.ok()) break;
+      excluded.AppendExcludedUser(user.name);
     }
 
     if (user.firstDate.month >= 1 && user.firstDate.month <= 12 &&
@@ -245,7 +247,6 @@ Status ScanUsers(const RunContext& run, const Settings& settings, const CallerDa
     offer->Finish();
   }
   levelUsers.AddTo(stats.levels);
-  if (!failed.ok()) return failed;
   if (!reader.status().ok()) return reader.status();
   Status finished = excluded.Finish();
   if (!finished.ok()) return finished;

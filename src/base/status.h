@@ -7,8 +7,8 @@
 
 namespace korvan {
 
-// Error numbers of the error exit (documented in the README). They follow the
-// run-time error numbers of the DOS era that sysops know from door programs.
+// Error numbers of the error exit (documented in the README): the DOS
+// run-time error numbers that sysops know from door programs.
 enum ErrorNumber : int {
   kErrFileNotFound = 2,
   kErrPathNotFound = 3,

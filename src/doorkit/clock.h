@@ -28,11 +28,11 @@ class SystemClock : public Clock {
   DateTime Now() const override;
 };
 
+// A clock that always says the same time: for tests and the screen shots.
 class FixedClock : public Clock {
  public:
   explicit FixedClock(DateTime now) : now_(now) {}
   DateTime Now() const override { return now_; }
-  void Set(DateTime now) { now_ = now; }
 
  private:
   DateTime now_;

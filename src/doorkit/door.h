@@ -15,10 +15,15 @@
 // first. Output is buffered and sent before every wait and pause, and at
 // Close. Nothing here calls exit(); the frame turns an ended session into
 // the program's end.
+//
+// The Door composes the pieces of a session: the Transport (transport.h:
+// the line, its signals and its terminal settings), the LineOutput
+// (line_output.h: buffering, translation, the flush rules) and the KeyQueue
+// (key_queue.h: the typed keys and the time of the last one). It keeps the
+// session's state and deadlines itself.
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +31,11 @@
 
 #include "base/status.h"
 #include "doorkit/dos_path.h"
+#include "doorkit/key_queue.h"
+#include "doorkit/line_output.h"
 #include "doorkit/terminal.h"
+#include "doorkit/transport.h"
+#include "doorkit/wait_time.h"
 
 namespace korvan::doorkit {
 
@@ -60,20 +69,6 @@ struct DropInfo {
 };
 
 enum class SessionEnd { kNone, kHangUp, kInactivity, kTimeUp };
-
-// The line of a session: the descriptors it reads and writes (not owned).
-struct SessionChannel {
-  int inputFd = 0;
-  int outputFd = 1;
-  // A telnet socket: telnet commands are dropped from the input and every
-  // 255 byte of the output is doubled.
-  bool telnet = false;
-  // Take SIGHUP, SIGTERM, SIGINT and SIGQUIT through a signalfd as a lost
-  // connection (they are blocked while the session runs).
-  bool watchSignals = true;
-  // Translate CP437 output to UTF-8: a local ANSI session on a UTF-8 terminal.
-  bool utf8 = false;
-};
 
 // The line of the session a drop file describes: a DOOR32.SYS of comm type 2
 // whose handle is an open socket descriptor uses that socket (telnet); every
@@ -129,28 +124,60 @@ class Door {
   // The screen length of the caller (24 when the drop file gives none).
   int screenLength() const { return caller_.screenLength; }
 
-  // The inactivity limit (300 s by default).
+  // The inactivity limit (300 s by default). Tests set a short one: nothing
+  // else makes it strike within seconds.
   void SetInactivityLimit(std::chrono::seconds limit) { inactivity_ = limit; }
   // The caller's time left, counted from now (the drop file's minutes left
   // set it at the session's start; a drop file without them sets no limit).
+  // Tests set one of milliseconds, which the drop file's minutes cannot give.
   void SetTimeLeft(std::chrono::milliseconds left);
 
   // Hands the caller back: flushes, restores the terminal. Safe to call twice.
   void Close();
 
  private:
-  struct Io;
+  // The terminal's byte sink: drops everything once nothing may reach the
+  // caller, else buffers in the LineOutput and sends when it is full.
+  class Sink : public ByteSink {
+   public:
+    explicit Sink(Door& door) : door_(door) {}
+    void Write(std::string_view bytes) override;
+    void Flush() override;
+
+   private:
+    Door& door_;
+  };
+
   std::optional<char> WaitKey(std::string_view accepted, bool anyKey);
+  // One round of serving: waits at most `wait` for input or a signal, takes
+  // in what came, ends a lone ESC whose time is over.
+  void PollOnce(Milliseconds wait);
+  void ReadInput();
+  void TakeSignals();
+  void FlushOutput(Milliseconds stall);
+  // Nothing more can reach the caller.
+  bool Silent() const;
+  // No more keys will come: the input ended or the line is gone.
+  bool NoMoreInput() const { return lost_ || inputEnded_; }
+  bool TimeIsUp() const;
   // Ends the session with one line to the caller.
   void EndWithLine(SessionEnd reason, std::string_view line);
   void SetEnded(SessionEnd reason);
 
-  std::unique_ptr<Io> io_;
+  // The local screen before the door start, the caller's line after it.
+  std::unique_ptr<Transport> line_;
+  LineOutput output_;
+  KeyQueue keys_;
+  Sink sink_{*this};
   Terminal terminal_;
   DropInfo caller_;
   bool started_ = false;
+  bool lost_ = false;        // the caller's line is gone: nothing can reach the caller
+  bool inputEnded_ = false;  // no more keys will come (the output may still be read)
+  bool closed_ = false;      // the session was handed back
   SessionEnd ended_ = SessionEnd::kNone;
   std::chrono::seconds inactivity_{300};
+  std::optional<SteadyClock::time_point> timeUpAt_;
 };
 
 }  // namespace korvan::doorkit

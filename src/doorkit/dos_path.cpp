@@ -41,12 +41,6 @@ std::optional<std::string> FindEntry(const std::string& directory, std::string_v
   return best;
 }
 
-std::string JoinHost(const std::string& dir, std::string_view name) {
-  if (dir.empty()) return std::string(name);
-  if (dir.back() == '/') return dir + std::string(name);
-  return dir + "/" + std::string(name);
-}
-
 bool HasDrive(std::string_view p) {
   return p.size() >= 2 && p[1] == ':' &&
          ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
@@ -139,11 +133,8 @@ std::string DosPaths::ForWriting(std::string_view dosPath) const {
   bool unmapped = false;
   std::string host = Map(dosPath, unmapped);
   if (unmapped) return {};
-  std::size_t slash = host.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string() : host.substr(0, slash);
-  std::string name = slash == std::string::npos ? host : host.substr(slash + 1);
-  std::string resolvedDir = slash == std::string::npos ? std::string() : MatchCaseInsensitive(dir);
-  if (slash != std::string::npos && resolvedDir.empty()) resolvedDir = "/";
+  const std::string name = BaseNameOf(host);
+  const std::string resolvedDir = MatchCaseInsensitive(DirectoryOf(host));
   std::string exact = JoinHost(resolvedDir, name);
   if (Exists(exact)) return exact;
   if (auto match = FindEntry(resolvedDir, name)) return JoinHost(resolvedDir, *match);
@@ -155,6 +146,24 @@ std::string DosPaths::DriveVariable(std::string_view dosPath) {
   char letter = dosPath[0];
   if (letter >= 'a') letter = static_cast<char>(letter - 'a' + 'A');
   return std::string("KORVAN_DRIVE_") + letter;
+}
+
+std::string JoinHost(std::string_view directory, std::string_view name) {
+  std::string out(directory);
+  if (!out.empty() && out.back() != '/') out += '/';
+  out += name;
+  return out;
+}
+
+std::string DirectoryOf(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {};
+  return slash == 0 ? "/" : std::string(path.substr(0, slash));
+}
+
+std::string BaseNameOf(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 std::string JoinDos(std::string_view directory, std::string_view name) {

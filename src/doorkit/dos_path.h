@@ -27,8 +27,6 @@ class DosPaths {
   // Takes KORVAN_DRIVE_A .. KORVAN_DRIVE_Z from the environment.
   static DosPaths FromEnvironment(const EnvLookup& env);
 
-  void MapDrive(char letter, std::string hostDirectory);
-
   // The host path to open for reading: the existing file whose components
   // match, or the mapped path as formed when nothing matches (opening it then
   // fails). Empty when the path names a drive that is not mapped.
@@ -43,6 +41,7 @@ class DosPaths {
   static std::string DriveVariable(std::string_view dosPath);
 
  private:
+  void MapDrive(char letter, std::string hostDirectory);
   std::string Map(std::string_view dosPath, bool& unmapped) const;
 
   std::array<std::string, 26> drives_{};
@@ -51,6 +50,17 @@ class DosPaths {
 // dir + "\" + name, with no second separator when dir already ends in one
 // (an empty dir gives "\" + name, as on DOS).
 std::string JoinDos(std::string_view directory, std::string_view name);
+
+// dir + "/" + name, with no second separator when dir already ends in one;
+// an empty dir (the current directory) gives the name alone.
+std::string JoinHost(std::string_view directory, std::string_view name);
+
+// The directory of a host path: "/" for a file in the root, empty (the
+// current directory, as JoinHost takes it) for a name without a slash.
+std::string DirectoryOf(std::string_view path);
+
+// The last component of a host path: what follows its last slash.
+std::string BaseNameOf(std::string_view path);
 
 // Resolves a host path component by component: each component that does not
 // exist as spelled is replaced by the directory entry matching it

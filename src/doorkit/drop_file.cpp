@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/coding.h"
-#include "doorkit/record_file.h"
+#include "doorkit/file_io.h"
 #include "doorkit/text.h"
 
 namespace korvan::doorkit {
@@ -123,22 +123,6 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string JoinHost(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseName(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 // The directory's entries whose names satisfy `match`.
 template <typename Match>
 std::vector<std::string> EntriesMatching(const std::string& directory, Match match) {
@@ -153,33 +137,11 @@ std::vector<std::string> EntriesMatching(const std::string& directory, Match mat
   return names;
 }
 
-// The minutes left from the newest DORINFOn.DEF in `directory`, if any.
-std::optional<int> MinutesFromDorInfoBeside(const std::string& directory) {
-  auto names = EntriesMatching(directory, [](std::string_view name) {
-    return DropFormatFromName(name) == DropFormat::kDorInfo;
-  });
-  std::optional<std::string> newest;
-  long long newestTime = LLONG_MIN;
-  for (const std::string& name : names) {
-    struct stat st;
-    std::string path = JoinHost(directory, name);
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    long long time = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    if (time > newestTime) {
-      newestTime = time;
-      newest = path;
-    }
-  }
-  if (!newest) return std::nullopt;
-  std::string contents;
-  if (!ReadWholeFile(*newest, kMaxDropFileBytes, contents).ok()) return std::nullopt;
-  return ParseDorInfo(contents).minutesLeft;
-}
-
-}  // namespace
-
+// The format of a drop file by its file name (the last path component),
+// compared case-insensitively; DORINFOn.DEF for any n of one or more
+// characters. nullopt for any other name.
 std::optional<DropFormat> DropFormatFromName(std::string_view fileName) {
-  std::string name = UpperCase(BaseName(fileName));
+  std::string name = UpperCase(BaseNameOf(fileName));
   if (name == "DOOR32.SYS") return DropFormat::kDoor32;
   if (name == "EXITINFO.BBS") return DropFormat::kExitInfo;
   if (name == "DOOR.SYS") return DropFormat::kDoorSys;
@@ -265,6 +227,7 @@ DropInfo ParseDorInfo(std::string_view bytes) {
   return info;
 }
 
+// Damaged when the file is shorter than the older form.
 Status ParseExitInfo(std::string_view bytes, DropInfo& info) {
   if (bytes.size() < kExitInfoOldSize) {
     return Status::Damaged("EXITINFO.BBS holds " + std::to_string(bytes.size()) +
@@ -288,6 +251,31 @@ Status ParseExitInfo(std::string_view bytes, DropInfo& info) {
   info.screenLength = kDefaultScreenLength;
   return Status::Ok();
 }
+
+// The minutes left from the newest DORINFOn.DEF in `directory`, if any.
+std::optional<int> MinutesFromDorInfoBeside(const std::string& directory) {
+  auto names = EntriesMatching(directory, [](std::string_view name) {
+    return DropFormatFromName(name) == DropFormat::kDorInfo;
+  });
+  std::optional<std::string> newest;
+  long long newestTime = LLONG_MIN;
+  for (const std::string& name : names) {
+    struct stat st;
+    std::string path = JoinHost(directory, name);
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    long long time = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    if (time > newestTime) {
+      newestTime = time;
+      newest = path;
+    }
+  }
+  if (!newest) return std::nullopt;
+  std::string contents;
+  if (!ReadRegularFile(*newest, kMaxDropFileBytes, contents).ok()) return std::nullopt;
+  return ParseDorInfo(contents).minutesLeft;
+}
+
+}  // namespace
 
 Status ParseDropFile(DropFormat format, std::string_view bytes, DropInfo& info) {
   std::string path = info.path;
@@ -346,10 +334,10 @@ Status ReadDropFile(const EnvLookup& env, const std::string& directory, DropInfo
     return Status::NotFound("Cannot read the drop file " + path + ": a directory");
 
   std::string contents;
-  Status read = ReadWholeFile(path, kMaxDropFileBytes, contents);
+  Status read = ReadRegularFile(path, kMaxDropFileBytes, contents);
   if (!read.ok()) {
     std::string why = read.message();
-    // ReadWholeFile names the file itself; keep one line.
+    // ReadRegularFile names the file itself; keep one line.
     return read.IsNotFound()
                ? Status::NotFound("Cannot read the drop file: " + why)
                : Status::IoError(read.errorNumber(), "Cannot read the drop file: " + why);

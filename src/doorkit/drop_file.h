@@ -1,12 +1,13 @@
 #pragma once
 // The BBS drop files: DOOR32.SYS, EXITINFO.BBS, DOOR.SYS and DORINFOn.DEF.
 //
-// One pure parser per format, from the file's bytes to a DropInfo, and a
-// finder that locates the drop file of a session. The text formats are read
-// tolerantly: lines end in LF or CR LF, blank lines keep their line number,
-// missing lines give the defaults, overlong lines are cut, numbers are read
-// from their leading digits. Values that no real session can have (negative
-// or huge minutes, a silly screen length, negative counters) are clamped.
+// A pure parser from a drop file's bytes to a DropInfo, and a finder that
+// locates, reads and parses the drop file of a session. The text formats
+// are read tolerantly: lines end in LF or CR LF, blank lines keep their line
+// number, missing lines give the defaults, overlong lines are cut, numbers
+// are read from their leading digits. Values that no real session can have
+// (negative or huge minutes, a silly screen length, negative counters) are
+// clamped.
 
 #include <optional>
 #include <string>
@@ -32,27 +33,20 @@ constexpr std::size_t kExitInfoOldSize = 1493;
 // Both forms begin with the connect speed, 0 for a local caller.
 constexpr std::size_t kExitInfoBaud = 0;
 
-// The format of a drop file by its file name (the last path component),
-// compared case-insensitively; DORINFOn.DEF for any n of one or more
-// characters. nullopt for any other name.
-std::optional<DropFormat> DropFormatFromName(std::string_view fileName);
-
-DropInfo ParseDoor32Sys(std::string_view bytes);
-DropInfo ParseDoorSys(std::string_view bytes);
-DropInfo ParseDorInfo(std::string_view bytes);
-// Damaged when the file is shorter than the older form.
-Status ParseExitInfo(std::string_view bytes, DropInfo& info);
-
-// Parses by format. DropInfo::path is left as it was.
+// Parses a drop file of `format` from its bytes. DropInfo::path is left as
+// it was. Only EXITINFO.BBS can fail: Damaged when it is shorter than the
+// older form, and `info` is then left as it was.
 Status ParseDropFile(DropFormat format, std::string_view bytes, DropInfo& info);
 
 // Finds, reads and parses the session's drop file: the file named by
-// KORVAN_DROPFILE when that is set and not empty, else the first of
-// DOOR32.SYS, EXITINFO.BBS, DOOR.SYS, DORINFO1.DEF found case-insensitively
-// in `directory` (a host path; empty for the current directory). With
-// EXITINFO.BBS, the minutes left come from a DORINFOn.DEF in the same
-// directory when there is one (the most recently written). On failure the
-// message is one line that says what was looked for.
+// KORVAN_DROPFILE when that is set and not empty (its last component says
+// the format, compared case-insensitively: DORINFOn.DEF for any n of digits
+// and letters), else the first of DOOR32.SYS, EXITINFO.BBS, DOOR.SYS,
+// DORINFO1.DEF found case-insensitively in `directory` (a host path; empty
+// for the current directory). With EXITINFO.BBS, the minutes left come from
+// a DORINFOn.DEF in the same directory when there is one (the most recently
+// written). On failure the message is one line that says what was looked
+// for.
 Status ReadDropFile(const EnvLookup& env, const std::string& directory, DropInfo& info);
 
 }  // namespace korvan::doorkit

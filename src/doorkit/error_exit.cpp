@@ -1,6 +1,15 @@
 #include "doorkit/error_exit.h"
 
 namespace korvan::doorkit {
+namespace {
+
+int ErrorExitCode(const Status& status) {
+  int number = status.errorNumber();
+  if (number < 1) return 1;
+  return number > 255 ? 255 : number;
+}
+
+}  // namespace
 
 std::string ErrorExitLine(const Status& status) {
   std::string line = "Error " + std::to_string(ErrorExitCode(status)) + ": " + status.message();
@@ -9,12 +18,6 @@ std::string ErrorExitLine(const Status& status) {
     if (c == '\r' || c == '\n') c = ' ';
   }
   return line;
-}
-
-int ErrorExitCode(const Status& status) {
-  int number = status.errorNumber();
-  if (number < 1) return 1;
-  return number > 255 ? 255 : number;
 }
 
 int ErrorExit(Door& door, const Status& status) {

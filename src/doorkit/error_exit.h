@@ -13,11 +13,9 @@ namespace korvan::doorkit {
 // "Error 100: cannot read /srv/pb/BINLOG.PB: Input/output error".
 std::string ErrorExitLine(const Status& status);
 
-// The exit code of the error exit: the error number, within 1 .. 255.
-int ErrorExitCode(const Status& status);
-
 // Writes the line (to the caller during a session, else to the local
-// screen), hands the caller back and returns the exit code.
+// screen), hands the caller back and returns the exit code: the error
+// number, within 1 .. 255.
 int ErrorExit(Door& door, const Status& status);
 
 }  // namespace korvan::doorkit

@@ -1,11 +1,10 @@
 #include "doorkit/record_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace korvan::doorkit {
 namespace {
@@ -18,53 +17,18 @@ std::string Describe(const std::string& what, const std::string& path, int err) 
 
 }  // namespace
 
-int ErrorNumberFor(int err, bool writing) {
-  switch (err) {
-    case ENOENT:
-      return kErrFileNotFound;
-    case ENOTDIR:
-      return kErrPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return kErrAccessDenied;
-    default:
-      return writing ? kErrDiskWrite : kErrDiskRead;
-  }
-}
-
-RecordReader::~RecordReader() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 Status RecordReader::Open(const std::string& hostPath, std::size_t recordSize) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.Close();
   path_ = hostPath;
   recordSize_ = recordSize == 0 ? 1 : recordSize;
   fileSize_ = recordCount_ = delivered_ = 0;
   begin_ = end_ = 0;
   status_ = Status::Ok();
   if (hostPath.empty()) return Status::NotFound("cannot open (no path)");
-  // O_NONBLOCK: opening a named pipe for reading would wait for a writer
-  // before fstat() could tell that it is no file. It is cleared again for
-  // the reads (a regular file ignores it anyway).
-  int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    int err = errno;
-    if (err == ENOENT || err == ENOTDIR)
-      return Status::NotFound(Describe("cannot open", hostPath, err));
-    return Status::IoError(ErrorNumberFor(err, false), Describe("cannot open", hostPath, err));
-  }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return Status::IoError(kErrAccessDenied, "cannot open " + hostPath + ": not a regular file");
-  }
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  fd_ = fd;
-  fileSize_ = static_cast<std::uint64_t>(st.st_size);
+  OpenedFile file = OpenRegularFile(hostPath);
+  if (!file.status.ok()) return file.status;
+  fd_ = std::move(file.fd);
+  fileSize_ = file.size;
   recordCount_ = fileSize_ / recordSize_;
   // Room for as many whole records as fit in kBufferBytes (at least one),
   // but no more than the file has.
@@ -89,7 +53,7 @@ bool RecordReader::Fill() {
   while (end_ < recordSize_) {
     std::size_t room = bufferSize_ - end_;
     if (unread < room) room = static_cast<std::size_t>(unread);
-    ssize_t got = ::read(fd_, buffer_.get() + end_, room);
+    ssize_t got = ::read(fd_.get(), buffer_.get() + end_, room);
     if (got < 0) {
       if (errno == EINTR) continue;
       status_ =
@@ -108,20 +72,8 @@ bool RecordReader::Fill() {
 }
 
 bool RecordReader::Refill() {
-  if (fd_ < 0 || !status_.ok() || delivered_ >= recordCount_) return false;
+  if (!fd_.valid() || !status_.ok() || delivered_ >= recordCount_) return false;
   return Fill();
-}
-
-Status ReadWholeFile(const std::string& hostPath, std::size_t maxBytes, std::string& contents) {
-  contents.clear();
-  RecordReader reader;
-  Status opened = reader.Open(hostPath, 1);
-  if (!opened.ok()) return opened;
-  Bytes byte;
-  while (contents.size() < maxBytes && reader.Next(byte)) {
-    contents.push_back(static_cast<char>(byte[0]));
-  }
-  return reader.status();
 }
 
 }  // namespace korvan::doorkit

@@ -12,13 +12,13 @@
 
 #include "base/coding.h"
 #include "base/status.h"
+#include "doorkit/file_io.h"
 
 namespace korvan::doorkit {
 
 class RecordReader {
  public:
   RecordReader() = default;
-  ~RecordReader();
   RecordReader(const RecordReader&) = delete;
   RecordReader& operator=(const RecordReader&) = delete;
 
@@ -30,7 +30,6 @@ class RecordReader {
   std::uint64_t fileSize() const { return fileSize_; }
   std::uint64_t recordCount() const { return recordCount_; }
   std::uint64_t tailBytes() const { return fileSize_ - recordCount_ * recordSize_; }
-  const std::string& path() const { return path_; }
 
   // The next whole record; false after the last one or on a read error
   // (status() then tells which).
@@ -49,7 +48,7 @@ class RecordReader {
   bool Refill();
   bool Fill();
 
-  int fd_ = -1;
+  FileDescriptor fd_;
   std::string path_;
   std::size_t recordSize_ = 1;
   std::uint64_t fileSize_ = 0;
@@ -61,11 +60,5 @@ class RecordReader {
   std::size_t end_ = 0;
   Status status_;
 };
-
-// Reads a whole file of at most maxBytes (a longer file is cut there).
-Status ReadWholeFile(const std::string& hostPath, std::size_t maxBytes, std::string& contents);
-
-// The error number for an errno value of a failed open, read or write.
-int ErrorNumberFor(int err, bool writing);
 
 }  // namespace korvan::doorkit

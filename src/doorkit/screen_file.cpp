@@ -1,11 +1,11 @@
 #include "doorkit/screen_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+
+#include "doorkit/file_io.h"
 
 namespace korvan::doorkit {
 namespace {
@@ -13,20 +13,6 @@ namespace {
 // Small enough that a stop key is seen soon on a slow line.
 constexpr std::size_t kChunkBytes = 256;
 constexpr char kEndOfFile = '\x1a';
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Tells which bytes of an AVATAR file are text and which are the binary
 // arguments of a command (a cursor column of 26 is a ^Z byte, a row of 10 a
@@ -121,16 +107,9 @@ ScreenFileResult ShowScreenFile(Door& door, const DosPaths& paths, std::string_v
   if (!NamesItsOwnFile(name)) dosName += screenExt;
   std::string host = paths.ForReading(dosName);
   if (host.empty()) return ScreenFileResult::kNotOpened;
-  // O_NONBLOCK: a named pipe would otherwise hold the open until a writer
-  // comes, with the caller waiting; only a regular file is shown.
-  FileDescriptor file(::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  struct stat st;
-  if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    return ScreenFileResult::kNotOpened;
-  }
-  if (int flags = ::fcntl(file.get(), F_GETFL); flags >= 0) {
-    ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
-  }
+  // Only a regular file is shown.
+  OpenedFile file = OpenRegularFile(host);
+  if (!file.status.ok()) return ScreenFileResult::kNotOpened;
 
   Terminal& terminal = door.terminal();
   // A full screen leaves its last line to the prompt.
@@ -139,7 +118,7 @@ ScreenFileResult ShowScreenFile(Door& door, const DosPaths& paths, std::string_v
   AvatarScanner scanner(terminal.emulation() == Emulation::kAvatar);
   char buffer[4096];
   for (;;) {
-    ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+    ssize_t got = ::read(file.fd.get(), buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;  // end of file, or a read error: show what came
     std::string_view data(buffer, static_cast<std::size_t>(got));

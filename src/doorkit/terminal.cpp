@@ -70,7 +70,8 @@ void Terminal::SendAttribute() {
     if (blink) bytes += std::string{kAvatarCommand, '\x02'};
     sink_->Write(bytes);
   } else {
-    // A reset first: terminals of the DOS era know no SGR 22 or 25.
+    // A reset first: ANSI.SYS and the terminals modelled on it know no SGR 22
+    // or 25, so bold and blinking end only with a reset.
     std::string sgr = "\x1b[0;";
     if (colour & 8) sgr += "1;";
     if (blink) sgr += "5;";

@@ -37,7 +37,6 @@ class Terminal {
 
   Emulation emulation() const { return emulation_; }
   void SetEmulation(Emulation emulation);
-  void SetSink(ByteSink& sink) { sink_ = &sink; }
 
   // Column and row count from 1 (ANSI ESC[row;colH, AVATAR ^V^H row col).
   void GotoXY(int column, int row);

@@ -6,7 +6,7 @@
 
 #include "doorkit/control_file.h"
 #include "doorkit/dos_path.h"
-#include "doorkit/record_file.h"
+#include "doorkit/file_io.h"
 
 namespace korvan {
 namespace {
@@ -102,7 +102,7 @@ ConfigOutcome ReadConfigFile(const RunContext& run, Settings& settings,
   std::string path = run.paths.ForReading(doorkit::JoinDos(run.programDir, "korvan.cfg"));
   std::string contents;
   NumericTexts numbers;
-  if (doorkit::ReadWholeFile(path, kMaxConfigBytes, contents).ok()) {
+  if (doorkit::ReadRegularFile(path, kMaxConfigBytes, contents).ok()) {
     doorkit::ControlFileParser parser(contents, path);
     doorkit::ControlPair pair;
     for (;;) {

@@ -79,11 +79,8 @@ int RunExclude(Program& program, doorkit::Door& door) {
   if (!status.ok()) return EndWithError(door, status);
   program.run.userFileDir = program.system.config.userFileDir;
   door.terminal().Clear();
-  status = StartExclusionFile(program.run);
-  if (status.ok()) {
-    status = ScanUsers(program.run, program.settings, CallerOf(door), program.exclude,
-                       program.system, program.stats, program.standing, door.terminal());
-  }
+  status = ScanUsers(program.run, program.settings, CallerOf(door), program.exclude, program.system,
+                     program.stats, program.standing, door.terminal());
   if (!status.ok()) return EndWithError(door, status);
   WriteExitScreen(door, program.system.config.bbsName);
   return kExitNormal;

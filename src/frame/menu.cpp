@@ -13,8 +13,8 @@ namespace {
 constexpr std::string_view kStopKeys = "sS";
 constexpr std::string_view kMenuScreen = "Korvan";
 
-// The screen-file names as the sysop's files are named; DOS matched them
-// without regard to case, and so does the kit.
+// The screen-file names as the sysop's files are named; the kit matches them
+// without regard to case, as DOS does.
 constexpr std::array<std::pair<char, std::string_view>, 22> kScreenFiles = {{
     {'1', "korvan-1"}, {'2', "korvan-2"}, {'3', "korvan-3"}, {'4', "korvan-4"}, {'5', "korvan-5"},
     {'6', "korvan-6"}, {'7', "korvan-7"}, {'F', "korvan-F"}, {'G', "korvan-g"}, {'M', "korvan-M"},

@@ -11,97 +11,157 @@
 #include <ctime>
 #include <ostream>
 
+#include "doorkit/dos_path.h"
 #include "doorkit/record_file.h"
 #include "store/snapshot_records.h"
 
 namespace korvan {
 namespace {
 
-using doorkit::ErrorNumberFor;
 using doorkit::JoinDos;
+using doorkit::JoinHost;
+using doorkit::WriteError;
 
-constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::string_view kJournalHeader = "KORVAN snapshot journal";
 constexpr std::string_view kJournalEnd = "end";
 constexpr std::size_t kJournalMaxBytes = 8192;
 // How long a run waits for another node's save or load before it gives up.
 constexpr auto kLockWait = std::chrono::seconds(10);
 
-// Hands each table entry of file `file` to `visit`, in file order. Works on
-// a const Statistics (saving) and a mutable one (loading) alike.
-template <class Stats, class Visit>
-void ForEachRecord(std::size_t file, Stats& s, Visit&& visit) {
-  auto list = [&](auto& top) {
-    for (auto& entry : top.entries) visit(entry);
-  };
-  switch (file) {
-    case 0:
-      for (auto& group : s.monthActivity) {
-        for (std::size_t month = 1; month <= 12; ++month) visit(group[month]);
-      }
-      break;
-    case 1:
-      visit(s.callsBySpeed);
-      break;
-    case 2:
-    case 14:
-      for (auto& entry : s.recent) visit(entry);
-      break;
-    case 3:
-      visit(s.totals);
-      break;
-    case 4:
-      list(s.topMessages);
-      break;
-    case 5:
-      list(s.topDownloads);
-      break;
-    case 6:
-      list(s.topUploads);
-      break;
-    case 7:
-      list(s.topDownloadKB);
-      break;
-    case 8:
-      list(s.topUploadKB);
-      break;
-    case 9:
-      list(s.topCalls);
-      break;
-    case 10:
-      list(s.topOnlineTime);
-      break;
-    case 11:
-      for (std::size_t k = 1; k <= static_cast<std::size_t>(kLevels); ++k) visit(s.levels[k]);
-      break;
-    case 12:
-      visit(s.ages);
-      break;
-    case 13:
-      for (auto& entry : s.birthdays) visit(entry);
-      break;
-    case 15:
-      list(s.topAbsent);
-      break;
-    default:
-      break;
+// The records of each file and where they stand in the tables: Walk hands
+// the table entries to `visit` one by one, in file order, for the const
+// tables of a save and the mutable ones of a load alike; kSize is the size
+// of one record, kCount the number of records.
+
+// One table that is one record.
+template <auto kTable, std::size_t kRecordSize>
+struct OneRecord {
+  static constexpr std::size_t kSize = kRecordSize;
+  static constexpr std::size_t kCount = 1;
+  template <class Stats, class Visit>
+  static void Walk(Stats& s, Visit&& visit) {
+    visit(s.*kTable);
   }
+};
+
+// The type of a table, from the pointer to it.
+template <class Member>
+struct TableOf;
+template <class Table>
+struct TableOf<Table Statistics::*> {
+  using Type = Table;
+};
+
+// A table whose every entry is a record, from the first.
+template <auto kTable, std::size_t kRecordSize>
+struct EveryEntry {
+  static constexpr std::size_t kSize = kRecordSize;
+  static constexpr std::size_t kCount = std::tuple_size_v<typename TableOf<decltype(kTable)>::Type>;
+  template <class Stats, class Visit>
+  static void Walk(Stats& s, Visit&& visit) {
+    for (auto& entry : s.*kTable) visit(entry);
+  }
+};
+
+// A top list: its entries 0..15.
+template <TopList Statistics::*kList>
+struct TopRecords {
+  static constexpr std::size_t kSize = kTopEntrySize;
+  static constexpr std::size_t kCount = std::tuple_size_v<decltype(TopList::entries)>;
+  template <class Stats, class Visit>
+  static void Walk(Stats& s, Visit&& visit) {
+    for (auto& entry : (s.*kList).entries) visit(entry);
+  }
+};
+
+// MonthActivity: group 0 months 1..12, then group 1, ... group 6.
+struct MonthRecords {
+  static constexpr std::size_t kSize = kMonthCellSize;
+  static constexpr std::size_t kCount = kMonthGroups * 12;
+  template <class Stats, class Visit>
+  static void Walk(Stats& s, Visit&& visit) {
+    for (auto& group : s.monthActivity) {
+      for (std::size_t month = 1; month <= 12; ++month) visit(group[month]);
+    }
+  }
+};
+
+// LevelTable: entries 1..34.
+struct LevelRecords {
+  static constexpr std::size_t kSize = kLevelEntrySize;
+  static constexpr std::size_t kCount = kLevels;
+  template <class Stats, class Visit>
+  static void Walk(Stats& s, Visit&& visit) {
+    for (std::size_t k = 1; k <= kCount; ++k) visit(s.levels[k]);
+  }
+};
+
+using SpeedRecords = OneRecord<&Statistics::callsBySpeed, kCallsBySpeedSize>;
+using RecentRecords = EveryEntry<&Statistics::recent, kRecentEntrySize>;
+using TotalsRecords = OneRecord<&Statistics::totals, kSystemTotalsSize>;
+using AgeRecords = OneRecord<&Statistics::ages, kAgeStatsSize>;
+using BirthdayRecords = EveryEntry<&Statistics::birthdays, kBirthdayEntrySize>;
+
+// One file of the snapshot: its layout and the coding of its records.
+struct FileCodec {
+  SnapshotFile layout;
+  // Writes the records into `out`, which holds recordSize * records bytes.
+  void (*encode)(const Statistics& stats, MutableBytes out);
+  // Fills the entries of the first `count` records of `in`.
+  void (*decode)(Bytes in, std::size_t count, Statistics& stats);
+};
+
+template <class Records>
+void EncodeRecords(const Statistics& stats, MutableBytes out) {
+  std::size_t index = 0;
+  Records::Walk(stats, [&](const auto& entry) {
+    EncodeRecord(out.subspan(index * Records::kSize, Records::kSize), entry);
+    ++index;
+  });
 }
 
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+template <class Records>
+void DecodeRecords(Bytes in, std::size_t count, Statistics& stats) {
+  std::size_t index = 0;
+  Records::Walk(stats, [&](auto& entry) {
+    if (index >= count) return;
+    DecodeRecord(in.subspan(index * Records::kSize, Records::kSize), entry);
+    ++index;
+  });
 }
 
-std::string BaseOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+template <class Records>
+constexpr FileCodec Codec(std::string_view name) {
+  return {
+      {name, Records::kSize, Records::kCount}, &EncodeRecords<Records>, &DecodeRecords<Records>};
 }
 
-std::string InDirectory(const std::string& dir, const std::string& base) {
-  return dir == "/" ? "/" + base : dir + "/" + base;
+// The snapshot's files in the order they are written and loaded.
+constexpr std::array<FileCodec, kSnapshotFileCount> kFiles = {{
+    Codec<MonthRecords>("KORVAN.$$1"),
+    Codec<SpeedRecords>("KORVAN.$$2"),
+    Codec<RecentRecords>("KORVAN.$$3"),
+    Codec<TotalsRecords>("KORVAN.$$4"),
+    Codec<TopRecords<&Statistics::topMessages>>("KORVAN.$$5"),
+    Codec<TopRecords<&Statistics::topDownloads>>("KORVAN.$$6"),
+    Codec<TopRecords<&Statistics::topUploads>>("KORVAN.$$7"),
+    Codec<TopRecords<&Statistics::topDownloadKB>>("KORVAN.$$8"),
+    Codec<TopRecords<&Statistics::topUploadKB>>("KORVAN.$$9"),
+    Codec<TopRecords<&Statistics::topCalls>>("KORVAN.$10"),
+    Codec<TopRecords<&Statistics::topOnlineTime>>("KORVAN.$11"),
+    Codec<LevelRecords>("KORVAN.$12"),
+    Codec<AgeRecords>("KORVAN.$13"),
+    Codec<BirthdayRecords>("KORVAN.$14"),
+    // The recent table once more, the same bytes as KORVAN.$$3; loaded
+    // after it, so this copy is the one that counts.
+    Codec<RecentRecords>("KORVAN.$15"),
+    Codec<TopRecords<&Statistics::topAbsent>>("KORVAN.$16"),
+}};
+
+constexpr std::array<SnapshotFile, kSnapshotFileCount> Layouts() {
+  std::array<SnapshotFile, kSnapshotFileCount> layouts{};
+  for (std::size_t i = 0; i < kFiles.size(); ++i) layouts[i] = kFiles[i].layout;
+  return layouts;
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -110,7 +170,7 @@ bool IsRegularFile(const std::string& path) {
 }
 
 Status FileError(std::string_view what, const std::string& path, int err) {
-  return Status::IoError(ErrorNumberFor(err, true),
+  return Status::IoError(doorkit::ErrorNumberFor(err, true),
                          std::string(what) + " " + path + ": " + std::strerror(err));
 }
 
@@ -118,55 +178,35 @@ void Report(const RunContext& run, const std::string& line) {
   if (run.diagnostics != nullptr) *run.diagnostics << line << '\n';
 }
 
-// Makes the renames and removals in `dir` durable. Best effort: some file
-// systems cannot sync a directory, and nothing better can be done then.
-void SyncDirectory(const std::string& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
-}
-
 // The advisory lock on KORVAN.LCK, held until destruction.
 class SnapshotLock {
  public:
-  SnapshotLock() = default;
-  ~SnapshotLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-  SnapshotLock(const SnapshotLock&) = delete;
-  SnapshotLock& operator=(const SnapshotLock&) = delete;
-
   // Opens the lock file, creating it when the directory allows, and waits
   // for the lock. An existing lock file that this user may only read (made
   // by another node's user) serves as well: flock() needs no write access.
   Status Acquire(const std::string& path, bool exclusive) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return FileError("cannot open lock file", path, errno);
+    doorkit::FileDescriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (!fd.valid()) fd = doorkit::FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) return FileError("cannot open lock file", path, errno);
     auto deadline = std::chrono::steady_clock::now() + kLockWait;
     const int operation = (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    while (::flock(fd, operation) != 0) {
+    while (::flock(fd.get(), operation) != 0) {
       int err = errno;
       if (err == EINTR) continue;
-      if (err != EWOULDBLOCK) {
-        ::close(fd);
-        return FileError("cannot lock", path, err);
-      }
+      if (err != EWOULDBLOCK) return FileError("cannot lock", path, err);
       if (std::chrono::steady_clock::now() >= deadline) {
-        ::close(fd);
         return Status::IoError(kErrAccessDenied,
                                "cannot lock " + path + ": another KORVAN process holds it");
       }
       struct timespec pause = {0, 1000000};  // 1 ms
       ::nanosleep(&pause, nullptr);
     }
-    fd_ = fd;
+    fd_ = std::move(fd);
     return Status::Ok();
   }
 
  private:
-  int fd_ = -1;
+  doorkit::FileDescriptor fd_;  // closing it releases the lock
 };
 
 // What a committed save still has to rename: temporary and final names,
@@ -194,7 +234,7 @@ std::string JournalText(const std::vector<Journal::Entry>& entries) {
 bool ReadJournal(const std::string& path, Journal& journal) {
   journal = Journal{};
   std::string text;
-  if (!doorkit::ReadWholeFile(path, kJournalMaxBytes, text).ok()) return false;
+  if (!doorkit::ReadRegularFile(path, kJournalMaxBytes, text).ok()) return false;
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -218,17 +258,17 @@ bool ReadJournal(const std::string& path, Journal& journal) {
     if (temp == "." || temp == ".." || final == "." || final == "..") return false;
     journal.entries.push_back({temp, final});
   }
-  journal.directory = DirectoryOf(path);
+  journal.directory = doorkit::DirectoryOf(path);
   return true;
 }
 
 // The file to read for `finalPath`: the journal's temporary while it still
 // exists, the file itself otherwise.
 std::string ViewOf(const Journal& journal, const std::string& finalPath) {
-  std::string base = BaseOf(finalPath);
+  std::string base = doorkit::BaseNameOf(finalPath);
   for (const Journal::Entry& e : journal.entries) {
     if (e.finalName != base) continue;
-    std::string temp = InDirectory(journal.directory, e.tempName);
+    std::string temp = JoinHost(journal.directory, e.tempName);
     if (IsRegularFile(temp)) return temp;
   }
   return finalPath;
@@ -239,7 +279,7 @@ struct PendingFile {
   std::string name;
   std::string finalPath;
   std::string tempPath;
-  std::vector<std::uint8_t> contents;
+  std::string contents;
 };
 
 std::string HostPath(const RunContext& run, std::string_view name, bool writing) {
@@ -255,50 +295,28 @@ Status MakePending(const RunContext& run, std::string_view name, PendingFile& fi
                            "cannot write " + JoinDos(run.programDir, name) + ": drive " +
                                doorkit::DosPaths::DriveVariable(run.programDir) + " not set");
   }
-  file.tempPath = file.finalPath + std::string(kTempSuffix);
+  file.tempPath = doorkit::TemporaryFor(file.finalPath);
   return Status::Ok();
 }
 
-int Injected(const SaveFault& fault, const std::string& name, SaveStep step) {
-  return fault ? fault(name, step) : 0;
+// The save's fault hook for the steps on one file.
+doorkit::WriteFault StepsOf(const SaveFault& fault, const PendingFile& file) {
+  if (!fault) return {};
+  return [&fault, &file](SaveStep step) { return fault(file.name, step); };
 }
 
-int WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return ENOSPC;
-    done += static_cast<std::size_t>(n);
+// What a failed step of writing `file` reports.
+Status WriteFailure(const PendingFile& file, const WriteError& error) {
+  switch (error.step) {
+    case SaveStep::kCreate:
+      return FileError("cannot create", file.tempPath, error.err);
+    case SaveStep::kWrite:
+    case SaveStep::kSync:
+      return FileError("cannot write", file.tempPath, error.err);
+    case SaveStep::kRename:
+      break;
   }
-  return 0;
-}
-
-// Writes the file's temporary and syncs it to the disk.
-Status WriteTemporary(const PendingFile& file, const SaveFault& fault) {
-  int err = Injected(fault, file.name, SaveStep::kCreate);
-  int fd = -1;
-  if (err == 0) {
-    fd = ::open(file.tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) err = errno;
-  }
-  if (err != 0) return FileError("cannot create", file.tempPath, err);
-  err = Injected(fault, file.name, SaveStep::kWrite);
-  if (err == 0) err = WriteAll(fd, file.contents);
-  if (err == 0) err = Injected(fault, file.name, SaveStep::kSync);
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) return FileError("cannot write", file.tempPath, err);
-  return Status::Ok();
-}
-
-int RenameInto(const PendingFile& file, const SaveFault& fault) {
-  int err = Injected(fault, file.name, SaveStep::kRename);
-  if (err == 0 && ::rename(file.tempPath.c_str(), file.finalPath.c_str()) != 0) err = errno;
-  return err;
+  return FileError("cannot rename to", file.finalPath, error.err);
 }
 
 void RemoveTemporaries(const std::vector<PendingFile>& files) {
@@ -311,38 +329,18 @@ Status RecoverLocked(const std::string& journalPath, const std::vector<PendingFi
   Journal journal;
   if (ReadJournal(journalPath, journal)) {
     for (const Journal::Entry& e : journal.entries) {
-      std::string temp = InDirectory(journal.directory, e.tempName);
+      std::string temp = JoinHost(journal.directory, e.tempName);
       if (!IsRegularFile(temp)) continue;  // renamed before the interruption
-      std::string target = InDirectory(journal.directory, e.finalName);
+      std::string target = JoinHost(journal.directory, e.finalName);
       if (::rename(temp.c_str(), target.c_str()) != 0) {
         return FileError("cannot complete the snapshot: rename to", target, errno);
       }
     }
-    SyncDirectory(journal.directory);
+    doorkit::SyncDirectory(journal.directory);
   }
-  if (::unlink(journalPath.c_str()) == 0) SyncDirectory(DirectoryOf(journalPath));
-  ::unlink((journalPath + std::string(kTempSuffix)).c_str());
+  if (::unlink(journalPath.c_str()) == 0) doorkit::SyncDirectory(doorkit::DirectoryOf(journalPath));
+  ::unlink(doorkit::TemporaryFor(journalPath).c_str());
   RemoveTemporaries(ownFiles);
-  return Status::Ok();
-}
-
-// The sixteen binary files and the stamp, in the order they are renamed;
-// their contents only when `stats` is given.
-Status CollectFiles(const RunContext& run, const Statistics* stats,
-                    std::vector<PendingFile>& files) {
-  files.clear();
-  files.resize(kSnapshotFiles.size() + 1);
-  for (std::size_t i = 0; i < kSnapshotFiles.size(); ++i) {
-    Status made = MakePending(run, kSnapshotFiles[i].name, files[i]);
-    if (!made.ok()) return made;
-    if (stats != nullptr) files[i].contents = EncodeSnapshotFile(i, *stats);
-  }
-  Status made = MakePending(run, kUpdateStampName, files.back());
-  if (!made.ok()) return made;
-  if (stats != nullptr) {
-    std::string stamp = FormatUpdateStamp(run.runDate);
-    files.back().contents.assign(stamp.begin(), stamp.end());
-  }
   return Status::Ok();
 }
 
@@ -351,39 +349,49 @@ std::string TwoDigits(int value) {
   return value < 10 ? "0" + text : text;
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> EncodeSnapshotFile(std::size_t file, const Statistics& stats) {
-  if (file >= kSnapshotFiles.size()) return {};
-  const SnapshotFile& layout = kSnapshotFiles[file];
-  std::vector<std::uint8_t> bytes(layout.recordSize * layout.records, 0);
-  std::size_t index = 0;
-  ForEachRecord(file, stats, [&](const auto& entry) {
-    if (index >= layout.records) return;
-    EncodeRecord(MutableBytes(bytes).subspan(index * layout.recordSize, layout.recordSize), entry);
-    ++index;
-  });
-  return bytes;
-}
-
-std::size_t DecodeSnapshotFile(std::size_t file, Bytes contents, Statistics& stats) {
-  if (file >= kSnapshotFiles.size()) return 0;
-  const SnapshotFile& layout = kSnapshotFiles[file];
-  std::size_t available = contents.size() / layout.recordSize;
-  if (available > layout.records) available = layout.records;
-  std::size_t index = 0;
-  ForEachRecord(file, stats, [&](auto& entry) {
-    if (index >= available) return;
-    DecodeRecord(contents.subspan(index * layout.recordSize, layout.recordSize), entry);
-    ++index;
-  });
-  return available;
-}
-
+// "date: DD.MM.YYYY clock : HH:MM" followed by CR LF.
 std::string FormatUpdateStamp(const doorkit::DateTime& runDate) {
   return "date: " + TwoDigits(runDate.day) + "." + TwoDigits(runDate.month) + "." +
          std::to_string(runDate.year) + " clock : " + TwoDigits(runDate.hour) + ":" +
          TwoDigits(runDate.minute) + "\r\n";
+}
+
+// The sixteen binary files and the stamp, in the order they are renamed.
+Status CollectFiles(const RunContext& run, const Statistics& stats,
+                    std::vector<PendingFile>& files) {
+  files.clear();
+  files.resize(kFiles.size() + 1);
+  for (std::size_t i = 0; i < kFiles.size(); ++i) {
+    Status made = MakePending(run, kFiles[i].layout.name, files[i]);
+    if (!made.ok()) return made;
+    std::vector<std::uint8_t> bytes = EncodeSnapshotFile(i, stats);
+    files[i].contents.assign(bytes.begin(), bytes.end());
+  }
+  Status made = MakePending(run, kUpdateStampName, files.back());
+  if (!made.ok()) return made;
+  files.back().contents = FormatUpdateStamp(run.runDate);
+  return Status::Ok();
+}
+
+}  // namespace
+
+constinit const std::array<SnapshotFile, kSnapshotFileCount> kSnapshotFiles = Layouts();
+
+std::vector<std::uint8_t> EncodeSnapshotFile(std::size_t file, const Statistics& stats) {
+  if (file >= kFiles.size()) return {};
+  const FileCodec& codec = kFiles[file];
+  std::vector<std::uint8_t> bytes(codec.layout.recordSize * codec.layout.records, 0);
+  codec.encode(stats, bytes);
+  return bytes;
+}
+
+std::size_t DecodeSnapshotFile(std::size_t file, Bytes contents, Statistics& stats) {
+  if (file >= kFiles.size()) return 0;
+  const FileCodec& codec = kFiles[file];
+  std::size_t available = contents.size() / codec.layout.recordSize;
+  if (available > codec.layout.records) available = codec.layout.records;
+  codec.decode(contents, available, stats);
+  return available;
 }
 
 Status SaveSnapshot(const RunContext& run, const Statistics& stats) {
@@ -392,7 +400,7 @@ Status SaveSnapshot(const RunContext& run, const Statistics& stats) {
 
 Status SaveSnapshot(const RunContext& run, const Statistics& stats, const SaveFault& fault) {
   std::vector<PendingFile> files;
-  Status collected = CollectFiles(run, &stats, files);
+  Status collected = CollectFiles(run, stats, files);
   if (!collected.ok()) return collected;
   PendingFile journal;
   Status made = MakePending(run, kSnapshotJournalName, journal);
@@ -407,52 +415,37 @@ Status SaveSnapshot(const RunContext& run, const Statistics& stats, const SaveFa
   if (!recovered.ok()) return recovered;
 
   for (const PendingFile& file : files) {
-    Status written = WriteTemporary(file, fault);
+    WriteError written = doorkit::WriteNewFile(file.tempPath, file.contents, StepsOf(fault, file));
     if (!written.ok()) {
       RemoveTemporaries(files);
-      return written;
+      return WriteFailure(file, written);
     }
   }
   std::vector<Journal::Entry> entries;
   for (const PendingFile& file : files) {
-    entries.push_back({BaseOf(file.tempPath), BaseOf(file.finalPath)});
+    entries.push_back({doorkit::BaseNameOf(file.tempPath), doorkit::BaseNameOf(file.finalPath)});
   }
-  std::string text = JournalText(entries);
-  journal.contents.assign(text.begin(), text.end());
-  Status journalWritten = WriteTemporary(journal, fault);
-  int err = journalWritten.ok() ? RenameInto(journal, fault) : 0;
-  if (!journalWritten.ok() || err != 0) {
-    ::unlink(journal.tempPath.c_str());
+  // The commit: the journal, written whole and renamed into place.
+  WriteError committed = doorkit::WriteFileAtomically(journal.finalPath, JournalText(entries),
+                                                      StepsOf(fault, journal));
+  if (!committed.ok()) {
     RemoveTemporaries(files);
-    return journalWritten.ok() ? FileError("cannot rename to", journal.finalPath, err)
-                               : journalWritten;
+    return WriteFailure(journal, committed);
   }
-  const std::string directory = DirectoryOf(journal.finalPath);
-  SyncDirectory(directory);
 
   // Committed: from here on every loader sees the new snapshot.
+  const std::string directory = doorkit::DirectoryOf(journal.finalPath);
   for (const PendingFile& file : files) {
-    err = RenameInto(file, fault);
-    if (err != 0) {
+    WriteError renamed = doorkit::RenameFile(file.tempPath, file.finalPath, StepsOf(fault, file));
+    if (!renamed.ok()) {
       return FileError("cannot rename (the next save completes the snapshot) to", file.finalPath,
-                       err);
+                       renamed.err);
     }
   }
-  SyncDirectory(directory);
+  doorkit::SyncDirectory(directory);
   ::unlink(journal.finalPath.c_str());
-  SyncDirectory(directory);
+  doorkit::SyncDirectory(directory);
   return Status::Ok();
-}
-
-Status RecoverSnapshot(const RunContext& run) {
-  std::vector<PendingFile> files;
-  Status collected = CollectFiles(run, nullptr, files);
-  if (!collected.ok()) return collected;
-  std::string journalPath = HostPath(run, kSnapshotJournalName, true);
-  SnapshotLock lock;
-  Status locked = lock.Acquire(HostPath(run, kSnapshotLockName, true), true);
-  if (!locked.ok()) return locked;
-  return RecoverLocked(journalPath, files);
 }
 
 Status LoadSnapshot(const RunContext& run, Statistics& stats) {
@@ -461,8 +454,8 @@ Status LoadSnapshot(const RunContext& run, Statistics& stats) {
   if (!locked.ok()) Report(run, locked.message() + "; loading the snapshot without the lock");
   Journal journal;
   ReadJournal(HostPath(run, kSnapshotJournalName, false), journal);
-  for (std::size_t i = 0; i < kSnapshotFiles.size(); ++i) {
-    const SnapshotFile& layout = kSnapshotFiles[i];
+  for (std::size_t i = 0; i < kFiles.size(); ++i) {
+    const SnapshotFile& layout = kFiles[i].layout;
     const std::size_t size = layout.recordSize * layout.records;
     std::string path = ViewOf(journal, HostPath(run, layout.name, false));
     const std::string name(layout.name);
@@ -496,7 +489,7 @@ std::string ReadUpdateStamp(const RunContext& run) {
   ReadJournal(HostPath(run, kSnapshotJournalName, false), journal);
   std::string path = ViewOf(journal, HostPath(run, kUpdateStampName, false));
   std::string text;
-  Status read = doorkit::ReadWholeFile(path, kUpdateStampLength, text);
+  Status read = doorkit::ReadRegularFile(path, kUpdateStampLength, text);
   if (!read.ok() && text.empty()) return std::string(kNoOldDataText);
   std::size_t end = text.find_first_of("\r\n\x1a");
   if (end != std::string::npos) text.resize(end);

@@ -14,15 +14,16 @@
 //    The kernel drops the lock when its holder dies, so a killed run blocks
 //    nobody.
 //  - A save writes every file under a temporary name (the final name plus
-//    ".tmp") and fsyncs it; then it writes KORVAN.JNL, the list of the
-//    temporaries and their final names, fsyncs it and renames it into place.
-//    That rename is the commit. Then the seventeen temporaries are renamed
-//    over their files, the stamp last, and the journal is removed.
+//    ".tmp", created anew and exclusively) and fsyncs it; then it writes
+//    KORVAN.JNL, the list of the temporaries and their final names, fsyncs
+//    it and renames it into place. That rename is the commit. Then the
+//    seventeen temporaries are renamed over their files, the stamp last,
+//    and the journal is removed.
 //  - A run killed before the commit leaves the old files untouched (its
-//    temporaries are garbage, overwritten by the next save). A run killed
+//    temporaries are garbage, removed by the next save). A run killed
 //    after it leaves a journal: a loader reads, for each file the journal
 //    lists, the temporary while it still exists, so it sees the new snapshot
-//    whole; the next save (or RecoverSnapshot) finishes the renames first.
+//    whole; the next save finishes the renames first.
 // A loader thus always gets one complete snapshot, old or new, and the stamp
 // belongs to the files it is read with.
 
@@ -37,36 +38,24 @@
 #include "base/coding.h"
 #include "base/status.h"
 #include "context/run_context.h"
-#include "doorkit/clock.h"
+#include "doorkit/file_io.h"
 #include "store/statistics.h"
 
 namespace korvan {
 
+// One binary file of the snapshot: its name, the size of a record and the
+// number of records.
 struct SnapshotFile {
   std::string_view name;
   std::size_t recordSize;
   std::size_t records;
 };
 
-// The binary files in the order they are written and loaded.
-inline constexpr std::array<SnapshotFile, 16> kSnapshotFiles = {{
-    {"KORVAN.$$1", 11, 84},   // MonthActivity, group 0 months 1..12, ... group 6
-    {"KORVAN.$$2", 28, 1},    // CallsBySpeed
-    {"KORVAN.$$3", 79, 31},   // RecentTable, entries 0..30
-    {"KORVAN.$$4", 596, 1},   // SystemTotals
-    {"KORVAN.$$5", 28, 16},   // topMessages, entries 0..15
-    {"KORVAN.$$6", 28, 16},   // topDownloads
-    {"KORVAN.$$7", 28, 16},   // topUploads
-    {"KORVAN.$$8", 28, 16},   // topDownloadKB
-    {"KORVAN.$$9", 28, 16},   // topUploadKB
-    {"KORVAN.$10", 28, 16},   // topCalls
-    {"KORVAN.$11", 28, 16},   // topOnlineTime
-    {"KORVAN.$12", 8, 34},    // LevelTable, entries 1..34
-    {"KORVAN.$13", 105, 1},   // AgeStats
-    {"KORVAN.$14", 42, 301},  // BirthdayTable, entries 0..300
-    {"KORVAN.$15", 79, 31},   // RecentTable again, identical to KORVAN.$$3
-    {"KORVAN.$16", 28, 16},   // topAbsent
-}};
+inline constexpr std::size_t kSnapshotFileCount = 16;
+// The binary files in the order they are written and loaded, KORVAN.$$1 ..
+// KORVAN.$16 (snapshot.cpp says which table each holds).
+extern const std::array<SnapshotFile, kSnapshotFileCount> kSnapshotFiles;
+
 inline constexpr std::string_view kUpdateStampName = "KORVAN.$$$";
 inline constexpr std::string_view kSnapshotLockName = "KORVAN.LCK";
 inline constexpr std::string_view kSnapshotJournalName = "KORVAN.JNL";
@@ -82,21 +71,21 @@ std::vector<std::uint8_t> EncodeSnapshotFile(std::size_t file, const Statistics&
 // bytes beyond the file's size are ignored. Returns the records taken.
 std::size_t DecodeSnapshotFile(std::size_t file, Bytes contents, Statistics& stats);
 
-// "date: DD.MM.YYYY clock : HH:MM" followed by CR LF.
-std::string FormatUpdateStamp(const doorkit::DateTime& runDate);
-
 // A test's hook into SaveSnapshot: asked before each step on a file (its
 // name, e.g. "KORVAN.$$4", "KORVAN.$$$" or the journal's); a non-zero errno
-// value makes the step fail as if the system had returned it.
-enum class SaveStep { kCreate, kWrite, kSync, kRename };
+// value makes the step fail as if the system had returned it. Nothing else
+// can fail a write or a sync at a chosen file.
+using SaveStep = doorkit::WriteStep;
 using SaveFault = std::function<int(std::string_view fileName, SaveStep step)>;
 
-// Writes the sixteen binary files and then the stamp (from run.runDate).
-// An IoError naming the file when any of them cannot be written; until the
-// commit (see above) the previous snapshot is left as it was and the
-// temporaries are removed. A failure in the renames after the commit is
-// reported too, but the new snapshot is then already the one every loader
-// sees, and the next save completes it.
+// Writes the sixteen binary files and then the stamp ("date: DD.MM.YYYY
+// clock : HH:MM" and CR LF, from run.runDate). First it completes the
+// renames of a save that was interrupted after its commit, or removes the
+// temporaries of one interrupted before it. An IoError naming the file when
+// any of them cannot be written; until the commit (see above) the previous
+// snapshot is left as it was and the temporaries are removed. A failure in
+// the renames after the commit is reported too, but the new snapshot is
+// then already the one every loader sees, and the next save completes it.
 Status SaveSnapshot(const RunContext& run, const Statistics& stats);
 Status SaveSnapshot(const RunContext& run, const Statistics& stats, const SaveFault& fault);
 
@@ -109,10 +98,5 @@ Status LoadSnapshot(const RunContext& run, Statistics& stats);
 // The first line of the stamp (at most 30 characters, ended by CR, LF or the
 // DOS end-of-file mark), or kNoOldDataText when it cannot be opened.
 std::string ReadUpdateStamp(const RunContext& run);
-
-// Completes the renames of a save that was interrupted after its commit and
-// removes the temporaries of one interrupted before it. SaveSnapshot does
-// this itself first; nothing else needs to call it.
-Status RecoverSnapshot(const RunContext& run);
 
 }  // namespace korvan

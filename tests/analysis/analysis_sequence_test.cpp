@@ -25,7 +25,9 @@ TEST(RunAnalysisSequence, ProBoard22TestBbs) {
   ASSERT_TRUE(std::filesystem::exists(RealData("pb22-testbbs/BBS/CONFIG.PRO")));
   AnalysisFixture f(Date(2026, 1, 30));
   f.run.proboardDir = RealData("pb22-testbbs/BBS");
-  f.run.paths.MapDrive('D', RealData("pb22-testbbs"));
+  f.run.paths = doorkit::DosPaths::FromEnvironment([](const std::string& name) {
+    return name == "KORVAN_DRIVE_D" ? std::optional(RealData("pb22-testbbs")) : std::nullopt;
+  });
   f.settings.yearSetting = 96;
   f.caller.callerName = "Covy";
   f.caller.callerCounters.calls = 5;

@@ -83,7 +83,9 @@ TEST(AreaCounts, DiagnosticNamesTheDriveVariable) {
   EXPECT_NE(f.diagnostics.str().find("KORVAN_DRIVE_D is not set"), std::string::npos);
   AnalysisFixture g;
   g.run.proboardDir = "D:\\PB";
-  g.run.paths.MapDrive('D', g.dir.path());
+  g.run.paths = doorkit::DosPaths::FromEnvironment([&g](const std::string& name) {
+    return name == "KORVAN_DRIVE_D" ? std::optional(g.dir.path()) : std::nullopt;
+  });
   ASSERT_TRUE(CountFileGroups(g.run, g.stats).ok());
   EXPECT_NE(g.diagnostics.str().find("D:\\PB\\fgroups.pb: tried " + g.dir.path() +
                                      "/PB/fgroups.pb (drive D: mapped by KORVAN_DRIVE_D)"),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -85,23 +86,37 @@ TEST(LoadExclusionList, MissingFileIsNotFound) {
   EXPECT_NE(status.message().find("KORVAN.EXC"), std::string::npos);
 }
 
-TEST(StartExclusionFile, CreatesTheFileAnew) {
+// The new list replaces the old one only at Finish, whole; until then, and
+// when the writer is dropped before it, the old file stands.
+TEST(ExclusionWriter, ReplacesTheOldFileWholeAtFinish) {
   AnalysisFixture f;
   f.dir.Write("korvan.exc", "hand-made\r\n");
-  ASSERT_TRUE(StartExclusionFile(f.run).ok());
-  EXPECT_EQ(f.dir.Read("korvan.exc"), "*** TOP 15 Excluded Users ***\r\n");
+  {
+    ExclusionWriter dropped(f.run);
+    ASSERT_TRUE(dropped.Start().ok());
+    dropped.AppendExcludedUser("Never Written");
+  }
+  EXPECT_EQ(f.dir.Read("korvan.exc"), "hand-made\r\n");
+
   ExclusionWriter writer(f.run);
-  ASSERT_TRUE(writer.AppendExcludedUser(" Name ").ok());
+  ASSERT_TRUE(writer.Start().ok());
+  writer.AppendExcludedUser(" Name ");
+  writer.AppendExcludedUser(std::string(40, 'n'));
+  EXPECT_EQ(f.dir.Read("korvan.exc"), "hand-made\r\n");
   ASSERT_TRUE(writer.Finish().ok());
-  EXPECT_EQ(f.dir.Read("korvan.exc"), "*** TOP 15 Excluded Users ***\r\n Name \r\n");
+  EXPECT_EQ(f.dir.Read("korvan.exc"),
+            "*** TOP 15 Excluded Users ***\r\n Name \r\n" + std::string(35, 'n') + "\r\n");
+  EXPECT_FALSE(std::filesystem::exists(f.dir.File("korvan.exc.tmp")));
 }
 
-TEST(StartExclusionFile, UnwritableDirectoryIsAnIoError) {
+TEST(ExclusionWriter, UnwritableDirectoryIsAnIoErrorAtTheStart) {
   AnalysisFixture f;
   f.run.programDir = f.dir.path() + "/missing/";
-  Status status = StartExclusionFile(f.run);
+  ExclusionWriter writer(f.run);
+  Status status = writer.Start();
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.code(), Status::Code::kIoError);
+  EXPECT_EQ(status.errorNumber(), kErrFileNotFound);
   EXPECT_NE(status.message().find("KORVAN.EXC"), std::string::npos);
 }
 

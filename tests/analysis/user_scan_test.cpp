@@ -316,7 +316,6 @@ TEST_F(ScanUsersTest, AbsenceListNeedsADateWithACount) {
 TEST_F(ScanUsersTest, ExcludeModeAppendsUsersAtOrAboveTheLevel) {
   f.run.mode = RunMode::kExclude;
   f.settings.excludeSecurity = 50;
-  ASSERT_TRUE(StartExclusionFile(f.run).ok());
   ASSERT_TRUE(
       Scan({User{" High ", "", 0, 100}, User{"Low", "", 0, 49}, User{"Equal", "", 0, 50}}).ok());
   EXPECT_EQ(f.dir.Read("KORVAN.EXC"), "*** TOP 15 Excluded Users ***\r\n High \r\nEqual\r\n");
@@ -324,7 +323,6 @@ TEST_F(ScanUsersTest, ExcludeModeAppendsUsersAtOrAboveTheLevel) {
 
 TEST_F(ScanUsersTest, ExcludeSecurityZeroListsEveryUser) {
   f.run.mode = RunMode::kExclude;
-  ASSERT_TRUE(StartExclusionFile(f.run).ok());
   ASSERT_TRUE(Scan({User{"a", "", 0, 0}, User{"b", "", 0, 10}}).ok());
   EXPECT_EQ(f.dir.Read("KORVAN.EXC"), "*** TOP 15 Excluded Users ***\r\na\r\nb\r\n");
 }

@@ -61,11 +61,7 @@ class SocketDoorTest : public ::testing::Test {
     }
   }
   void Start(DropInfo info = Caller(), bool telnet = true) {
-    SessionChannel channel;
-    channel.inputFd = channel.outputFd = fds_[0];
-    channel.telnet = telnet;
-    channel.watchSignals = false;
-    ASSERT_TRUE(door.StartSession(info, channel).ok());
+    ASSERT_TRUE(door.StartSession(info, testing::LineOn(fds_[0], telnet)).ok());
     door.terminal().Flush();
     EXPECT_EQ(Drain(peer()), info.avatarFlag ? "\x0c" : "\x1b[2J\x1b[H");
   }
@@ -326,10 +322,7 @@ TEST(DoorSignals, HangUpSignalEndsTheSessionAndTheMaskIsRestored) {
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
   {
     Door door;
-    SessionChannel channel;
-    channel.inputFd = channel.outputFd = fds[0];
-    channel.telnet = true;
-    ASSERT_TRUE(door.StartSession(Caller(), channel).ok());
+    ASSERT_TRUE(door.StartSession(Caller(), testing::LineOn(fds[0], true, true)).ok());
     ::kill(::getpid(), SIGHUP);  // blocked: it waits in the signalfd
     auto start = SteadyClock::now();
     EXPECT_EQ(door.WaitAnyKey(), std::nullopt);
@@ -346,29 +339,43 @@ TEST(DoorSignals, HangUpSignalEndsTheSessionAndTheMaskIsRestored) {
   ::close(fds[1]);
 }
 
+// A pseudo-terminal: the test types on `master`, the session runs on
+// `slave`.
+struct PseudoTerminal {
+  PseudoTerminal() {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
+    slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  }
+  ~PseudoTerminal() {
+    for (int fd : {slave, master}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  int master = -1;
+  int slave = -1;
+};
+
 TEST(DoorTerminal, RawModeWhileTheSessionRunsOnATerminal) {
-  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(::grantpt(master), 0);
-  ASSERT_EQ(::unlockpt(master), 0);
-  int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
+  PseudoTerminal pty;
+  ASSERT_GE(pty.slave, 0);
+  const int slave = pty.slave;
   termios before{};
   ASSERT_EQ(::tcgetattr(slave, &before), 0);
   ASSERT_NE(before.c_lflag & ICANON, 0u);
   {
     Door door;
-    SessionChannel channel;
-    channel.inputFd = channel.outputFd = slave;
-    channel.watchSignals = false;
-    ASSERT_TRUE(door.StartSession(Caller(), channel).ok());
+    ASSERT_TRUE(door.StartSession(Caller(), testing::LineOn(slave)).ok());
     termios raw{};
     ::tcgetattr(slave, &raw);
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
     EXPECT_EQ(raw.c_iflag & ICRNL, 0u);
     EXPECT_EQ(raw.c_oflag & OPOST, 0u);
     // A CR typed on the terminal arrives as CR, not turned into LF.
-    Send(master, "\r");
+    Send(pty.master, "\r");
     EXPECT_EQ(door.WaitForKey("\r"), '\r');
   }  // the destructor restores
   termios after{};
@@ -376,21 +383,14 @@ TEST(DoorTerminal, RawModeWhileTheSessionRunsOnATerminal) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   EXPECT_EQ(after.c_oflag, before.c_oflag);
-  ::close(slave);
-  ::close(master);
 }
 
 TEST(DoorSignals, TerminationSignalRestoresTheTerminalAtOnce) {
-  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(::grantpt(master), 0);
-  ASSERT_EQ(::unlockpt(master), 0);
-  int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
+  PseudoTerminal pty;
+  ASSERT_GE(pty.slave, 0);
+  const int slave = pty.slave;
   Door door;
-  SessionChannel channel;
-  channel.inputFd = channel.outputFd = slave;
-  ASSERT_TRUE(door.StartSession(Caller(), channel).ok());
+  ASSERT_TRUE(door.StartSession(Caller(), testing::LineOn(slave, false, true)).ok());
   ::kill(::getpid(), SIGTERM);
   EXPECT_FALSE(door.Serve());
   termios now{};
@@ -399,8 +399,6 @@ TEST(DoorSignals, TerminationSignalRestoresTheTerminalAtOnce) {
   EXPECT_EQ(door.WaitAnyKey(), std::nullopt);
   EXPECT_EQ(door.ended(), SessionEnd::kHangUp);
   door.Close();
-  ::close(slave);
-  ::close(master);
 }
 
 TEST(DoorStart, Door32SocketHandleFromTheDropFile) {

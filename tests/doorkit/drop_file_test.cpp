@@ -45,33 +45,18 @@ std::vector<std::string> DoorSysLines() {
   return lines;
 }
 
-TEST(DropFormatFromName, RecognisesTheFourFormatsInAnyCase) {
-  struct Case {
-    const char* name;
-    std::optional<DropFormat> format;
-  } cases[] = {
-      {"DOOR32.SYS", DropFormat::kDoor32},
-      {"door32.sys", DropFormat::kDoor32},
-      {"/node1/Door.Sys", DropFormat::kDoorSys},
-      {"EXITINFO.BBS", DropFormat::kExitInfo},
-      {"dorinfo1.def", DropFormat::kDorInfo},
-      {"DORINFO10.DEF", DropFormat::kDorInfo},
-      {"DORINFOa.DEF", DropFormat::kDorInfo},
-      {"DORINFO.DEF", std::nullopt},
-      {"DORINFO1.DEFX", std::nullopt},
-      {"DORINFO 1.DEF", std::nullopt},
-      {"CHAIN.TXT", std::nullopt},
-      {"/door.sys/x", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(DropFormatFromName(c.name), c.format);
-  }
+// What ParseDropFile makes of `bytes` in `format`; a failure fails the test.
+DropInfo Parsed(DropFormat format, std::string_view bytes) {
+  DropInfo info;
+  Status status = ParseDropFile(format, bytes, info);
+  EXPECT_TRUE(status.ok()) << status.message();
+  return info;
 }
 
-TEST(ParseDoor32Sys, ReadsTheElevenLines) {
-  DropInfo info = ParseDoor32Sys(TextFile(
-      {"2", "7", "38400", "HarbourBBS 1.07", "42", "Joe McCaller", "Joey", "100", "45", "1", "3"}));
+TEST(Door32Sys, ReadsTheElevenLines) {
+  DropInfo info =
+      Parsed(DropFormat::kDoor32, TextFile({"2", "7", "38400", "HarbourBBS 1.07", "42",
+                                            "Joe McCaller", "Joey", "100", "45", "1", "3"}));
   EXPECT_EQ(info.format, DropFormat::kDoor32);
   EXPECT_EQ(info.commType, 2);
   EXPECT_EQ(info.commHandle, 7);
@@ -83,7 +68,7 @@ TEST(ParseDoor32Sys, ReadsTheElevenLines) {
   EXPECT_EQ(info.callerCounters.calls, 0);
 }
 
-TEST(ParseDoor32Sys, EmulationLine) {
+TEST(Door32Sys, EmulationLine) {
   struct Case {
     const char* line;
     bool ansi, avatar;
@@ -91,14 +76,14 @@ TEST(ParseDoor32Sys, EmulationLine) {
                {"4", true, false},  {"5", false, false}, {"", false, false}, {"2 AVT", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    DropInfo info =
-        ParseDoor32Sys(TextFile({"0", "0", "0", "BBS", "1", "Joe", "Joe", "10", "30", c.line}));
+    DropInfo info = Parsed(DropFormat::kDoor32,
+                           TextFile({"0", "0", "0", "BBS", "1", "Joe", "Joe", "10", "30", c.line}));
     EXPECT_EQ(info.ansiFlag, c.ansi);
     EXPECT_EQ(info.avatarFlag, c.avatar);
   }
 }
 
-TEST(ParseDoor32Sys, DamagedFiles) {
+TEST(Door32Sys, DamagedFiles) {
   const std::string overlong(400, 'x');
   struct Case {
     const char* what;
@@ -130,15 +115,15 @@ TEST(ParseDoor32Sys, DamagedFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DropInfo info = ParseDoor32Sys(c.bytes);
+    DropInfo info = Parsed(DropFormat::kDoor32, c.bytes);
     EXPECT_EQ(info.callerName, c.name);
     EXPECT_EQ(info.minutesLeft, c.minutes);
     EXPECT_EQ(info.ansiFlag, c.ansi);
   }
 }
 
-TEST(ParseDoorSys, ReadsTheFieldsOfTheFiftyTwoLines) {
-  DropInfo info = ParseDoorSys(TextFile(DoorSysLines()));
+TEST(DoorSys, ReadsTheFieldsOfTheFiftyTwoLines) {
+  DropInfo info = Parsed(DropFormat::kDoorSys, TextFile(DoorSysLines()));
   EXPECT_EQ(info.format, DropFormat::kDoorSys);
   EXPECT_EQ(info.callerName, "Joe McCaller");
   EXPECT_EQ(info.minutesLeft, 126);
@@ -153,10 +138,10 @@ TEST(ParseDoorSys, ReadsTheFieldsOfTheFiftyTwoLines) {
   EXPECT_EQ(info.callerCounters.messagesPosted, 520);
 }
 
-TEST(ParseDoorSys, ShortAndDamagedFiles) {
+TEST(DoorSys, ShortAndDamagedFiles) {
   auto lines = DoorSysLines();
   std::vector<std::string> gap31(lines.begin(), lines.begin() + 31);
-  DropInfo old = ParseDoorSys(TextFile(gap31, "\n"));
+  DropInfo old = Parsed(DropFormat::kDoorSys, TextFile(gap31, "\n"));
   EXPECT_EQ(old.callerCounters.uploads, 17);
   EXPECT_EQ(old.callerCounters.uploadKB, 0);
   EXPECT_EQ(old.callerCounters.messagesPosted, 0);
@@ -179,7 +164,7 @@ TEST(ParseDoorSys, ShortAndDamagedFiles) {
     SCOPED_TRACE(std::to_string(c.line) + ": " + c.value);
     auto changed = DoorSysLines();
     changed[static_cast<std::size_t>(c.line - 1)] = c.value;
-    DropInfo info = ParseDoorSys(TextFile(changed));
+    DropInfo info = Parsed(DropFormat::kDoorSys, TextFile(changed));
     EXPECT_EQ(info.ansiFlag, c.ansi);
     EXPECT_EQ(info.screenLength, c.screenLength);
     EXPECT_EQ(info.callerCounters.calls, c.calls);
@@ -187,7 +172,7 @@ TEST(ParseDoorSys, ShortAndDamagedFiles) {
   }
 }
 
-TEST(ParseDorInfo, ProBoardFileWithGraphicsValues) {
+TEST(DorInfoDef, ProBoardFileWithGraphicsValues) {
   struct Case {
     const char* graphics;
     bool ansi, avatar;
@@ -195,9 +180,9 @@ TEST(ParseDorInfo, ProBoardFileWithGraphicsValues) {
                {"4", false, false}, {"-1", false, false}, {"", false, false}, {"3x", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.graphics);
-    DropInfo info =
-        ParseDorInfo(TextFile({"TEST BBS", "Sysop", "Mc_Sysop", "COM0", "0 BAUD,N,8,1", "0", "JOE",
-                               "MCCALLER", "Ghent", c.graphics, "10", "57"}));
+    DropInfo info = Parsed(DropFormat::kDorInfo,
+                           TextFile({"TEST BBS", "Sysop", "Mc_Sysop", "COM0", "0 BAUD,N,8,1", "0",
+                                     "JOE", "MCCALLER", "Ghent", c.graphics, "10", "57"}));
     EXPECT_EQ(info.format, DropFormat::kDorInfo);
     EXPECT_EQ(info.callerName, "JOE MCCALLER");
     EXPECT_EQ(info.ansiFlag, c.ansi);
@@ -206,16 +191,17 @@ TEST(ParseDorInfo, ProBoardFileWithGraphicsValues) {
   }
 }
 
-TEST(ParseDorInfo, OneWordNameAndShortFile) {
-  DropInfo oneWord = ParseDorInfo("BBS\nA\nB\nCOM1\n2400 BAUD,N,8,1\n0\nJOE\n\nGhent\n1\n10\n20");
+TEST(DorInfoDef, OneWordNameAndShortFile) {
+  DropInfo oneWord =
+      Parsed(DropFormat::kDorInfo, "BBS\nA\nB\nCOM1\n2400 BAUD,N,8,1\n0\nJOE\n\nGhent\n1\n10\n20");
   EXPECT_EQ(oneWord.callerName, "JOE");
   EXPECT_EQ(oneWord.minutesLeft, 20);
-  DropInfo cut = ParseDorInfo("BBS\nA\nB\nCOM1\n2400 BAUD,N,8,1\n0\nJOE\nBLOGGS\n");
+  DropInfo cut = Parsed(DropFormat::kDorInfo, "BBS\nA\nB\nCOM1\n2400 BAUD,N,8,1\n0\nJOE\nBLOGGS\n");
   EXPECT_EQ(cut.callerName, "JOE BLOGGS");
   EXPECT_FALSE(cut.ansiFlag);
   EXPECT_EQ(cut.minutesLeft, std::nullopt);
-  DropInfo longName = ParseDorInfo("x\nx\nx\nx\nx\n0\n" + std::string(30, 'A') + "\n" +
-                                   std::string(30, 'B') + "\n");
+  DropInfo longName = Parsed(DropFormat::kDorInfo, "x\nx\nx\nx\nx\n0\n" + std::string(30, 'A') +
+                                                       "\n" + std::string(30, 'B') + "\n");
   EXPECT_EQ(longName.callerName, std::string(30, 'A') + " " + std::string(4, 'B'));
 }
 
@@ -234,9 +220,10 @@ std::string ExitInfo(std::string_view name, std::uint8_t attribute, std::uint8_t
       .str();
 }
 
-TEST(ParseExitInfo, LaterFormWithThirtyTwoBitCounters) {
+TEST(ExitInfoBbs, LaterFormWithThirtyTwoBitCounters) {
   DropInfo info;
-  ASSERT_TRUE(ParseExitInfo(ExitInfo("Joe McCaller", 0x08, 0x02), info).ok());
+  ASSERT_TRUE(
+      ParseDropFile(DropFormat::kExitInfo, ExitInfo("Joe McCaller", 0x08, 0x02), info).ok());
   EXPECT_EQ(info.format, DropFormat::kExitInfo);
   EXPECT_EQ(info.callerName, "Joe McCaller");
   EXPECT_TRUE(info.ansiFlag);
@@ -250,7 +237,7 @@ TEST(ParseExitInfo, LaterFormWithThirtyTwoBitCounters) {
   EXPECT_EQ(info.minutesLeft, std::nullopt);
 }
 
-TEST(ParseExitInfo, FlagsAreSingleBits) {
+TEST(ExitInfoBbs, FlagsAreSingleBits) {
   struct Case {
     std::uint8_t attribute, attribute2;
     bool ansi, avatar;
@@ -262,13 +249,15 @@ TEST(ParseExitInfo, FlagsAreSingleBits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.attribute) + "/" + std::to_string(c.attribute2));
     DropInfo info;
-    ASSERT_TRUE(ParseExitInfo(ExitInfo("Ann", c.attribute, c.attribute2), info).ok());
+    ASSERT_TRUE(
+        ParseDropFile(DropFormat::kExitInfo, ExitInfo("Ann", c.attribute, c.attribute2), info)
+            .ok());
     EXPECT_EQ(info.ansiFlag, c.ansi);
     EXPECT_EQ(info.avatarFlag, c.avatar);
   }
 }
 
-TEST(ParseExitInfo, OlderFormWithSixteenBitCounters) {
+TEST(ExitInfoBbs, OlderFormWithSixteenBitCounters) {
   std::string bytes = ByteBuilder(1493)
                           .Pascal(241, "Ann Bee")
                           .U8(360, 0x08)
@@ -282,7 +271,7 @@ TEST(ParseExitInfo, OlderFormWithSixteenBitCounters) {
                           .U16(383, 65535)
                           .str();
   DropInfo info;
-  ASSERT_TRUE(ParseExitInfo(bytes, info).ok());
+  ASSERT_TRUE(ParseDropFile(DropFormat::kExitInfo, bytes, info).ok());
   EXPECT_EQ(info.callerName, "Ann Bee");
   EXPECT_TRUE(info.ansiFlag);
   EXPECT_TRUE(info.avatarFlag);
@@ -294,21 +283,21 @@ TEST(ParseExitInfo, OlderFormWithSixteenBitCounters) {
   EXPECT_EQ(info.callerCounters.downloadKB, 65535);
 }
 
-TEST(ParseExitInfo, DamagedRecords) {
+TEST(ExitInfoBbs, DamagedRecords) {
   DropInfo info;
-  EXPECT_FALSE(ParseExitInfo(std::string(1492, '\0'), info).ok());
-  EXPECT_FALSE(ParseExitInfo("", info).ok());
+  EXPECT_FALSE(ParseDropFile(DropFormat::kExitInfo, std::string(1492, '\0'), info).ok());
+  EXPECT_FALSE(ParseDropFile(DropFormat::kExitInfo, "", info).ok());
 
   // A length byte beyond the field's 35 characters; negative counters.
   std::string bytes =
       ByteBuilder(2363).Pascal(241, std::string(35, 'N')).U8(241, 200).U32(697, 0xFFFFFFFF).str();
-  ASSERT_TRUE(ParseExitInfo(bytes, info).ok());
+  ASSERT_TRUE(ParseDropFile(DropFormat::kExitInfo, bytes, info).ok());
   EXPECT_EQ(info.callerName, std::string(35, 'N'));
   EXPECT_EQ(info.callerCounters.calls, 0);
 
   // Longer than the later form (a writer's padding): read as the later form.
   std::string padded = ExitInfo("Joe", 0x08, 0) + std::string(100, 'x');
-  ASSERT_TRUE(ParseExitInfo(padded, info).ok());
+  ASSERT_TRUE(ParseDropFile(DropFormat::kExitInfo, padded, info).ok());
   EXPECT_EQ(info.callerCounters.calls, 70000);
 }
 
@@ -336,6 +325,40 @@ TEST_F(ReadDropFileTest, TakesTheFirstOfTheFourNamesInAnyCase) {
   ASSERT_TRUE(Read().ok());
   EXPECT_EQ(info.format, DropFormat::kDoor32);
   EXPECT_EQ(info.callerName, "Door Thirtytwo");
+}
+
+// The name that KORVAN_DROPFILE gives says the format, in any case.
+TEST_F(ReadDropFileTest, TheNamedFilesNameSaysTheFormat) {
+  struct Case {
+    const char* name;
+    std::optional<DropFormat> format;
+  } cases[] = {
+      {"DOOR32.SYS", DropFormat::kDoor32},
+      {"door32.sys", DropFormat::kDoor32},
+      {"node1/Door.Sys", DropFormat::kDoorSys},
+      {"EXITINFO.BBS", DropFormat::kExitInfo},
+      {"dorinfo1.def", DropFormat::kDorInfo},
+      {"DORINFO10.DEF", DropFormat::kDorInfo},
+      {"DORINFOa.DEF", DropFormat::kDorInfo},
+      {"DORINFO.DEF", std::nullopt},
+      {"DORINFO1.DEFX", std::nullopt},
+      {"DORINFO 1.DEF", std::nullopt},
+      {"CHAIN.TXT", std::nullopt},
+      {"door.sys/x", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir own;
+    std::string path = own.Write(c.name, std::string(kExitInfoSize, '\0'));
+    Status status = ReadDropFile(FakeEnvironment({{"KORVAN_DROPFILE", path}}), "", info);
+    if (c.format) {
+      ASSERT_TRUE(status.ok()) << status.message();
+      EXPECT_EQ(info.format, *c.format);
+    } else {
+      EXPECT_TRUE(status.IsNotFound());
+      EXPECT_NE(status.message().find("is not DOOR32.SYS"), std::string::npos) << status.message();
+    }
+  }
 }
 
 TEST_F(ReadDropFileTest, OnlyDorInfoOneIsSearched) {
@@ -449,11 +472,11 @@ TEST(DropFileLocalLine, OnlyTheConsoleIsLocal) {
   }
   std::string exitInfo(kExitInfoSize, '\0');
   DropInfo info;
-  ASSERT_TRUE(ParseExitInfo(exitInfo, info).ok());
+  ASSERT_TRUE(ParseDropFile(DropFormat::kExitInfo, exitInfo, info).ok());
   EXPECT_TRUE(info.localLine);
   exitInfo[0] = '\x60';  // 9600
   exitInfo[1] = '\x25';
-  ASSERT_TRUE(ParseExitInfo(exitInfo, info).ok());
+  ASSERT_TRUE(ParseDropFile(DropFormat::kExitInfo, exitInfo, info).ok());
   EXPECT_FALSE(info.localLine);
 }
 

@@ -1,18 +1,56 @@
 #include "doorkit/error_exit.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "doorkit/kit_test_support.h"
 
 namespace korvan::doorkit {
 namespace {
 
-TEST(ErrorExit, OneLineWithTheNumberAndTheExitCode) {
-  Status status = Status::IoError(kErrDiskRead, "cannot read /x/BINLOG.PB: Input/output error");
-  EXPECT_EQ(ErrorExitLine(status), "Error 100: cannot read /x/BINLOG.PB: Input/output error");
-  EXPECT_EQ(ErrorExitCode(status), 100);
-  EXPECT_EQ(ErrorExitLine(Status::IoError(kErrDiskWrite, "cannot write\n/x")),
-            "Error 101: cannot write /x");
-  EXPECT_EQ(ErrorExitCode(Status::IoError(1000, "x")), 255);
-  EXPECT_EQ(ErrorExitCode(Status::IoError(0, "x")), 1);
+// What has arrived on `fd` so far.
+std::string Received(int fd) {
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;) {
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+// The caller gets one line naming the error number, the session is handed
+// back, and the number, within 1 .. 255, is the exit code.
+TEST(ErrorExit, OneLineToTheCallerAndTheNumberAsTheExitCode) {
+  const struct {
+    Status status;
+    const char* line;
+    int code;
+  } cases[] = {
+      {Status::IoError(kErrDiskRead, "cannot read /x/BINLOG.PB: Input/output error"),
+       "Error 100: cannot read /x/BINLOG.PB: Input/output error", 100},
+      {Status::IoError(kErrDiskWrite, "cannot write\n/x"), "Error 101: cannot write /x", 101},
+      {Status::IoError(1000, "x"), "Error 255: x", 255},
+      {Status::IoError(0, "x"), "Error 1: x", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    {
+      Door door;
+      ASSERT_TRUE(door.StartSession(DropInfo{}, testing::LineOn(fds[0])).ok());
+      EXPECT_EQ(ErrorExit(door, c.status), c.code);
+      EXPECT_EQ(door.WaitAnyKey(), std::nullopt);  // handed back
+    }
+    EXPECT_EQ(Received(fds[1]), "\x1b[2J\x1b[H\r\n" + std::string(c.line) + "\r\n");
+    ::close(fds[0]);
+    ::close(fds[1]);
+  }
+  EXPECT_EQ(ErrorExitLine(Status::IoError(kErrDiskWrite, "cannot write\r\n/x")),
+            "Error 101: cannot write  /x");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers for the door kit's tests: the shared temporary directory,
-// files and byte builder, and an environment made of a map.
+// files and byte builder, an environment made of a map, and the line of a
+// test session.
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "doorkit/dos_path.h"
+#include "doorkit/transport.h"
 #include "support/byte_builder.h"
 #include "support/temp_dir.h"
 
@@ -33,6 +35,16 @@ inline EnvLookup FakeEnvironment(std::map<std::string, std::string> values) {
     if (it == values.end()) return std::nullopt;
     return it->second;
   };
+}
+
+// A session line on one descriptor (a socket or a terminal) for both
+// directions; the process's signals are left alone unless `watchSignals`.
+inline SessionChannel LineOn(int fd, bool telnet = false, bool watchSignals = false) {
+  SessionChannel channel;
+  channel.inputFd = channel.outputFd = fd;
+  channel.telnet = telnet;
+  channel.watchSignals = watchSignals;
+  return channel;
 }
 
 }  // namespace korvan::doorkit::testing

@@ -54,10 +54,7 @@ class ScreenFileTest : public ::testing::Test {
     DropInfo caller;
     caller.ansiFlag = true;
     caller.screenLength = 5;
-    SessionChannel channel;
-    channel.inputFd = channel.outputFd = fds_[0];
-    channel.watchSignals = false;
-    ASSERT_TRUE(door.StartSession(caller, channel).ok());
+    ASSERT_TRUE(door.StartSession(caller, testing::LineOn(fds_[0])).ok());
     door.terminal().Flush();
     Drain(fds_[1]);
   }
@@ -110,7 +107,7 @@ TEST_F(ScreenFileTest, BareNameGetsTheExtensionOthersAreTakenAsTheyStand) {
 TEST_F(ScreenFileTest, DosPathThroughTheDriveMapping) {
   testing::MakeDir(dir / "SCREENS");
   WriteFile(dir / "SCREENS/INFO.ANS", "info");
-  paths.MapDrive('D', dir.path());
+  paths = DosPaths::FromEnvironment(testing::FakeEnvironment({{"KORVAN_DRIVE_D", dir.path()}}));
   EXPECT_EQ(Show("D:\\screens\\info.ans"), ScreenFileResult::kShown);
   EXPECT_EQ(Received(), "info");
   EXPECT_EQ(Show("E:\\screens\\info.ans"), ScreenFileResult::kNotOpened);

@@ -187,5 +187,14 @@ TEST_F(KorvanRun, ExcludeWritesTheListFromTheUserFile) {
   EXPECT_EQ(root_.Read("home/KORVAN.EXC"), "*** TOP 15 Excluded Users ***\r\n");
 }
 
+TEST_F(KorvanRun, ExcludeThatFailsKeepsTheOldList) {
+  root_.Write("home/KORVAN.EXC", "*** TOP 15 Excluded Users ***\r\nKept Name\r\n");
+  std::filesystem::remove(root_ / "c/USERS/USERS.BBS");
+  ProcessResult result = Run({"EXCLUDE"});
+  EXPECT_EQ(result.exitCode, 2) << result.out << result.err;
+  EXPECT_TRUE(Has(result.out, "Error 2: ")) << result.out;
+  EXPECT_EQ(root_.Read("home/KORVAN.EXC"), "*** TOP 15 Excluded Users ***\r\nKept Name\r\n");
+}
+
 }  // namespace
 }  // namespace korvan

@@ -129,7 +129,7 @@ TEST_F(TopListScreen, AbsentUsersReadTodayFromTheClockAndTheZone) {
   ASSERT_TRUE(DateToCount(-1, 2024, 3, 1, 0, 0, 0, lastCall));
   stats_.topAbsent.entries[15] = {"Away", lastCall};
   tzOffset_ = -1;
-  clock_.Set(doorkit::DateTime{2024, 3, 31, 0, 9, 0, 0, 0});
+  clock_ = doorkit::FixedClock(doorkit::DateTime{2024, 3, 31, 0, 9, 0, 0, 0});
   VirtualTerminal vt = Show('F');
   EXPECT_EQ(vt.Text(6, 47, 19), " 1. 3.2024       30");
 }

@@ -368,7 +368,7 @@ TEST(LoadSnapshot, DirectoryInPlaceOfAFileIsSkipped) {
   EXPECT_NE(diagnostics.str().find("KORVAN.$$5"), std::string::npos);
 }
 
-TEST(UpdateStamp, Format) {
+TEST(UpdateStamp, WrittenWithTheRunsDateAndTime) {
   struct Case {
     doorkit::DateTime date;
     const char* line;
@@ -380,7 +380,11 @@ TEST(UpdateStamp, Format) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(FormatUpdateStamp(c.date), c.line);
+    TempDir dir;
+    RunContext run = RunIn(dir);
+    run.runDate = c.date;
+    ASSERT_TRUE(SaveSnapshot(run, Statistics{}).ok());
+    EXPECT_EQ(ReadFile(dir.File("KORVAN.$$$")), c.line);
   }
 }
 
@@ -415,6 +419,17 @@ TEST(UpdateStamp, FoundUnderAnotherCaseOrMissing) {
   std::filesystem::remove(dir.File("korvan.$$$"));
   std::filesystem::create_directory(dir.File("KORVAN.$$$"));
   EXPECT_EQ(ReadUpdateStamp(RunIn(dir)), "No old data found - press Y ");
+}
+
+// Does what the next save does first, and nothing more: a save whose first
+// step (creating the temporary of KORVAN.$$1) fails has completed an
+// interrupted save, or removed its temporaries, before it fails.
+void RecoverAsTheNextSaveDoes(const RunContext& run) {
+  SaveFault failAtOnce = [](std::string_view, SaveStep) { return EIO; };
+  Status status = SaveSnapshot(run, Statistics{}, failAtOnce);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.message().find("cannot create"), 0u) << status.message();
+  EXPECT_NE(status.message().find("KORVAN.$$1.tmp"), std::string::npos) << status.message();
 }
 
 TEST(SaveSnapshot, FailureBeforeTheCommitKeepsTheOldSnapshot) {
@@ -496,7 +511,7 @@ TEST(SaveSnapshot, FailureAfterTheCommitShowsTheNewSnapshotAndIsCompletedLater) 
   EXPECT_TRUE(loaded == fresh);
   EXPECT_EQ(ReadUpdateStamp(run), "date: 01.01.2001 clock : 00:05");
 
-  ASSERT_TRUE(RecoverSnapshot(run).ok());
+  RecoverAsTheNextSaveDoes(run);
   EXPECT_FALSE(std::filesystem::exists(snapshot.dir.File("KORVAN.JNL")));
   for (std::size_t i = 0; i < 16; ++i) {
     std::vector<std::uint8_t> bytes = EncodeSnapshotFile(i, fresh);
@@ -513,7 +528,7 @@ TEST(SaveSnapshot, DamagedJournalIsIgnored) {
   Statistics loaded;
   ASSERT_TRUE(LoadSnapshot(RunIn(snapshot.dir), loaded).ok());
   EXPECT_TRUE(loaded == snapshot.saved);
-  ASSERT_TRUE(RecoverSnapshot(RunIn(snapshot.dir)).ok());
+  RecoverAsTheNextSaveDoes(RunIn(snapshot.dir));
   snapshot.ExpectUnchanged();
   snapshot.ExpectOnlySnapshotFiles();
 }
@@ -703,7 +718,8 @@ void KillLoop(const TempDir& dir, int kills) {
     ASSERT_GE(*loaded, generation) << "after kill " << kill << ": an older snapshot came back";
     if (*loaded > generation) ++newGenerations;
     generation = *loaded;
-    ASSERT_TRUE(RecoverSnapshot(GenerationRun(dir, 0)).ok());
+    RecoverAsTheNextSaveDoes(GenerationRun(dir, 0));
+    if (::testing::Test::HasFatalFailure()) return;
     std::optional<std::int32_t> onDisk = GenerationOnDisk(dir, why);
     ASSERT_TRUE(onDisk) << "after kill " << kill << ": " << why;
     ASSERT_EQ(*onDisk, generation) << "after kill " << kill;

@@ -1,0 +1,203 @@
+#include "doorkit/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "doorkit/dos_path.h"
+
+namespace korvan::doorkit {
+namespace {
+
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+std::string Describe(const std::string& what, const std::string& path, int err) {
+  return what + " " + path + ": " + std::strerror(err);
+}
+
+int Injected(const WriteFault& fault, WriteStep step) { return fault ? fault(step) : 0; }
+
+// Opens `path` as a new file for writing.
+WriteError CreateExclusive(const std::string& path, FileDescriptor& fd, const WriteFault& fault) {
+  int err = Injected(fault, WriteStep::kCreate);
+  if (err == 0) {
+    fd = FileDescriptor(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!fd.valid()) err = errno;
+  }
+  return {WriteStep::kCreate, err};
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return ENOSPC;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// Writes `bytes` to the new file `fd`, syncs and closes it.
+WriteError WriteSyncClose(FileDescriptor& fd, std::string_view bytes, const WriteFault& fault) {
+  WriteError error{WriteStep::kWrite, Injected(fault, WriteStep::kWrite)};
+  if (error.ok()) error.err = WriteAll(fd.get(), bytes);
+  if (error.ok()) error = {WriteStep::kSync, Injected(fault, WriteStep::kSync)};
+  if (error.ok() && ::fsync(fd.get()) != 0) error.err = errno;
+  int closed = fd.Close();
+  if (error.ok() && closed != 0) error.err = closed;
+  return error;
+}
+
+}  // namespace
+
+int ErrorNumberFor(int err, bool writing) {
+  switch (err) {
+    case ENOENT:
+      return kErrFileNotFound;
+    case ENOTDIR:
+      return kErrPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return kErrAccessDenied;
+    default:
+      return writing ? kErrDiskWrite : kErrDiskRead;
+  }
+}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.Release();
+  }
+  return *this;
+}
+
+int FileDescriptor::Release() { return std::exchange(fd_, -1); }
+
+int FileDescriptor::Close() {
+  if (fd_ < 0) return 0;
+  int err = ::close(Release()) == 0 ? 0 : errno;
+  return err;
+}
+
+OpenedFile OpenRegularFile(const std::string& path) {
+  OpenedFile file;
+  file.fd = FileDescriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!file.fd.valid()) {
+    file.err = errno;
+    std::string message = Describe("cannot open", path, file.err);
+    file.status = file.err == ENOENT || file.err == ENOTDIR
+                      ? Status::NotFound(message)
+                      : Status::IoError(ErrorNumberFor(file.err, false), message);
+    return file;
+  }
+  struct stat st;
+  if (::fstat(file.fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    file.fd.Close();
+    file.notRegularFile = true;
+    file.status = Status::IoError(kErrAccessDenied, "cannot open " + path + ": not a regular file");
+    return file;
+  }
+  if (int flags = ::fcntl(file.fd.get(), F_GETFL); flags >= 0) {
+    ::fcntl(file.fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  }
+  file.size = static_cast<std::uint64_t>(st.st_size);
+  return file;
+}
+
+Status ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& contents) {
+  contents.clear();
+  if (path.empty()) return Status::NotFound("cannot open (no path)");
+  OpenedFile file = OpenRegularFile(path);
+  if (!file.status.ok()) return file.status;
+  std::size_t want = file.size < maxBytes ? static_cast<std::size_t>(file.size) : maxBytes;
+  contents.resize(want);
+  std::size_t got = 0;
+  while (got < want) {
+    ssize_t n = ::read(file.fd.get(), contents.data() + got, want - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int err = errno;
+      contents.resize(got);
+      if (n == 0)
+        return Status::IoError(kErrDiskRead, "cannot read " + path + ": unexpected end of file");
+      return Status::IoError(ErrorNumberFor(err, false), Describe("cannot read", path, err));
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  return Status::Ok();
+}
+
+std::string TemporaryFor(const std::string& path) { return path + std::string(kTemporarySuffix); }
+
+WriteError WriteNewFile(const std::string& path, std::string_view bytes, const WriteFault& fault) {
+  FileDescriptor fd;
+  WriteError created = CreateExclusive(path, fd, fault);
+  if (!created.ok()) return created;
+  return WriteSyncClose(fd, bytes, fault);
+}
+
+WriteError RenameFile(const std::string& from, const std::string& to, const WriteFault& fault) {
+  WriteError error{WriteStep::kRename, Injected(fault, WriteStep::kRename)};
+  if (error.ok() && ::rename(from.c_str(), to.c_str()) != 0) error.err = errno;
+  return error;
+}
+
+void SyncDirectory(const std::string& directory) {
+  int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+AtomicFile::~AtomicFile() { Abandon(); }
+
+void AtomicFile::Abandon() {
+  if (temporary_.empty()) return;
+  fd_.Close();
+  ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+WriteError AtomicFile::Create(const std::string& path) {
+  Abandon();
+  path_ = path;
+  std::string temporary = TemporaryFor(path);
+  ::unlink(temporary.c_str());
+  WriteError created = CreateExclusive(temporary, fd_, fault_);
+  if (created.ok()) temporary_ = temporary;
+  return created;
+}
+
+WriteError AtomicFile::Commit(std::string_view bytes) {
+  if (temporary_.empty()) return {WriteStep::kCreate, EBADF};
+  WriteError error = WriteSyncClose(fd_, bytes, fault_);
+  if (error.ok()) error = RenameFile(temporary_, path_, fault_);
+  if (!error.ok()) {
+    Abandon();
+    return error;
+  }
+  temporary_.clear();
+  SyncDirectory(DirectoryOf(path_));
+  return error;
+}
+
+WriteError WriteFileAtomically(const std::string& path, std::string_view bytes,
+                               const WriteFault& fault) {
+  AtomicFile file(fault);
+  WriteError created = file.Create(path);
+  if (!created.ok()) return created;
+  return file.Commit(bytes);
+}
+
+}  // namespace korvan::doorkit

@@ -1,0 +1,126 @@
+#pragma once
+// The kit's file handling: an owned descriptor, opening a regular file for
+// reading, reading one whole, and replacing a file atomically, with the
+// error numbers of the error exit for what fails.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "base/status.h"
+
+namespace korvan::doorkit {
+
+// The error number for an errno value of a failed open, read or write.
+int ErrorNumberFor(int err, bool writing);
+
+// An open file descriptor, closed when the object goes.
+class FileDescriptor {
+ public:
+  FileDescriptor() = default;
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() { Close(); }
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.Release()) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Hands the descriptor over; this object then holds none.
+  int Release();
+  // Closes now; the errno value of a failed close, else 0.
+  int Close();
+
+ private:
+  int fd_ = -1;
+};
+
+// A file opened for reading by OpenRegularFile.
+struct OpenedFile {
+  FileDescriptor fd;       // valid when the file is open
+  std::uint64_t size = 0;  // its size when it was opened
+  // Why it is not open: the errno value of the failed open (0 when the open
+  // succeeded), or a file that is no regular file.
+  int err = 0;
+  bool notRegularFile = false;
+  // Ok, or the kit's message: NotFound "cannot open PATH: ..." for a file or
+  // directory that does not exist, an IoError of the open's error number
+  // otherwise, and an access-denied IoError "cannot open PATH: not a regular
+  // file".
+  Status status;
+};
+
+// Opens `path` for reading when it names a regular file. The open does not
+// wait: a named pipe would hold it until a writer came (and a caller with
+// it); the flag is cleared again for the reads.
+OpenedFile OpenRegularFile(const std::string& path);
+
+// Reads the regular file at `path`: at most maxBytes of the bytes it held
+// when opened (a longer file is cut there). Errors as OpenRegularFile's, a
+// failed read as "cannot read PATH: ...", a file that ends sooner than its
+// size said as "cannot read PATH: unexpected end of file"; `contents` then
+// holds what came. An empty path is NotFound "cannot open (no path)".
+Status ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& contents);
+
+// The steps of writing a file.
+enum class WriteStep { kCreate, kWrite, kSync, kRename };
+// Asked before each step of a write; a non-zero errno value makes the step
+// fail as if the system had returned it. Tests fail a write at a chosen
+// step with it.
+using WriteFault = std::function<int(WriteStep step)>;
+// A failed step of a write and its errno value; err 0 when nothing failed.
+struct WriteError {
+  WriteStep step = WriteStep::kCreate;
+  int err = 0;
+  bool ok() const { return err == 0; }
+};
+
+// The temporary beside `path` that an atomic write goes through: the name
+// plus ".tmp".
+std::string TemporaryFor(const std::string& path);
+
+// Creates `path` as a new file, writes `bytes`, syncs it to the disk and
+// closes it. The file is opened O_CREAT | O_EXCL | O_NOFOLLOW: it is never
+// an existing file, nor one that a link planted under its name points to.
+WriteError WriteNewFile(const std::string& path, std::string_view bytes,
+                        const WriteFault& fault = {});
+// Renames `from` over `to`.
+WriteError RenameFile(const std::string& from, const std::string& to, const WriteFault& fault = {});
+// Makes the renames and removals in `directory` (empty: the current one)
+// durable. Best effort: some file systems cannot sync a directory, and
+// nothing better can be done then.
+void SyncDirectory(const std::string& directory);
+
+// A file replaced at once: readers see the old file or the new one, never a
+// part of it, and a write that fails or is abandoned leaves the old file as
+// it was. Create makes the temporary (TemporaryFor: one left by an
+// interrupted write is removed first, then it is made by WriteNewFile's
+// rules); Commit writes it, syncs it, renames it over the file and syncs
+// the directory. An uncommitted temporary is removed at destruction. Two
+// writers of one file must not run at once.
+class AtomicFile {
+ public:
+  explicit AtomicFile(WriteFault fault = {}) : fault_(std::move(fault)) {}
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  WriteError Create(const std::string& path);
+  WriteError Commit(std::string_view bytes);
+
+ private:
+  void Abandon();
+
+  WriteFault fault_;
+  std::string path_;
+  std::string temporary_;
+  FileDescriptor fd_;
+};
+
+// An AtomicFile's Create and Commit in one.
+WriteError WriteFileAtomically(const std::string& path, std::string_view bytes,
+                               const WriteFault& fault = {});
+
+}  // namespace korvan::doorkit
