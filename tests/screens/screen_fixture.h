@@ -8,12 +8,10 @@
 
 #include "doorkit/clock.h"
 #include "doorkit/terminal.h"
+#include "export/virtual_terminal.h"
 #include "screens/screens.h"
-#include "tools/support/virtual_terminal.h"
 
 namespace korvan::testing {
-
-using support::VirtualTerminal;
 
 // Distinct colours, so that every mark can be told apart.
 constexpr std::uint8_t kText = 7;
