@@ -27,6 +27,10 @@ struct ScreenContext {
   doorkit::CallerCounters callerCounters;
   const doorkit::Clock& clock;  // the absence screen reads today's date again
   std::int16_t tzOffset;        // TimeZoneOffset of the run
+  // False for a screen that no caller sees (the export's bulletin files):
+  // the top lists then highlight no row as the caller's and leave the
+  // caller's row (place, name, own value) as the screen file has it.
+  bool hasCaller = true;
 };
 
 // Writes the values of the statistics screen of menu key `key` (upper case:
