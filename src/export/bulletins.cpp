@@ -52,17 +52,28 @@ std::string BulletinName(char key) { return std::string(kIndexBulletinName) + ke
 
 std::string ScreenBulletin(char key, doorkit::Emulation emulation, const RunContext& run,
                            ScreenContext& screens) {
-  doorkit::StringSink sink;
   // A door without a session: the kit's own display of a screen file, its
   // bytes caught here instead of sent to a caller.
   doorkit::Door door;
-  door.terminal().SetSink(sink);
-  door.terminal().SetEmulation(emulation);
+  doorkit::Terminal& terminal = door.terminal();
+  // The terminal as a session has it when the menu shows the first screen
+  // of the call: the time-log reader left the foreground at TEXTCOLOR,
+  // nothing has set the background, and after the title banner what the
+  // terminal shows is not known. (A screen's first colour change sends the
+  // foreground it finds, so a later screen of the same call may begin with
+  // another, invisible, colour sequence.)
+  doorkit::StringSink setUp;
+  terminal.SetSink(setUp);
+  terminal.SetEmulation(emulation);
+  terminal.SetForeground(screens.settings.textColor);
+  doorkit::StringSink sink;
+  terminal.SetSink(sink);
+  terminal.WriteRaw({});
   const std::string extension = emulation == doorkit::Emulation::kAvatar ? ".AVT" : ".ANS";
   doorkit::ShowScreenFile(door, run.paths,
                           run.programDir + std::string(StatisticsScreenFile(key)) + extension,
                           extension, kNoStopKeys, false);
-  ShowStatisticsScreen(key, screens, door.terminal());
+  ShowStatisticsScreen(key, screens, terminal);
   return sink.bytes();
 }
 
@@ -83,8 +94,7 @@ std::string IndexBulletin(doorkit::Emulation emulation, std::string_view bbsName
   const int titleColumn = (kColumns - static_cast<int>(title.size())) / 2 + 1;
   p.Text(kTop, titleColumn - 1, kFrame, std::string(1, kTitleLeft));
   p.Text(kTop, titleColumn, kTitle, title);
-  p.Text(kTop, titleColumn + static_cast<int>(title.size()), kFrame,
-         std::string(1, kTitleRight));
+  p.Text(kTop, titleColumn + static_cast<int>(title.size()), kFrame, std::string(1, kTitleRight));
   p.Centred(3, kCaption, doorkit::Cut(doorkit::Trim(doorkit::TextFromArray(bbsName)), 76));
   if (!figuresOf.empty()) p.Centred(4, kLabel, "Figures of " + std::string(figuresOf));
 

@@ -17,9 +17,9 @@
 namespace korvan {
 
 struct ExportScreen {
-  char key;                 // the menu key, upper case
-  std::string_view title;   // as the menu names the screen
-  std::string_view group;   // the menu's column: "Top lists", "Activity", "System"
+  char key;                // the menu key, upper case
+  std::string_view title;  // as the menu names the screen
+  std::string_view group;  // the menu's column: "Top lists", "Activity", "System"
 };
 
 // The 22 statistics screens, in the order of the menu.
@@ -54,10 +54,11 @@ inline constexpr std::array<ExportScreen, 22> kExportScreens = {{
 inline constexpr std::string_view kIndexBulletinName = "KVSTAT";
 std::string BulletinName(char key);
 
-// What a door session sends for the screen of `key` from its screen file to
-// its last value: the screen file (programDir + the key's file + the
-// emulation's extension) as the kit's screen-file display sends it, then the
-// screen's values. `screens` should be the no-caller form.
+// What a door session that loaded the snapshot sends for the screen of `key`
+// when the caller opens it from the menu, from its screen file to its last
+// value: the screen file (programDir + the key's file + the emulation's
+// extension) as the kit's screen-file display sends it, then the screen's
+// values. `screens` should be the no-caller form.
 std::string ScreenBulletin(char key, doorkit::Emulation emulation, const RunContext& run,
                            ScreenContext& screens);
 

@@ -41,8 +41,8 @@ std::string Rect(double x, double y, double w, double h, const std::string& clas
 
 std::string Text(double x, double y, const std::string& anchor, const std::string& text,
                  const std::string& classes = "") {
-  std::string out = "<text x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" text-anchor=\"" +
-                    anchor + "\"";
+  std::string out =
+      "<text x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" text-anchor=\"" + anchor + "\"";
   if (!classes.empty()) out += " class=\"" + classes + "\"";
   return out + ">" + HtmlEscape(text) + "</text>";
 }
@@ -108,7 +108,8 @@ std::string VerticalBarChart(const BarChart& chart) {
     svg += Line(left, y(v), right, y(v), "gridline");
     svg += Text(left - 4, y(v) + 4.5, "end", TickText(v, scale.step));
   }
-  const double band = chart.bars.empty() ? 0 : (right - left) / static_cast<double>(chart.bars.size());
+  const double band =
+      chart.bars.empty() ? 0 : (right - left) / static_cast<double>(chart.bars.size());
   const double barWidth = band * kBarShare;
   for (std::size_t i = 0; i < chart.bars.size(); ++i) {
     const ChartBar& bar = chart.bars[i];
@@ -125,8 +126,9 @@ std::string VerticalBarChart(const BarChart& chart) {
       base += value;
     }
     // The band takes the pointer too, so a bar of zero still shows its tooltip.
-    svg += "<rect x=\"" + Number(left + band * static_cast<double>(i)) + "\" y=\"" + Number(kTop) + "\" width=\"" +
-           Number(band) + "\" height=\"" + Number(plotHeight) + "\" fill=\"transparent\"/></g>";
+    svg += "<rect x=\"" + Number(left + band * static_cast<double>(i)) + "\" y=\"" + Number(kTop) +
+           "\" width=\"" + Number(band) + "\" height=\"" + Number(plotHeight) +
+           "\" fill=\"transparent\"/></g>";
     if (!bar.label.empty()) {
       // Kept inside the chart: a label under the first or last bar may be
       // wider than its band.

@@ -59,12 +59,12 @@ Status ExportDirectory(const RunContext& run, const Settings& settings, std::str
   if (::mkdir(hostDir.c_str(), 0777) == 0) return Status::Ok();
   int err = errno;
   if (err == ENOENT || err == ENOTDIR) {
-    return Status::IoError(kErrPathNotFound, "EXPORTDIR " + dosDir + ": cannot create " +
-                                                 hostDir + ": the directory above it is missing");
+    return Status::IoError(kErrPathNotFound, "EXPORTDIR " + dosDir + ": cannot create " + hostDir +
+                                                 ": the directory above it is missing");
   }
-  return Status::IoError(doorkit::ErrorNumberFor(err, true),
-                         "EXPORTDIR " + dosDir + ": cannot create " + hostDir + ": " +
-                             std::strerror(err));
+  return Status::IoError(
+      doorkit::ErrorNumberFor(err, true),
+      "EXPORTDIR " + dosDir + ": cannot create " + hostDir + ": " + std::strerror(err));
 }
 
 Status WriteExport(const RunContext& run, const Settings& settings, const ProBoardSystem& system,
@@ -87,7 +87,7 @@ Status WriteExport(const RunContext& run, const Settings& settings, const ProBoa
   // write back into their table, so they get a copy.
   Statistics shownStats = stats;
   CallerStanding noStanding;
-  ScreenContext screens{settings, shownStats,        system, noStanding, std::string(),
+  ScreenContext screens{settings, shownStats, system,   noStanding, std::string(),
                         {},       *run.clock, tzOffset, false};
   std::vector<ExportFile> files;
   for (const ExportScreen& screen : kExportScreens) {

@@ -8,9 +8,10 @@ namespace {
 
 // The ASCII stand-ins of CP437 128..255, sixteen to a line.
 constexpr std::string_view kAsciiHighHalf =
-    "CueaaaaceeeiiiAA"   // 80 C-cedilla .. A-ring
-    "EaAooouuyOUcLYPf"   // 90 E-acute .. florin
-    "aiounNao?--?" "?!<>"  // A0 a-acute .. right guillemet (split: no trigraph)
+    "CueaaaaceeeiiiAA"  // 80 C-cedilla .. A-ring
+    "EaAooouuyOUcLYPf"  // 90 E-acute .. florin
+    "aiounNao?--?"
+    "?!<>"               // A0 a-acute .. right guillemet (split: no trigraph)
     ".:#|++++++|+++++"   // B0 shades, line drawing
     "++++-++++++++-++"   // C0 line drawing
     "+++++++++++#####"   // D0 line drawing, blocks

@@ -78,8 +78,8 @@ ExportTopList CollectTopList(const TopListKind& kind, const Statistics& stats,
   list.kind = &kind;
   // The absence list counts whole days up to today, as its screen does.
   std::int32_t today = 0;
-  if (!DateToCount(sources.tzOffset, sources.now.year, sources.now.month, sources.now.day, 0, 0,
-                   0, today)) {
+  if (!DateToCount(sources.tzOffset, sources.now.year, sources.now.month, sources.now.day, 0, 0, 0,
+                   today)) {
     today = 0;
   }
   const TopList& table = ListOf(stats, kind.key);
@@ -178,8 +178,8 @@ ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& syst
   f.nodes = config.nodeCount;
   f.analysisTime = AnalysisTimeOf(sources.updateStamp);
   const doorkit::DateTime& now = sources.now;
-  f.exportTime = IsoDate(now.year, now.month, now.day) + "T" +
-                 IsoTime(now.hour, now.minute, now.second);
+  f.exportTime =
+      IsoDate(now.year, now.month, now.day) + "T" + IsoTime(now.hour, now.minute, now.second);
 
   for (const TopListKind& kind : kTopListKinds) {
     f.topLists.push_back(CollectTopList(kind, stats, sources));
@@ -189,9 +189,8 @@ ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& syst
 
   for (int i = 1; i <= kWindowDays; ++i) {
     const RecentEntry& entry = stats.recent[static_cast<std::size_t>(i)];
-    f.days.push_back(
-        {DateOfCount(sources.tzOffset, entry.dayStart), entry.dayCalls, entry.daySeconds,
-         i == kWindowDays});
+    f.days.push_back({DateOfCount(sources.tzOffset, entry.dayStart), entry.dayCalls,
+                      entry.daySeconds, i == kWindowDays});
   }
   for (int m = 1; m <= 12; ++m) {
     ExportMonth& month = f.months[static_cast<std::size_t>(m - 1)];

@@ -26,8 +26,8 @@ namespace korvan {
 // the users absent longest, in the order of their menu keys.
 struct TopListKind {
   char key;
-  std::string_view id;     // the list's name in korvan.json
-  std::string_view title;  // the title on the web page
+  std::string_view id;       // the list's name in korvan.json
+  std::string_view title;    // the title on the web page
   std::string_view unit;     // what the value counts
   std::string_view heading;  // the value column's heading on the web page
 };
@@ -68,7 +68,7 @@ struct ExportBirthday {
 struct ExportCaller {
   std::string name;
   std::string city;
-  std::string date;  // the day of the call (its year taken from the call log's last date)
+  std::string date;    // the day of the call (its year taken from the call log's last date)
   std::string login;   // "HH:MM:SS"
   std::string logout;  // "HH:MM:SS"
   std::int64_t node = 0;
@@ -150,7 +150,7 @@ struct ExportFigures {
 
   std::int64_t users = 0;
   std::array<std::int64_t, 100> usersByAge{};  // ages 1..99 (index 0 unused)
-  std::int64_t agedUsers = 0;  // users counted by the age table
+  std::int64_t agedUsers = 0;                  // users counted by the age table
   double averageAge = 0;
   std::vector<ExportCallBucket> usersByCalls;
   std::vector<ExportLevel> levels;
@@ -159,7 +159,7 @@ struct ExportFigures {
 
   std::int64_t downloads = 0, downloadKB = 0, uploads = 0, uploadKB = 0;
   std::int64_t messages = 0;
-  std::int64_t systemCalls = 0;  // the users' own call counters added up
+  std::int64_t systemCalls = 0;    // the users' own call counters added up
   std::int64_t onlineSeconds = 0;  // of every call in the call log
   std::int64_t fileGroups = 0, fileAreas = 0, indexedFiles = 0;
   std::int64_t messageGroups = 0, messageAreas = 0;

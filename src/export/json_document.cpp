@@ -132,9 +132,8 @@ std::string JsonDocument(const ExportFigures& f) {
   }
   Json levels = Json::array();
   for (const ExportLevel& l : f.levels) levels.push_back({{"level", l.level}, {"users", l.users}});
-  doc["users"] = {{"count", f.users},
-                  {"byCalls", std::move(buckets)},
-                  {"byLevel", std::move(levels)}};
+  doc["users"] = {
+      {"count", f.users}, {"byCalls", std::move(buckets)}, {"byLevel", std::move(levels)}};
 
   doc["areas"] = {{"fileGroups", f.fileGroups},
                   {"fileAreas", f.fileAreas},

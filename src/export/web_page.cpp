@@ -92,11 +92,12 @@ std::string Hours(double hours) { return GroupedNumber(hours, 1) + " h"; }
 std::string Head(std::string_view title, std::string_view pageClass = {}) {
   std::string html = "<!DOCTYPE html>\n<html lang=\"en\"";
   if (!pageClass.empty()) html += " class=\"" + std::string(pageClass) + "\"";
-  return html + ">\n<head>\n<meta charset=\"utf-8\">\n"
+  return html +
+         ">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
          "<meta name=\"generator\" content=\"KORVAN 1.11\">\n<title>" +
-         Esc(title) + "</title>\n<link rel=\"stylesheet\" href=\"" +
-         std::string(kStyleSheetName) + "\">\n</head>\n";
+         Esc(title) + "</title>\n<link rel=\"stylesheet\" href=\"" + std::string(kStyleSheetName) +
+         "\">\n</head>\n";
 }
 
 std::string BbsTitle(const ExportFigures& f) {
@@ -117,8 +118,8 @@ std::string Movement(const ExportTopList& list, const ExportPlace& place) {
   }
   if (change < 0) {
     return "<td class=\"move\"><span class=\"down\" title=\"down " + std::to_string(-change) +
-           (change == -1 ? " place" : " places") + "\">&#9660;&#8239;" +
-           std::to_string(-change) + "</span></td>";
+           (change == -1 ? " place" : " places") + "\">&#9660;&#8239;" + std::to_string(-change) +
+           "</span></td>";
   }
   return "<td class=\"move\"><span class=\"same\" title=\"same place\">&#8211;</span></td>";
 }
@@ -129,8 +130,9 @@ std::string TopListCard(const ExportTopList& list) {
   std::string html = "<article class=\"card\" id=\"top-" + std::string(kind.id) + "\"><h3>" +
                      Esc(kind.title) + "</h3>\n";
   if (list.places.empty()) return html + "<p class=\"note\">No entries yet.</p></article>\n";
-  html += "<table><thead><tr><th class=\"n\">#</th><th><span class=\"sr\">Move</span></th>"
-          "<th>Name</th>";
+  html +=
+      "<table><thead><tr><th class=\"n\">#</th><th><span class=\"sr\">Move</span></th>"
+      "<th>Name</th>";
   html += absent ? "<th class=\"n\">Last call</th><th class=\"n\">Days</th>"
                  : "<th class=\"n\">" + Esc(kind.heading) + "</th>";
   html += "</tr></thead><tbody>\n";
@@ -170,8 +172,9 @@ std::string Legend(const std::vector<std::pair<std::string, std::string>>& entri
 
 std::string Summary(const ExportFigures& f) {
   double onlineHours = Real(f.onlineSeconds) / 3600;
-  std::string html = "<section id=\"summary\" aria-labelledby=\"h-summary\">"
-                     "<h2 id=\"h-summary\">At a glance</h2><div class=\"tiles\">";
+  std::string html =
+      "<section id=\"summary\" aria-labelledby=\"h-summary\">"
+      "<h2 id=\"h-summary\">At a glance</h2><div class=\"tiles\">";
   html += Tile(Int(f.users), "users");
   html += Tile(Int(f.allCalls), "calls in the call log");
   html += Tile(GroupedNumber(Ratio(f.allCalls, f.callLogDays), 1), "calls per day");
@@ -183,14 +186,15 @@ std::string Summary(const ExportFigures& f) {
   html += Tile(Int(f.nodes), f.nodes == 1 ? "node" : "nodes");
   html += "</div>";
   if (!f.callLogFirst.empty()) {
-    html += "<p class=\"note\">The call log runs from " + Esc(ShortDate(f.callLogFirst)) +
-            " to " + Esc(ShortDate(f.callLogLast)) + ".</p>";
+    html += "<p class=\"note\">The call log runs from " + Esc(ShortDate(f.callLogFirst)) + " to " +
+            Esc(ShortDate(f.callLogLast)) + ".</p>";
   }
   return html + "</section>\n";
 }
 
 std::string TopLists(const ExportFigures& f, std::string_view previousExportTime) {
-  std::string html = "<section id=\"top\" aria-labelledby=\"h-top\"><h2 id=\"h-top\">Top lists</h2>";
+  std::string html =
+      "<section id=\"top\" aria-labelledby=\"h-top\"><h2 id=\"h-top\">Top lists</h2>";
   bool compared = std::any_of(f.topLists.begin(), f.topLists.end(),
                               [](const ExportTopList& l) { return l.compared; });
   if (compared && !previousExportTime.empty()) {
@@ -211,12 +215,13 @@ std::string DaysChart(const ExportFigures& f) {
     bar.segments = {Real(day.calls)};
     bar.marked = day.today;
     int weekday = WeekdayOf(day.date);
-    std::string when = (weekday >= 0 ? std::string(kWeekdays[static_cast<std::size_t>(weekday)]) +
-                                           " "
-                                     : std::string()) +
-                       ShortDate(day.date);
+    std::string when =
+        (weekday >= 0 ? std::string(kWeekdays[static_cast<std::size_t>(weekday)]) + " "
+                      : std::string()) +
+        ShortDate(day.date);
     bar.tooltip = when + ": " + Int(day.calls) + (day.calls == 1 ? " call, " : " calls, ") +
-                  Hours(Real(day.onlineSeconds) / 3600) + " online" + (day.today ? " (so far)" : "");
+                  Hours(Real(day.onlineSeconds) / 3600) + " online" +
+                  (day.today ? " (so far)" : "");
     // A label every week, counted back from today.
     if ((f.days.size() - 1 - i) % 7 == 0) {
       int year = 0, month = 0, dayOfMonth = 0;
@@ -229,10 +234,10 @@ std::string DaysChart(const ExportFigures& f) {
   }
   std::int64_t calls = 0;
   for (const ExportDay& day : f.days) calls += day.calls;
-  return ChartCard("chart-days", "The last 28 days", VerticalBarChart(chart),
-                   Int(calls) + " calls, " + GroupedNumber(Real(calls) / 28, 1) +
-                       " a day on average.",
-                   Legend({{"sb", "calls"}, {"st", "today, so far"}}));
+  return ChartCard(
+      "chart-days", "The last 28 days", VerticalBarChart(chart),
+      Int(calls) + " calls, " + GroupedNumber(Real(calls) / 28, 1) + " a day on average.",
+      Legend({{"sb", "calls"}, {"st", "today, so far"}}));
 }
 
 std::string MonthsChart(const ExportFigures& f) {
@@ -245,8 +250,8 @@ std::string MonthsChart(const ExportFigures& f) {
   }
   bool others = false;
   for (const ExportMonth& m : f.months) {
-    std::int64_t nodes = std::accumulate(m.nodeCalls.begin(), m.nodeCalls.begin() + f.shownNodes,
-                                         std::int64_t{0});
+    std::int64_t nodes =
+        std::accumulate(m.nodeCalls.begin(), m.nodeCalls.begin() + f.shownNodes, std::int64_t{0});
     others = others || m.calls > nodes;
   }
   if (others || f.shownNodes == 0) {
@@ -267,7 +272,8 @@ std::string MonthsChart(const ExportFigures& f) {
     }
     if (others || f.shownNodes == 0) {
       bar.segments.push_back(Real(std::max<std::int64_t>(0, m.calls - nodes)));
-      if (f.shownNodes > 0) parts += ", other nodes " + Int(std::max<std::int64_t>(0, m.calls - nodes));
+      if (f.shownNodes > 0)
+        parts += ", other nodes " + Int(std::max<std::int64_t>(0, m.calls - nodes));
     }
     bar.label = std::string(kMonths[static_cast<std::size_t>(m.month - 1)]);
     bar.tooltip = std::string(kMonthNames[static_cast<std::size_t>(m.month - 1)]) + ": " +
@@ -298,8 +304,8 @@ std::string SlotChart(std::string_view id, std::string_view heading, std::string
 }
 
 std::string TimeCharts(const ExportFigures& f) {
-  std::string caption = "Hours online from ProBoard's time log (" + Int(f.timeLogDays) +
-                        " days, " + Hours(f.onlineHours) + " in all).";
+  std::string caption = "Hours online from ProBoard's time log (" + Int(f.timeLogDays) + " days, " +
+                        Hours(f.onlineHours) + " in all).";
   std::vector<std::pair<std::string, std::int64_t>> hours;
   char label[16];
   for (std::size_t h = 0; h < f.hourMinutes.size(); ++h) {
@@ -321,8 +327,8 @@ std::string TimeCharts(const ExportFigures& f) {
                     3, f.onlineHours, caption);
   html += SlotChart("chart-weekdays", "By weekday", "Hours online by weekday", weekdays, 1,
                     f.onlineHours, caption);
-  html += SlotChart("chart-weeks", "By week of the year", "Hours online by week of the year",
-                    weeks, 4, f.onlineHours, caption);
+  html += SlotChart("chart-weeks", "By week of the year", "Hours online by week of the year", weeks,
+                    4, f.onlineHours, caption);
   return html + "</div></section>\n";
 }
 
@@ -330,8 +336,7 @@ std::string SpeedsChart(const ExportFigures& f) {
   std::vector<ChartRow> rows;
   for (const ExportSpeed& s : f.speeds) {
     std::string label = s.speed == 0 ? std::string("other") : std::to_string(s.speed);
-    rows.push_back({label, Real(s.calls),
-                    Int(s.calls) + " (" + Percent(s.calls, f.allCalls) + ")",
+    rows.push_back({label, Real(s.calls), Int(s.calls) + " (" + Percent(s.calls, f.allCalls) + ")",
                     (s.speed == 0 ? std::string("other speeds") : label + " bps") + ": " +
                         Int(s.calls) + " calls"});
   }
@@ -360,9 +365,9 @@ std::string AgesChart(const ExportFigures& f) {
       chart.bars.push_back(std::move(bar));
     }
   }
-  return ChartCard("chart-ages", "Ages of the users", VerticalBarChart(chart),
-                   Int(f.agedUsers) + " users, " + GroupedNumber(f.averageAge, 1) +
-                       " years old on average.");
+  return ChartCard(
+      "chart-ages", "Ages of the users", VerticalBarChart(chart),
+      Int(f.agedUsers) + " users, " + GroupedNumber(f.averageAge, 1) + " years old on average.");
 }
 
 std::string Activity(const ExportFigures& f) {
@@ -375,7 +380,8 @@ std::string Callers(const ExportFigures& f) {
   std::string html =
       "<section id=\"callers\" aria-labelledby=\"h-callers\"><h2 id=\"h-callers\">Callers</h2>"
       "<div class=\"cards\"><article class=\"card wide\" id=\"last-callers\"><h3>The last "
-      "callers</h3><div class=\"scroll\"><table class=\"nowrap\"><thead><tr><th>Name</th><th>City</th>"
+      "callers</h3><div class=\"scroll\"><table "
+      "class=\"nowrap\"><thead><tr><th>Name</th><th>City</th>"
       "<th class=\"n\">Date</th><th class=\"n\">On</th><th class=\"n\">Off</th>"
       "<th class=\"n\">Node</th><th class=\"n\">Speed</th></tr></thead><tbody>\n";
   std::size_t shown = std::min(kShownCallers, f.recentCallers.size());
@@ -393,8 +399,9 @@ std::string Callers(const ExportFigures& f) {
   if (f.birthdays.empty()) {
     html += "<p class=\"note\">No birthdays in the next days.</p>";
   } else {
-    html += "<table><thead><tr><th>Date</th><th>Name</th><th class=\"n\">Age</th></tr></thead>"
-            "<tbody>\n";
+    html +=
+        "<table><thead><tr><th>Date</th><th>Name</th><th class=\"n\">Age</th></tr></thead>"
+        "<tbody>\n";
     for (const ExportBirthday& b : f.birthdays) {
       std::string when = b.today ? std::string("today") : ShortDate(b.birthday);
       html += std::string("<tr") + (b.today ? " class=\"today\"" : "") + "><td>" + Esc(when) +
@@ -413,7 +420,7 @@ std::string Users(const ExportFigures& f) {
       "calls</h3><table><thead><tr><th>Calls</th><th class=\"n\">Users</th><th class=\"n\">Share"
       "</th></tr></thead><tbody>\n";
   for (const ExportCallBucket& b : f.usersByCalls) {
-    std::string calls = !b.most ? "more than " + Int(b.fewest - 1)
+    std::string calls = !b.most               ? "more than " + Int(b.fewest - 1)
                         : *b.most == b.fewest ? Int(b.fewest)
                                               : Int(b.fewest) + "&#8211;" + Int(*b.most);
     html += "<tr><td>" + calls + "</td><td class=\"n\">" + Int(b.users) + "</td><td class=\"n\">" +
@@ -426,13 +433,12 @@ std::string Users(const ExportFigures& f) {
   if (f.levels.empty()) {
     html += "<p class=\"note\">No levels in LIMITS.PRO.</p>";
   } else {
-    html += "<table><thead><tr><th class=\"n\">Level</th><th class=\"n\">Users</th>"
-            "<th class=\"n\">Share</th></tr></thead><tbody>\n";
+    html +=
+        "<table><thead><tr><th class=\"n\">Level</th><th class=\"n\">Users</th>"
+        "<th class=\"n\">Share</th></tr></thead><tbody>\n";
     for (const ExportLevel& l : f.levels) {
       html += "<tr><td class=\"n\">" + Int(l.level) + "</td><td class=\"n\">" + Int(l.users) +
-              "</td><td class=\"n\">" +
-              Percent(Real(l.users), Real(f.users)) +
-              "</td></tr>\n";
+              "</td><td class=\"n\">" + Percent(Real(l.users), Real(f.users)) + "</td></tr>\n";
     }
     html += "</tbody></table>";
   }
@@ -455,28 +461,27 @@ std::string System(const ExportFigures& f) {
   html += FigureRow("MB downloaded", GroupedNumber(Real(f.downloadKB) / 1024, 1));
   html += FigureRow("Uploads", Int(f.uploads));
   html += FigureRow("MB uploaded", GroupedNumber(Real(f.uploadKB) / 1024, 1));
-  html += FigureRow("Downloads per upload",
-                    GroupedNumber(Ratio(Real(f.downloads), f.uploads), 1));
-  html += FigureRow("KB per download",
-                    GroupedNumber(Ratio(Real(f.downloadKB), f.downloads), 1));
-  html += "</tbody></table></article>\n<article class=\"card\" id=\"messages\"><h3>Messages"
-          "</h3><table><tbody>\n";
+  html += FigureRow("Downloads per upload", GroupedNumber(Ratio(Real(f.downloads), f.uploads), 1));
+  html += FigureRow("KB per download", GroupedNumber(Ratio(Real(f.downloadKB), f.downloads), 1));
+  html +=
+      "</tbody></table></article>\n<article class=\"card\" id=\"messages\"><h3>Messages"
+      "</h3><table><tbody>\n";
   html += FigureRow("Message groups", Int(f.messageGroups));
   html += FigureRow("Message areas", Int(f.messageAreas));
   html += FigureRow("Messages posted", Int(f.messages));
-  html += FigureRow("Messages per user",
-                    GroupedNumber(Ratio(Real(f.messages), f.users), 2));
-  html += FigureRow("Messages per call",
-                    GroupedNumber(Ratio(Real(f.messages), f.systemCalls), 2));
+  html += FigureRow("Messages per user", GroupedNumber(Ratio(Real(f.messages), f.users), 2));
+  html += FigureRow("Messages per call", GroupedNumber(Ratio(Real(f.messages), f.systemCalls), 2));
   for (const ExportAka& a : f.akas) html += FigureRow("Network address", Esc(a.text));
-  html += "</tbody></table></article>\n<article class=\"card\" id=\"limits\"><h3>Limits of the "
-          "security levels</h3>";
+  html +=
+      "</tbody></table></article>\n<article class=\"card\" id=\"limits\"><h3>Limits of the "
+      "security levels</h3>";
   if (f.limits.empty()) {
     html += "<p class=\"note\">No levels in LIMITS.PRO.</p>";
   } else {
-    html += "<div class=\"scroll\"><table><thead><tr><th class=\"n\">Level</th><th>Group</th>"
-            "<th class=\"n\">Minutes</th><th class=\"n\">KB</th><th class=\"n\">Upload %</th>"
-            "</tr></thead><tbody>\n";
+    html +=
+        "<div class=\"scroll\"><table><thead><tr><th class=\"n\">Level</th><th>Group</th>"
+        "<th class=\"n\">Minutes</th><th class=\"n\">KB</th><th class=\"n\">Upload %</th>"
+        "</tr></thead><tbody>\n";
     for (const ExportLimit& l : f.limits) {
       html += "<tr><td class=\"n\">" + Int(l.level) + "</td><td>" + Esc(l.group) +
               "</td><td class=\"n\">" + Int(l.timeLimit) + "</td><td class=\"n\">" +
@@ -515,11 +520,12 @@ std::string IndexPage(const ExportFigures& f, std::string_view previousExportTim
                                  : "Statistics of " + Esc(LongTime(f.analysisTime));
   if (!f.sysopName.empty()) html += " &#183; sysop " + Esc(f.sysopName);
   if (!f.location.empty()) html += " &#183; " + Esc(f.location);
-  html += "</p><nav aria-label=\"Sections\"><a href=\"#summary\">At a glance</a>"
-          "<a href=\"#top\">Top lists</a><a href=\"#activity\">Activity</a>"
-          "<a href=\"#time\">Time online</a><a href=\"#callers\">Callers</a>"
-          "<a href=\"#users\">Users</a><a href=\"#system\">System</a>"
-          "<a href=\"#screens\">Screens</a></nav></header>\n<main>\n";
+  html +=
+      "</p><nav aria-label=\"Sections\"><a href=\"#summary\">At a glance</a>"
+      "<a href=\"#top\">Top lists</a><a href=\"#activity\">Activity</a>"
+      "<a href=\"#time\">Time online</a><a href=\"#callers\">Callers</a>"
+      "<a href=\"#users\">Users</a><a href=\"#system\">System</a>"
+      "<a href=\"#screens\">Screens</a></nav></header>\n<main>\n";
   html += Summary(f);
   html += TopLists(f, previousExportTime);
   html += Activity(f);
@@ -537,16 +543,17 @@ std::string ScreenPage(const ExportFigures& f, const ExportScreen& screen,
                        const VirtualTerminal& shown) {
   std::size_t index = 0;
   while (index < kExportScreens.size() && kExportScreens[index].key != screen.key) ++index;
-  const ExportScreen& before = kExportScreens[(index + kExportScreens.size() - 1) %
-                                              kExportScreens.size()];
+  const ExportScreen& before =
+      kExportScreens[(index + kExportScreens.size() - 1) % kExportScreens.size()];
   const ExportScreen& after = kExportScreens[(index + 1) % kExportScreens.size()];
   std::string html = Head(std::string(screen.title) + " - " + BbsTitle(f), "screen-page");
-  html += "<body>\n<header class=\"bar\"><a href=\"" +
-          std::string(kIndexPageName) + "\">&#8592; " + Esc(BbsTitle(f)) + "</a><h1>[" +
-          std::string(1, screen.key) + "] " + Esc(screen.title) + "</h1><a href=\"" +
-          ScreenPageName(before.key) + "\">&#8249; " + Esc(before.title) + "</a><a href=\"" +
-          ScreenPageName(after.key) + "\">" + Esc(after.title) + " &#8250;</a></header>\n";
-  html += "<main><pre class=\"screen\">" + HtmlScreenRows(shown) + "</pre></main>\n</body>\n</html>\n";
+  html += "<body>\n<header class=\"bar\"><a href=\"" + std::string(kIndexPageName) + "\">&#8592; " +
+          Esc(BbsTitle(f)) + "</a><h1>[" + std::string(1, screen.key) + "] " + Esc(screen.title) +
+          "</h1><a href=\"" + ScreenPageName(before.key) + "\">&#8249; " + Esc(before.title) +
+          "</a><a href=\"" + ScreenPageName(after.key) + "\">" + Esc(after.title) +
+          " &#8250;</a></header>\n";
+  html +=
+      "<main><pre class=\"screen\">" + HtmlScreenRows(shown) + "</pre></main>\n</body>\n</html>\n";
   return html;
 }
 

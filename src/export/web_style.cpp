@@ -24,10 +24,10 @@ double Luminance(Rgb c) {
 // The custom properties of a theme.
 std::string Variables(const WebTheme& t) {
   std::string css = "--page:" + Hex(t.page) + ";--card:" + Hex(t.card) + ";--text:" + Hex(t.text) +
-                    ";--muted:" + Hex(t.muted) + ";--line:" + Hex(t.line) + ";--link:" +
-                    Hex(t.link) + ";--up:" + Hex(t.up) + ";--down:" + Hex(t.down) +
-                    ";--fresh:" + Hex(t.fresh) + ";--bar:" + Hex(t.bar) + ";--today:" +
-                    Hex(t.today) + ";--grid:" + Hex(t.grid) + ";";
+                    ";--muted:" + Hex(t.muted) + ";--line:" + Hex(t.line) +
+                    ";--link:" + Hex(t.link) + ";--up:" + Hex(t.up) + ";--down:" + Hex(t.down) +
+                    ";--fresh:" + Hex(t.fresh) + ";--bar:" + Hex(t.bar) +
+                    ";--today:" + Hex(t.today) + ";--grid:" + Hex(t.grid) + ";";
   for (std::size_t i = 0; i < t.series.size(); ++i) {
     css += "--s" + std::to_string(i + 1) + ":" + Hex(t.series[i]) + ";";
   }
@@ -200,7 +200,8 @@ std::string StyleSheet() {
   css += kLayout;
   for (std::size_t c = 0; c < kDosPalette.size(); ++c) {
     css += "pre.screen .f" + std::to_string(c) + "{color:" + Hex(kDosPalette[c]) + "}";
-    if (c < 8) css += "pre.screen .b" + std::to_string(c) + "{background:" + Hex(kDosPalette[c]) + "}";
+    if (c < 8)
+      css += "pre.screen .b" + std::to_string(c) + "{background:" + Hex(kDosPalette[c]) + "}";
     css += "\n";
   }
   return css;
