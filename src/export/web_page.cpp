@@ -480,7 +480,7 @@ std::string System(const ExportFigures& f) {
   } else {
     html +=
         "<div class=\"scroll\"><table><thead><tr><th class=\"n\">Level</th><th>Group</th>"
-        "<th class=\"n\">Minutes</th><th class=\"n\">KB</th><th class=\"n\">Upload %</th>"
+        "<th class=\"n\">Minutes</th><th class=\"n\">KB</th><th class=\"n\">Up %</th>"
         "</tr></thead><tbody>\n";
     for (const ExportLimit& l : f.limits) {
       html += "<tr><td class=\"n\">" + Int(l.level) + "</td><td>" + Esc(l.group) +

@@ -15,9 +15,9 @@ TEST(Charts, AxisScales) {
   struct Case {
     double maximum, step, top;
   };
-  const Case cases[] = {{0, 1, 4},         {1, 0.25, 1},   {7, 2, 8},     {10, 2.5, 10},
-                        {68, 20, 80},      {100, 25, 100}, {1999, 500, 2000},
-                        {2001, 1000, 3000}, {0.3, 0.1, 0.3}};
+  const Case cases[] = {{0, 1, 4},         {1, 0.25, 1},       {7, 2, 8},
+                        {10, 2.5, 10},     {68, 20, 80},       {100, 25, 100},
+                        {1999, 500, 2000}, {2001, 1000, 3000}, {0.3, 0.1, 0.3}};
   for (const Case& c : cases) {
     AxisScale scale = ScaleFor(c.maximum);
     EXPECT_DOUBLE_EQ(scale.step, c.step) << c.maximum;
@@ -36,7 +36,8 @@ TEST(Charts, GroupedNumbers) {
 TEST(Charts, OneGroupPerBarWithItsTooltipEscaped) {
   BarChart chart;
   chart.title = "Calls <per> day";
-  for (int i = 0; i < 5; ++i) chart.bars.push_back({{double(i)}, "d" + std::to_string(i), "t&" + std::to_string(i)});
+  for (int i = 0; i < 5; ++i)
+    chart.bars.push_back({{double(i)}, "d" + std::to_string(i), "t&" + std::to_string(i)});
   chart.bars[4].marked = true;
   std::string svg = VerticalBarChart(chart);
   EXPECT_EQ(svg.rfind("<svg class=\"chart\"", 0), 0u);

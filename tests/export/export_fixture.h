@@ -23,7 +23,8 @@ class ExportTest : public ::testing::Test {
     std::filesystem::create_directories(root_ / "home");
     for (const auto& entry :
          std::filesystem::directory_iterator(std::string(KORVAN_SOURCE_DIR) + "/assets/screens")) {
-      std::filesystem::copy_file(entry.path(), root_ / ("home/" + entry.path().filename().string()));
+      std::filesystem::copy_file(entry.path(),
+                                 root_ / ("home/" + entry.path().filename().string()));
     }
     run_.programDir = root_ / "home/";
     run_.clock = &clock_;

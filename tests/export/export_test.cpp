@@ -65,9 +65,8 @@ TEST_F(ExportTest, BulletinFormsShowTheSameScreen) {
     EXPECT_EQ(ansi.Dump(), avatar.Dump());
     EXPECT_EQ(ansi.Row(1), "");  // no title banner: row 1 is the screen file's
     std::string ascii = Read(name + ".ASC");
-    EXPECT_TRUE(std::all_of(ascii.begin(), ascii.end(), [](char c) {
-      return c == '\r' || c == '\n' || (c >= 32 && c < 127);
-    }));
+    EXPECT_TRUE(std::all_of(ascii.begin(), ascii.end(),
+                            [](char c) { return c == '\r' || c == '\n' || (c >= 32 && c < 127); }));
     EXPECT_EQ(ascii.find('\x1b'), std::string::npos);
   }
   std::string index = Read("KVSTAT.ASC");
@@ -155,9 +154,9 @@ TEST_F(ExportTest, ExportDirTakesHostAndDosPaths) {
   fs::create_directories(root_ / "web");
   const Case cases[] = {
       {root_ / "web", root_ / "web"},
-      {root_ / "web/stats", root_ / "web/stats"},        // made when missing
-      {"E:\\PB\\TXT\\", root_ / "drive-e/PB/TXT"},       // a DOS path through KORVAN_DRIVE_E
-      {"e:\\pb\\txt", root_ / "drive-e/PB/TXT"},         // matched without regard to case
+      {root_ / "web/stats", root_ / "web/stats"},   // made when missing
+      {"E:\\PB\\TXT\\", root_ / "drive-e/PB/TXT"},  // a DOS path through KORVAN_DRIVE_E
+      {"e:\\pb\\txt", root_ / "drive-e/PB/TXT"},    // matched without regard to case
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.exportDir);
@@ -205,22 +204,23 @@ TEST_F(ExportTest, HostileTextsStayText) {
   ASSERT_TRUE(Export().ok());
   std::vector<std::string> pages = {"index.html"};
   for (const ExportScreen& screen : kExportScreens) {
-    pages.push_back("screen-" +
-                    std::string(1, static_cast<char>(std::tolower(
-                                       static_cast<unsigned char>(screen.key)))) +
-                    ".html");
+    pages.push_back(
+        "screen-" +
+        std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(screen.key)))) +
+        ".html");
   }
   for (const std::string& name : pages) {
     SCOPED_TRACE(name);
     std::string page = Read(name);
-    for (std::string_view raw : {"<script", "<img", "<svg onload", "<em>", "<small>", "<u>",
-                                 "</title> ", "onerror=1>"}) {
+    for (std::string_view raw :
+         {"<script", "<img", "<svg onload", "<em>", "<small>", "<u>", "</title> ", "onerror=1>"}) {
       EXPECT_EQ(page.find(raw), std::string::npos) << raw;
     }
     // Every < in the page opens one of the page's own elements.
-    std::regex ownTag("<(/?)(!DOCTYPE|html|head|meta|title|link|body|header|h1|h2|h3|p|nav|a|main|"
-                      "section|div|b|span|article|table|thead|tbody|tr|th|td|figure|figcaption|"
-                      "svg|g|rect|line|text|ul|li|i|kbd|pre|footer)[ >/]");
+    std::regex ownTag(
+        "<(/?)(!DOCTYPE|html|head|meta|title|link|body|header|h1|h2|h3|p|nav|a|main|"
+        "section|div|b|span|article|table|thead|tbody|tr|th|td|figure|figcaption|"
+        "svg|g|rect|line|text|ul|li|i|kbd|pre|footer)[ >/]");
     for (std::size_t at = page.find('<'); at != std::string::npos; at = page.find('<', at + 1)) {
       std::string tag = page.substr(at, 14);
       EXPECT_TRUE(std::regex_search(tag, ownTag, std::regex_constants::match_continuous)) << tag;

@@ -89,8 +89,8 @@ TEST_F(Figures, TopListsAbsenceAndBirthdays) {
 
 TEST_F(Figures, TimeLogSlotsInCalendarOrder) {
   for (std::size_t s = 1; s <= 53; ++s) system_.timeLog.weekMinutes[s] = static_cast<int>(s * 10);
-  system_.timeLog.hourMinutes[1] = 7;   // 00:00-00:59
-  system_.timeLog.dayMinutes[7] = 70;   // Sunday
+  system_.timeLog.hourMinutes[1] = 7;  // 00:00-00:59
+  system_.timeLog.dayMinutes[7] = 70;  // Sunday
   ExportFigures f = Collect();
   EXPECT_EQ(f.weekMinutes[0], 20);    // week 1 is slot 2
   EXPECT_EQ(f.weekMinutes[51], 530);  // week 52 is slot 53

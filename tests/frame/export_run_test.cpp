@@ -11,6 +11,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -166,8 +167,8 @@ class ExportRun : public ::testing::Test {
 };
 
 // Each bulletin is what a door session sends for its screen when the caller
-// opens it from the menu, from the screen file to the last value. The top lists, which a session ends with the
-// caller's row, send the bulletin first and then only that row.
+// opens it from the menu, from the screen file to the last value. The top lists, which a session
+// ends with the caller's row, send the bulletin first and then only that row.
 TEST_F(ExportRun, EachBulletinIsWhatADoorSessionSendsForItsScreen) {
   ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
   const std::string caller(kCaller);
@@ -273,6 +274,119 @@ TEST_F(ExportRun, AFailedExportLeavesThePreviousOne) {
   EXPECT_TRUE(Files(root_ / "out") == before) << "the previous export changed";
 }
 
+// korvan.json against docs/korvan.schema.json, by Debian's python3-jsonschema:
+// the first export, and one that compares its lists with the first.
+TEST_F(ExportRun, KorvanJsonMeetsItsSchema) {
+  auto validate = [&](const std::string& document) {
+    testing::ProcessOptions options;
+    options.args = {"/usr/bin/python3",
+                    std::string(KORVAN_SOURCE_DIR) + "/tests/export/validate_json.py",
+                    std::string(KORVAN_SOURCE_DIR) + "/docs/korvan.schema.json", document};
+    options.env = {{"PATH", "/usr/bin:/bin"}};
+    return testing::RunProcess(options);
+  };
+  ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
+  testing::ProcessResult first = validate(root_ / "out/korvan.json");
+  if (first.exitCode == 77 || first.exitCode == 127 || first.exitCode == -1) {
+    GTEST_SKIP() << "no JSON Schema validator: " << first.out << first.err;
+  }
+  EXPECT_EQ(first.exitCode, 0) << first.out << first.err;
+  ASSERT_EQ(Run({"EXPORT"}).exitCode, 0);
+  nlohmann::json doc = nlohmann::json::parse(testing::ReadFile(root_ / "out/korvan.json"));
+  ASSERT_EQ(doc["topLists"]["calls"]["comparedWithPrevious"], true);
+  testing::ProcessResult second = validate(root_ / "out/korvan.json");
+  EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
+  // The schema is no formality: documents that break it fail.
+  auto broken = [&](auto change) {
+    nlohmann::json copy = doc;
+    change(copy);
+    root_.Write("broken.json", copy.dump());
+    return validate(root_ / "broken.json");
+  };
+  const std::function<void(nlohmann::json&)> changes[] = {
+      [](nlohmann::json& d) { d["version"] = 2; },
+      [](nlohmann::json& d) { d["days"].erase(0); },
+      [](nlohmann::json& d) { d["topLists"]["calls"]["places"][0]["rank"] = 16; },
+      [](nlohmann::json& d) { d["topLists"]["absent"]["places"][0]["value"] = 1; },
+      [](nlohmann::json& d) { d["recentCallers"][0]["date"] = "24.12.2026"; },
+      [](nlohmann::json& d) { d["bbs"]["extra"] = 1; },
+      [](nlohmann::json& d) { d.erase("limits"); },
+  };
+  for (const auto& change : changes) {
+    testing::ProcessResult result = broken(change);
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+  }
+}
+
+// The web page in a real browser: scripts/page-shots renders index.html and
+// a screen page in headless Chromium at 360 and 1920 pixels, and a probe in a
+// copy of each page reports what loaded and how wide everything is.
+TEST_F(ExportRun, ThePageRendersInChromiumAtBothWidths) {
+  ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
+  auto shots = [&](const std::string& exportDir, const std::string& outDir,
+                   std::vector<std::string> widths) {
+    testing::ProcessOptions options;
+    options.args = {std::string(KORVAN_SOURCE_DIR) + "/scripts/page-shots", exportDir, outDir};
+    for (auto& w : widths) options.args.push_back(w);
+    options.env = {
+        {"PATH", "/usr/bin:/bin"}, {"HOME", root_ / "browser-home"}, {"TMPDIR", root_.path()}};
+    options.timeout = std::chrono::seconds(300);
+    return testing::RunProcess(options);
+  };
+  testing::ProcessResult result = shots(root_ / "out", root_ / "shots", {"360", "1920"});
+  if (result.exitCode == 77) GTEST_SKIP() << result.out;
+  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  const std::map<std::string, std::size_t> bars = {
+      {"chart-days", 28},    {"chart-months", 12}, {"chart-speeds", 13}, {"chart-hours", 24},
+      {"chart-weekdays", 7}, {"chart-weeks", 53},  {"chart-ages", 0}};
+  auto pngSize = [](const std::string& path) {
+    std::string png = testing::ReadFile(path);
+    if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return std::pair{0u, 0u};
+    auto at = [&](std::size_t i) {
+      return static_cast<unsigned>(static_cast<unsigned char>(png[i])) << 24 |
+             static_cast<unsigned>(static_cast<unsigned char>(png[i + 1])) << 16 |
+             static_cast<unsigned>(static_cast<unsigned char>(png[i + 2])) << 8 |
+             static_cast<unsigned>(static_cast<unsigned char>(png[i + 3]));
+    };
+    return std::pair{at(16), at(20)};
+  };
+  for (unsigned width : {360u, 1920u}) {
+    for (std::string page : {"index", "screen-1"}) {
+      SCOPED_TRACE(page + " at " + std::to_string(width));
+      std::string base = root_ / ("shots/" + page + "-" + std::to_string(width));
+      nlohmann::json probe = nlohmann::json::parse(testing::ReadFile(base + ".json"));
+      EXPECT_EQ(probe["width"], width);
+      EXPECT_LE(probe["scrollWidth"], width) << "wider than the window: " << probe["wider"];
+      EXPECT_TRUE(probe["errors"].empty()) << probe["errors"];
+      EXPECT_EQ(probe["styleSheets"], 1);
+      EXPECT_GT(probe["cssRules"], 50);
+      auto [pngWidth, pngHeight] = pngSize(base + ".png");
+      EXPECT_EQ(pngWidth, width);
+      EXPECT_EQ(pngHeight, probe["pageHeight"]);
+      if (page != "index") continue;
+      ASSERT_EQ(probe["charts"].size(), bars.size());
+      for (const auto& chart : probe["charts"]) {
+        std::string card = chart["card"];
+        ASSERT_TRUE(bars.count(card)) << card;
+        EXPECT_GT(chart["width"], 250) << card;
+        EXPECT_GT(chart["height"], 100) << card;
+        if (bars.at(card) > 0) {
+          EXPECT_EQ(chart["bars"], bars.at(card)) << card;
+        }
+        EXPECT_GT(chart["bars"], 0) << card;
+      }
+    }
+  }
+  // The probe is no formality: without the stylesheet it reports the error.
+  fs::copy(root_ / "out", root_ / "broken");
+  fs::remove(root_ / "broken/korvan.css");
+  ASSERT_EQ(shots(root_ / "broken", root_ / "broken-shots", {"1920"}).exitCode, 0);
+  nlohmann::json probe =
+      nlohmann::json::parse(testing::ReadFile(root_ / "broken-shots/index-1920.json"));
+  EXPECT_FALSE(probe["errors"].empty());
+  EXPECT_EQ(probe["cssRules"], 0);
+}
+
 // User names, cities, the BBS's texts and the area names may hold HTML.
 TEST_F(ExportRun, NamesFromProBoardsFilesStayText) {
   ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
@@ -310,8 +424,8 @@ TEST_F(ExportRun, NamesFromProBoardsFilesStayText) {
   config.replace(1354, 36, std::string("<b onclick=\"x\">BBS & Co</b>") + std::string(9, '\0'));
   config.replace(1550, 36, std::string("'><i>Here</i>") + std::string(23, '\0'));
   ASSERT_TRUE(testing::WriteFile(bbs + "/CONFIG.PRO", config));
-  for (auto [file, recordSize, offset] : {std::tuple{"/MSGAREAS.PB", 300, 4},
-                                          std::tuple{"/FILECFG.PRO", 266, 0}}) {
+  for (auto [file, recordSize, offset] :
+       {std::tuple{"/MSGAREAS.PB", 300, 4}, std::tuple{"/FILECFG.PRO", 266, 0}}) {
     std::string areas = testing::ReadFile(bbs + file);
     ASSERT_GE(areas.size(), static_cast<std::size_t>(recordSize)) << file;
     areas.replace(offset, 24, "<script>area</script>&\"'");
