@@ -307,10 +307,8 @@ std::string TimeCharts(const ExportFigures& f) {
   std::string caption = "Hours online from ProBoard's time log (" + Int(f.timeLogDays) + " days, " +
                         Hours(f.onlineHours) + " in all).";
   std::vector<std::pair<std::string, std::int64_t>> hours;
-  char label[16];
   for (std::size_t h = 0; h < f.hourMinutes.size(); ++h) {
-    std::snprintf(label, sizeof label, "%02zu", h);
-    hours.push_back({label, f.hourMinutes[h]});
+    hours.push_back({(h < 10 ? "0" : "") + std::to_string(h), f.hourMinutes[h]});
   }
   std::vector<std::pair<std::string, std::int64_t>> weekdays;
   for (std::size_t d = 0; d < f.weekdayMinutes.size(); ++d) {
@@ -526,6 +524,9 @@ std::string IndexPage(const ExportFigures& f, std::string_view previousExportTim
       "<a href=\"#time\">Time online</a><a href=\"#callers\">Callers</a>"
       "<a href=\"#users\">Users</a><a href=\"#system\">System</a>"
       "<a href=\"#screens\">Screens</a></nav></header>\n<main>\n";
+  // The sections in the order of the page: what the whole call log tells
+  // (its records, calls by weekday and hour) belongs right after the key
+  // figures, before the top lists.
   html += Summary(f);
   html += TopLists(f, previousExportTime);
   html += Activity(f);

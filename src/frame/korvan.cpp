@@ -1,6 +1,7 @@
 #include "frame/korvan.h"
 
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,13 +76,21 @@ bool ReadSettings(Program& program, doorkit::Door& door, Status& status) {
   return true;
 }
 
-int RunExclude(Program& program, doorkit::Door& door) {
+// The start of EXCLUDE, MAINT and EXPORT: the date and time of the run,
+// KORVAN.CFG and CONFIG.PRO, then a clear local screen. The exit code when
+// the program ends there.
+std::optional<int> StartLocalRun(Program& program, doorkit::Door& door) {
   Status status;
   if (!ReadSettings(program, door, status)) return kExitNormal;
   if (!status.ok()) return EndWithError(door, status);
   program.run.userFileDir = program.system.config.userFileDir;
   door.terminal().Clear();
-  status = StartExclusionFile(program.run);
+  return std::nullopt;
+}
+
+int RunExclude(Program& program, doorkit::Door& door) {
+  if (auto ended = StartLocalRun(program, door)) return *ended;
+  Status status = StartExclusionFile(program.run);
   if (status.ok()) {
     status = ScanUsers(program.run, program.settings, CallerOf(door), program.exclude,
                        program.system, program.stats, program.standing, door.terminal());
@@ -150,12 +159,8 @@ int EndWithExportError(Program& program, doorkit::Door& door, const Status& stat
 }
 
 int RunMaint(Program& program, doorkit::Door& door) {
-  Status status;
-  if (!ReadSettings(program, door, status)) return kExitNormal;
-  if (!status.ok()) return EndWithError(door, status);
-  program.run.userFileDir = program.system.config.userFileDir;
-  door.terminal().Clear();
-  status = AnalyseAndSave(program, door);
+  if (auto ended = StartLocalRun(program, door)) return *ended;
+  Status status = AnalyseAndSave(program, door);
   if (!status.ok()) return EndWithError(door, status);
   if (!program.settings.exportDir.empty()) {
     status = ExportSnapshot(program, door);
@@ -166,12 +171,8 @@ int RunMaint(Program& program, doorkit::Door& door) {
 }
 
 int RunExport(Program& program, doorkit::Door& door) {
-  Status status;
-  if (!ReadSettings(program, door, status)) return kExitNormal;
-  if (!status.ok()) return EndWithError(door, status);
-  program.run.userFileDir = program.system.config.userFileDir;
-  door.terminal().Clear();
-  status = ExportSnapshot(program, door);
+  if (auto ended = StartLocalRun(program, door)) return *ended;
+  Status status = ExportSnapshot(program, door);
   if (!status.ok()) return EndWithExportError(program, door, status);
   WriteExitScreen(door, program.system.config.bbsName);
   return kExitNormal;
