@@ -8,7 +8,8 @@
 #   P/lib/korvan/KORVAN.CFG.sample   the sample, always (to compare after upgrades)
 #   P/bin/korvan -> ../lib/korvan/korvan
 #   P/share/man/man1/korvan.1
-#   P/share/doc/korvan/              README.md and the guides of docs/
+#   P/share/doc/korvan/              README.md, the guides of docs/ and the JSON Schema
+#                                    of korvan.json
 #
 # KORVAN keeps its own files beside the program (or in $KORVAN_HOME), so the
 # door directory is one directory, not split over bin/ and etc/.
@@ -66,7 +67,7 @@ install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/man/korvan.1 DESTINATION ${CMAKE_INSTA
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/docs/
         DESTINATION ${CMAKE_INSTALL_DOCDIR}
-        FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.png" PATTERN "*.json")
 
 # Tests of the documentation and of this layout (the keys of the sample
 # KORVAN.CFG are checked by tests/docs/sample_config_test.cpp).

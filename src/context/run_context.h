@@ -11,7 +11,7 @@
 
 namespace korvan {
 
-enum class RunMode { kHelp, kExclude, kMaint, kDoor };
+enum class RunMode { kHelp, kExclude, kMaint, kExport, kDoor };
 
 struct RunContext {
   RunMode mode = RunMode::kDoor;

@@ -22,6 +22,9 @@ struct Settings {
   // For the menu keys Y, Z, 8, 9, 0 in this order.
   std::array<std::string, 5> sysopScreen{};
   std::array<std::string, 5> moreSetting{};
+  // EXPORTDIR: the directory of the export (a host or a DOS path); empty for
+  // "export" in KORVAN's own directory, and then MAINT writes no export.
+  std::string exportDir;
 };
 
 }  // namespace korvan

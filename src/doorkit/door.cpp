@@ -44,6 +44,9 @@ Door::Door() : line_(OpenLocalScreen()), terminal_(sink_, Emulation::kAnsi) {
   }
 }
 
+Door::Door(std::unique_ptr<Transport> localScreen)
+    : line_(std::move(localScreen)), terminal_(sink_, Emulation::kAnsi) {}
+
 Door::~Door() { Close(); }
 
 Status Door::DoorStart(const EnvLookup& env) {

@@ -83,6 +83,9 @@ inline constexpr std::string_view kTimeUpLine = "Your time is up - returning to 
 class Door {
  public:
   Door();
+  // A door whose local screen is `localScreen` (OpenCapture, for output that
+  // is kept rather than shown); its output is never translated.
+  explicit Door(std::unique_ptr<Transport> localScreen);
   ~Door();  // restores the terminal
   Door(const Door&) = delete;
   Door& operator=(const Door&) = delete;

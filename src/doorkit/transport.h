@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace korvan::doorkit {
@@ -72,6 +73,10 @@ class Transport {
 // The local screen before a session: standard output with plain writes; no
 // input, no signals, nothing changed.
 std::unique_ptr<Transport> OpenLocalScreen();
+// A local screen whose bytes are kept in `bytes` instead of shown (the
+// export catches the kit's own display of a screen file this way); no
+// input, no signals. `bytes` must outlive the transport.
+std::unique_ptr<Transport> OpenCapture(std::string& bytes);
 // Takes over the line of `channel` for a session.
 std::unique_ptr<Transport> OpenSessionLine(const SessionChannel& channel);
 

@@ -51,6 +51,8 @@ bool Store(const doorkit::ControlPair& pair, Settings& settings, NumericTexts& n
     numbers.year = value;
   else if (key == "ENABLE")
     settings.enabledKeys = value;
+  else if (key == "EXPORTDIR")
+    settings.exportDir = value;
   else {
     for (std::size_t i = 0; i < kSysopKeys.size(); ++i) {
       if (key == std::string("SYSOPDEFINED") + kSysopKeys[i]) {

@@ -1,6 +1,7 @@
 #include "frame/korvan.h"
 
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "doorkit/error_exit.h"
 #include "doorkit/program_dir.h"
 #include "doorkit/text.h"
+#include "export/export.h"
 #include "frame/config_file.h"
 #include "frame/menu.h"
 #include "frame/run_modes.h"
@@ -43,6 +45,7 @@ RunMode ModeOf(const std::vector<std::string>& params) {
   if (first == "HELP") return RunMode::kHelp;
   if (first == "EXCLUDE") return RunMode::kExclude;
   if (first == "MAINT") return RunMode::kMaint;
+  if (first == "EXPORT") return RunMode::kExport;
   return RunMode::kDoor;
 }
 
@@ -73,14 +76,22 @@ bool ReadSettings(Program& program, doorkit::Door& door, Status& status) {
   return true;
 }
 
-int RunExclude(Program& program, doorkit::Door& door) {
+// The start of EXCLUDE, MAINT and EXPORT: the date and time of the run,
+// KORVAN.CFG and CONFIG.PRO, then a clear local screen. The exit code when
+// the program ends there.
+std::optional<int> StartLocalRun(Program& program, doorkit::Door& door) {
   Status status;
   if (!ReadSettings(program, door, status)) return kExitNormal;
   if (!status.ok()) return EndWithError(door, status);
   program.run.userFileDir = program.system.config.userFileDir;
   door.terminal().Clear();
-  status = ScanUsers(program.run, program.settings, CallerOf(door), program.exclude, program.system,
-                     program.stats, program.standing, door.terminal());
+  return std::nullopt;
+}
+
+int RunExclude(Program& program, doorkit::Door& door) {
+  if (auto ended = StartLocalRun(program, door)) return *ended;
+  Status status = ScanUsers(program.run, program.settings, CallerOf(door), program.exclude,
+                            program.system, program.stats, program.standing, door.terminal());
   if (!status.ok()) return EndWithError(door, status);
   WriteExitScreen(door, program.system.config.bbsName);
   return kExitNormal;
@@ -94,25 +105,74 @@ Status AnalyseAndSave(Program& program, doorkit::Door& door) {
   return SaveSnapshot(program.run, program.stats);
 }
 
+// What a session reads instead of analysing: LIMITS.PRO, TIMELOG.PRO and
+// AKA.PRO afresh, then the snapshot.
+Status LoadStored(const RunContext& run, const Settings& settings, ProBoardSystem& system,
+                  Statistics& stats, doorkit::Terminal& terminal) {
+  Status status = ReadLimits(run, system, stats.levels);
+  if (status.ok()) status = ReadTimeLog(run, settings, system, terminal);
+  if (status.ok()) status = ReadAkas(run, system);
+  if (status.ok()) status = LoadSnapshot(run, stats);
+  return status;
+}
+
+Status LoadStoredStatistics(Program& program, doorkit::Door& door) {
+  return LoadStored(program.run, program.settings, program.system, program.stats, door.terminal());
+}
+
+// The export of the stored snapshot, loaded as a door session loads it, so
+// that the bulletins are what a session shows. NotFound without a snapshot.
+Status ExportSnapshot(Program& program, doorkit::Door& door) {
+  const std::string stamp = ReadUpdateStamp(program.run);
+  if (stamp == kNoOldDataText) {
+    return Status::NotFound("no snapshot to export in " + program.run.programDir +
+                            " (KORVAN.$$$ is missing): run korvan MAINT first");
+  }
+  ProBoardSystem system;
+  system.config = program.system.config;
+  Statistics stats;
+  SetStartValues(stats);
+  Status status = LoadStored(program.run, program.settings, system, stats, door.terminal());
+  if (!status.ok()) return status;
+  TimeZone timeZone(program.run.env);
+  ExportResult result;
+  status = WriteExport(program.run, program.settings, system, stats, stamp,
+                       timeZone.TimeZoneOffset(), result);
+  if (!status.ok()) return status;
+  doorkit::Terminal& terminal = door.terminal();
+  terminal.LineEnd();
+  terminal.WriteData("export: " + std::to_string(result.files) + " files in " + result.directory);
+  terminal.LineEnd();
+  return Status::Ok();
+}
+
+// A failed export is reported on standard error too: MAINT's and EXPORT's
+// standard output usually goes nowhere.
+int EndWithExportError(Program& program, doorkit::Door& door, const Status& status) {
+  if (program.run.diagnostics != nullptr) {
+    *program.run.diagnostics << "KORVAN: " << doorkit::ErrorExitLine(status) << "\n";
+  }
+  return EndWithError(door, status);
+}
+
 int RunMaint(Program& program, doorkit::Door& door) {
-  Status status;
-  if (!ReadSettings(program, door, status)) return kExitNormal;
+  if (auto ended = StartLocalRun(program, door)) return *ended;
+  Status status = AnalyseAndSave(program, door);
   if (!status.ok()) return EndWithError(door, status);
-  program.run.userFileDir = program.system.config.userFileDir;
-  door.terminal().Clear();
-  status = AnalyseAndSave(program, door);
-  if (!status.ok()) return EndWithError(door, status);
+  if (!program.settings.exportDir.empty()) {
+    status = ExportSnapshot(program, door);
+    if (!status.ok()) return EndWithExportError(program, door, status);
+  }
   WriteExitScreen(door, program.system.config.bbsName);
   return kExitNormal;
 }
 
-Status LoadStoredStatistics(Program& program, doorkit::Door& door) {
-  Status status = ReadLimits(program.run, program.system, program.stats.levels);
-  if (status.ok())
-    status = ReadTimeLog(program.run, program.settings, program.system, door.terminal());
-  if (status.ok()) status = ReadAkas(program.run, program.system);
-  if (status.ok()) status = LoadSnapshot(program.run, program.stats);
-  return status;
+int RunExport(Program& program, doorkit::Door& door) {
+  if (auto ended = StartLocalRun(program, door)) return *ended;
+  Status status = ExportSnapshot(program, door);
+  if (!status.ok()) return EndWithExportError(program, door, status);
+  WriteExitScreen(door, program.system.config.bbsName);
+  return kExitNormal;
 }
 
 // The end of a session that the connection or a time-out made: nothing more
@@ -228,6 +288,10 @@ int RunKorvan(int argc, char** argv) {
     case RunMode::kMaint:
       run.diagnostics = &std::cerr;
       code = RunMaint(program, door);
+      break;
+    case RunMode::kExport:
+      run.diagnostics = &std::cerr;
+      code = RunExport(program, door);
       break;
     case RunMode::kDoor:
       code = RunDoor(program, door);

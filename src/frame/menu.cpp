@@ -1,8 +1,5 @@
 #include "frame/menu.h"
 
-#include <array>
-#include <utility>
-
 #include "doorkit/screen_file.h"
 #include "doorkit/text.h"
 #include "frame/run_modes.h"
@@ -13,16 +10,6 @@ namespace {
 constexpr std::string_view kStopKeys = "sS";
 constexpr std::string_view kMenuScreen = "Korvan";
 
-// The screen-file names as the sysop's files are named; the kit matches them
-// without regard to case, as DOS does.
-constexpr std::array<std::pair<char, std::string_view>, 22> kScreenFiles = {{
-    {'1', "korvan-1"}, {'2', "korvan-2"}, {'3', "korvan-3"}, {'4', "korvan-4"}, {'5', "korvan-5"},
-    {'6', "korvan-6"}, {'7', "korvan-7"}, {'F', "korvan-F"}, {'G', "korvan-g"}, {'M', "korvan-M"},
-    {'C', "korvan-C"}, {'B', "korvan-b"}, {'U', "korvan-u"}, {'A', "korvan-A"}, {'S', "korvan-S"},
-    {'T', "korvan-T"}, {'W', "korvan-W"}, {'I', "korvan-I"}, {'D', "korvan-D"}, {'X', "korvan-X"},
-    {'E', "korvan-E"}, {'L', "korvan-L"},
-}};
-
 constexpr std::string_view kSysopScreenKeys = "YZ890";
 
 bool IsSysop(const std::string& callerName, const std::string& sysopName) {
@@ -31,13 +18,6 @@ bool IsSysop(const std::string& callerName, const std::string& sysopName) {
 }
 
 }  // namespace
-
-std::string_view StatisticsScreenFile(char key) {
-  for (const auto& [menuKey, file] : kScreenFiles) {
-    if (menuKey == key) return file;
-  }
-  return {};
-}
 
 void RunStatisticsMenu(const RunContext& run, Settings& settings, const std::string& sysopName,
                        ScreenContext& screens, doorkit::Door& door) {

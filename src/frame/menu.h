@@ -16,10 +16,6 @@ namespace korvan {
 inline constexpr std::string_view kFullKeySet =
     "aAbBcCdDeEfFgGhHiIjJkKlLmMnNoOpPqQrRsStTuUvVwWxXyYzZ01234567890";
 
-// The screen file of a statistics key (upper case), without extension;
-// empty for a key without a statistics screen.
-std::string_view StatisticsScreenFile(char key);
-
 // Runs the menu loop. `settings.enabledKeys` becomes the full key set once
 // the caller is recognised as the sysop. Returns when the caller pressed Q
 // or the session ended (door.ended() tells which).

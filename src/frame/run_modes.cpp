@@ -35,6 +35,10 @@ void WriteHelpText(doorkit::Terminal& terminal) {
   terminal.SetForeground(kWhite);
   Line(terminal, "do Maintenance Run without activating DOOR");
   terminal.SetForeground(kLightCyan);
+  terminal.Write("EXPORT  : ");
+  terminal.SetForeground(kWhite);
+  Line(terminal, "write Bulletin files, korvan.json and the Web page of the last data update");
+  terminal.SetForeground(kLightCyan);
   terminal.Write("EXCLUDE : ");
   terminal.SetForeground(kWhite);
   Line(terminal, "Create List of User that should be excluded from TOP-Lists");

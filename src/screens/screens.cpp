@@ -1,6 +1,29 @@
 #include "screens/screens.h"
 
+#include <array>
+#include <utility>
+
 namespace korvan {
+namespace {
+
+// The screen-file names as the sysop's files are named; DOS matched them
+// without regard to case, and so does the kit.
+constexpr std::array<std::pair<char, std::string_view>, 22> kScreenFiles = {{
+    {'1', "korvan-1"}, {'2', "korvan-2"}, {'3', "korvan-3"}, {'4', "korvan-4"}, {'5', "korvan-5"},
+    {'6', "korvan-6"}, {'7', "korvan-7"}, {'F', "korvan-F"}, {'G', "korvan-g"}, {'M', "korvan-M"},
+    {'C', "korvan-C"}, {'B', "korvan-b"}, {'U', "korvan-u"}, {'A', "korvan-A"}, {'S', "korvan-S"},
+    {'T', "korvan-T"}, {'W', "korvan-W"}, {'I', "korvan-I"}, {'D', "korvan-D"}, {'X', "korvan-X"},
+    {'E', "korvan-E"}, {'L', "korvan-L"},
+}};
+
+}  // namespace
+
+std::string_view StatisticsScreenFile(char key) {
+  for (const auto& [menuKey, file] : kScreenFiles) {
+    if (menuKey == key) return file;
+  }
+  return {};
+}
 
 bool ShowStatisticsScreen(char key, ScreenContext& context, doorkit::Terminal& terminal) {
   switch (key) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "analysis/proboard_files.h"
 #include "context/settings.h"
@@ -27,7 +28,15 @@ struct ScreenContext {
   doorkit::CallerCounters callerCounters;
   const doorkit::Clock& clock;  // the absence screen reads today's date again
   std::int16_t tzOffset;        // TimeZoneOffset of the run
+  // False for a screen that no caller sees (the export's bulletin files):
+  // the top lists then highlight no row as the caller's and leave the
+  // caller's row (place, name, own value) as the screen file has it.
+  bool hasCaller = true;
 };
+
+// The screen file of a statistics key (upper case), without extension:
+// "korvan-1" .. "korvan-L"; empty for a key without a statistics screen.
+std::string_view StatisticsScreenFile(char key);
 
 // Writes the values of the statistics screen of menu key `key` (upper case:
 // 1-7, F, G, M, C, B, U, A, S, T, W, I, D, X, E, L). False for a key without

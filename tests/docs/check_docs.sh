@@ -144,6 +144,8 @@ check_install() {
   cmp -s "$src/assets/KORVAN.CFG" "$door/KORVAN.CFG" || fail "KORVAN.CFG not installed on a fresh install"
   cmp -s "$src/assets/KORVAN.CFG" "$door/KORVAN.CFG.sample" || fail "KORVAN.CFG.sample not installed"
   [ -f "$prefix/share/doc/korvan/setup-linux-bbs.md" ] || fail "guides not installed"
+  [ -f "$prefix/share/doc/korvan/korvan.schema.json" ] || fail "the JSON Schema of korvan.json not installed"
+  [ -f "$prefix/share/doc/korvan/bulletins.md" ] || fail "the bulletins guide not installed"
 
   # The default screen files: exactly those of assets/screens, when it exists.
   local screen count=0

@@ -90,7 +90,7 @@ const char* const kAllKeys[] = {
     "TEXTCOLOR",       "BESTVALUECOLOR", "LOWVALUECOLOR", "BACKGROUNDCOLOR", "DATEBACKGROUNDCOLOR",
     "EXCLUDESECURITY", "YEAR",           "ENABLE",        "SYSOPDEFINEDY",   "SYSOPDEFINEDZ",
     "SYSOPDEFINED8",   "SYSOPDEFINED9",  "SYSOPDEFINED0", "MOREY",           "MOREZ",
-    "MORE8",           "MORE9",          "MORE0",
+    "MORE8",           "MORE9",          "MORE0",         "EXPORTDIR",
 };
 
 TEST(SampleConfig, ReadsWithoutMessagesAndSetsTheShippedValues) {

@@ -85,6 +85,7 @@ TEST_F(KorvanRun, HelpInAnyCase) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(Has(result.out, "The following commandline parameters are available"));
     EXPECT_TRUE(Has(result.out, "do Maintenance Run without activating DOOR"));
+    EXPECT_TRUE(Has(result.out, "write Bulletin files, korvan.json and the Web page"));
     EXPECT_TRUE(Has(result.out,
                     "          by your own - Editing KORVAN.EXC - using a normal Text-Editor."));
     EXPECT_TRUE(Has(result.out, "Only ONE parameter at a time !!"));

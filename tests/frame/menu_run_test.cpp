@@ -9,10 +9,10 @@
 #include <regex>
 #include <string>
 
+#include "export/virtual_terminal.h"
 #include "support/process.h"
 #include "support/real_data.h"
 #include "support/temp_dir.h"
-#include "tools/support/virtual_terminal.h"
 
 namespace korvan {
 namespace {
@@ -55,10 +55,10 @@ class MenuRun : public ::testing::Test {
 
   // What the caller sees once the screen of `key` is drawn: the session
   // ends there, since the input ends after the key.
-  support::VirtualTerminal Screen(char key, int emulation = 1) {
+  VirtualTerminal Screen(char key, int emulation = 1) {
     testing::ProcessResult result = Run({"DOOR", "DIRECT"}, std::string(1, key), emulation);
     EXPECT_EQ(result.exitCode, 0);
-    support::VirtualTerminal vt;
+    VirtualTerminal vt;
     vt.Feed(result.out);
     return vt;
   }
@@ -69,7 +69,7 @@ class MenuRun : public ::testing::Test {
 
 TEST_F(MenuRun, MenuListsTheScreens) {
   testing::ProcessResult result = Run({"DOOR", "DIRECT"}, "");
-  support::VirtualTerminal vt;
+  VirtualTerminal vt;
   vt.Feed(result.out);
   EXPECT_EQ(vt.Text(1, 1, 6), "KORVAN");
   EXPECT_NE(vt.Dump().find("Q"), std::string::npos);
@@ -96,7 +96,7 @@ TEST_F(MenuRun, EveryScreenShowsTheFiguresOfTheRealTree) {
   };
   for (const Expect& e : cases) {
     SCOPED_TRACE(std::string(1, e.key) + " row " + std::to_string(e.row));
-    support::VirtualTerminal vt = Screen(e.key);
+    VirtualTerminal vt = Screen(e.key);
     EXPECT_EQ(vt.Text(e.row, e.column, static_cast<int>(std::string_view(e.text).size())), e.text)
         << vt.Dump();
     EXPECT_EQ(vt.Text(1, 1, 6), "KORVAN");  // the banner over the top line
@@ -106,8 +106,8 @@ TEST_F(MenuRun, EveryScreenShowsTheFiguresOfTheRealTree) {
 TEST_F(MenuRun, EveryKeyDrawsItsScreenInBothEmulations) {
   for (char key : std::string("1234567FGMCBUASTWIDXEL")) {
     SCOPED_TRACE(std::string(1, key));
-    support::VirtualTerminal ansi = Screen(key, 1);
-    support::VirtualTerminal avatar = Screen(key, 2);
+    VirtualTerminal ansi = Screen(key, 1);
+    VirtualTerminal avatar = Screen(key, 2);
     EXPECT_EQ(ansi.Dump(), avatar.Dump());
     EXPECT_NE(ansi.Dump().find_first_not_of(" \n"), std::string::npos);
     EXPECT_FALSE(std::regex_search(ansi.Dump(), std::regex(R"(\b-?(nan|inf)\b)")));

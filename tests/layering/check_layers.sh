@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Fails when a file of src/ includes a header of a layer above its own, or of
 # a folder that is no layer. The layers, lowest first:
-#   base < doorkit < context < store < analysis < screens < frame
+#   base < doorkit < context < store < analysis < screens < export < frame
 # A layer may include its own headers and those of every layer below it;
 # src/main.cpp stands above them all.
 set -u
 top=${1:-$(dirname "$0")/../..}
 cd "$top/src" || exit 2
 
-layers=(base doorkit context store analysis screens frame)
+layers=(base doorkit context store analysis screens export frame)
 declare -A rank
 for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done
 

@@ -8,8 +8,6 @@
 
 namespace korvan::testing {
 
-using support::VirtualTerminal;
-
 namespace {
 
 using ActivityScreen = ScreenTest;

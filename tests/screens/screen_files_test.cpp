@@ -11,15 +11,14 @@
 #include <set>
 #include <string>
 
+#include "export/virtual_terminal.h"
 #include "screens/screens.h"
 #include "tools/support/sample_tables.h"
-#include "tools/support/virtual_terminal.h"
 
 namespace korvan::testing {
 
 using support::FillSampleBbs;
 using support::SampleBbs;
-using support::VirtualTerminal;
 
 namespace {
 

@@ -8,12 +8,10 @@
 
 #include "doorkit/clock.h"
 #include "doorkit/terminal.h"
+#include "export/virtual_terminal.h"
 #include "screens/screens.h"
-#include "tools/support/virtual_terminal.h"
 
 namespace korvan::testing {
-
-using support::VirtualTerminal;
 
 // Distinct colours, so that every mark can be told apart.
 constexpr std::uint8_t kText = 7;
@@ -37,8 +35,8 @@ class ScreenTest : public ::testing::Test {
   VirtualTerminal Show(char key, doorkit::Emulation emulation = doorkit::Emulation::kAnsi) {
     doorkit::StringSink sink;
     doorkit::Terminal terminal(sink, emulation);
-    ScreenContext context{settings_,   stats_,    system_, standing_,
-                          callerName_, counters_, clock_,  tzOffset_};
+    ScreenContext context{settings_, stats_, system_,   standing_, callerName_,
+                          counters_, clock_, tzOffset_, hasCaller_};
     EXPECT_TRUE(ShowStatisticsScreen(key, context, terminal)) << key;
     bytes_ = sink.bytes();
     VirtualTerminal vt;
@@ -54,6 +52,7 @@ class ScreenTest : public ::testing::Test {
   doorkit::CallerCounters counters_;
   doorkit::FixedClock clock_;
   std::int16_t tzOffset_ = 0;
+  bool hasCaller_ = true;
   std::string bytes_;  // what the last Show sent
 };
 

@@ -9,7 +9,6 @@ namespace korvan::testing {
 
 using support::FillSampleBbs;
 using support::SampleBbs;
-using support::VirtualTerminal;
 
 namespace {
 

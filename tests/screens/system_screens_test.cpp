@@ -4,8 +4,6 @@
 
 namespace korvan::testing {
 
-using support::VirtualTerminal;
-
 namespace {
 
 using SystemScreen = ScreenTest;

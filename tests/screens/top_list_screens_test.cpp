@@ -8,8 +8,6 @@
 
 namespace korvan::testing {
 
-using support::VirtualTerminal;
-
 namespace {
 
 using TopListScreen = ScreenTest;
@@ -68,6 +66,37 @@ TEST_F(TopListScreen, EachKeyShowsItsListAndCounters) {
               "First Place" + std::string(22, ' ') + FormatInt(900 + c.category, 3));
     EXPECT_EQ(vt.Text(21, 19, 4), FormatInt(7 + c.category, 4));
     EXPECT_EQ(vt.Text(21, 55, 6), FormatInt(counterOf.at(c.category), 6));
+  }
+}
+
+// Without a caller (a bulletin file) the caller's row stays as the screen
+// file drew it, and no place is taken for the caller's, not even the empty
+// places, whose blank names equal the empty caller name. What is written is
+// the first part of what a session writes for a caller who is not listed.
+TEST_F(TopListScreen, WithoutCallerTheCallerRowIsLeftAndNoPlaceHighlighted) {
+  for (char key : std::string("1234567")) {
+    SCOPED_TRACE(key);
+    SetStartValues(stats_);
+    for (TopList* list :
+         {&stats_.topCalls, &stats_.topOnlineTime, &stats_.topDownloads, &stats_.topDownloadKB,
+          &stats_.topUploads, &stats_.topUploadKB, &stats_.topMessages}) {
+      list->entries[15] = {"Ann Able", 300};
+    }
+    standing_.callerRank = {4, 4, 4, 4, 4, 4};
+    standing_.callerOnlineMinutes = 75;
+    counters_ = {5, 5, 5, 5, 5, 5};
+    callerName_ = "Not Listed";
+    hasCaller_ = true;
+    Show(key);
+    const std::string withCaller = bytes_;
+    callerName_.clear();
+    hasCaller_ = false;
+    VirtualTerminal vt = Show(key);
+    EXPECT_EQ(withCaller.substr(0, bytes_.size()), bytes_);
+    EXPECT_GT(withCaller.size(), bytes_.size());
+    EXPECT_EQ(vt.Row(21), "");
+    EXPECT_EQ(vt.Attr(21, 19), VirtualTerminal().Attr(21, 19));
+    for (int row = 5; row <= 19; ++row) EXPECT_EQ(vt.Foreground(row, 25), kText) << row;
   }
 }
 

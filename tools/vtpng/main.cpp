@@ -22,13 +22,13 @@
 
 #include "doorkit/clock.h"
 #include "doorkit/terminal.h"
+#include "export/virtual_terminal.h"
 #include "screens/screens.h"
 #include "tools/support/sample_tables.h"
-#include "tools/support/virtual_terminal.h"
 
 namespace {
 
-using korvan::support::VirtualTerminal;
+using korvan::VirtualTerminal;
 
 constexpr std::array<std::uint32_t, 256> kCp437 = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,

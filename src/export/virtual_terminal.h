@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvan::support {
+namespace korvan {
 
 class VirtualTerminal {
  public:
@@ -82,4 +82,4 @@ class VirtualTerminal {
   char repeatChar_ = 0;
 };
 
-}  // namespace korvan::support
+}  // namespace korvan

@@ -1,10 +1,8 @@
-#include "tools/support/virtual_terminal.h"
+#include "export/virtual_terminal.h"
 
 #include <gtest/gtest.h>
 
 namespace korvan::testing {
-
-using support::VirtualTerminal;
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "tools/support/virtual_terminal.h"
+#include "export/virtual_terminal.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace korvan::support {
+namespace korvan {
 namespace {
 
 constexpr char kEsc = '\x1b';
@@ -319,4 +319,4 @@ void VirtualTerminal::Avatar(char command, std::string_view args) {
   ClampCursor();
 }
 
-}  // namespace korvan::support
+}  // namespace korvan

@@ -1,0 +1,117 @@
+#include "export/export.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "doorkit/dos_path.h"
+#include "doorkit/file_io.h"
+#include "export/bulletins.h"
+#include "export/export_files.h"
+#include "export/figures.h"
+#include "export/json_document.h"
+#include "export/screen_text.h"
+#include "export/virtual_terminal.h"
+#include "export/web_page.h"
+#include "export/web_style.h"
+
+namespace korvan {
+namespace {
+
+// A korvan.json is a few hundred kilobytes at most.
+constexpr std::size_t kMaxPreviousJson = 16 << 20;
+
+// "22.12.2026 04:30" from "2026-12-22T04:30"; empty without a time.
+std::string StampTime(std::string_view iso) {
+  if (iso.size() < 16) return {};
+  return std::string(iso.substr(8, 2)) + "." + std::string(iso.substr(5, 2)) + "." +
+         std::string(iso.substr(0, 4)) + " " + std::string(iso.substr(11, 5));
+}
+
+void AddBulletin(std::string_view name, const std::string& ansi, const std::string& avatar,
+                 const VirtualTerminal& shown, std::vector<ExportFile>& files) {
+  files.push_back({std::string(name) + ".ANS", ansi});
+  files.push_back({std::string(name) + ".AVT", avatar});
+  files.push_back({std::string(name) + ".ASC", AsciiScreen(shown)});
+}
+
+}  // namespace
+
+Status ExportDirectory(const RunContext& run, const Settings& settings, std::string& hostDir) {
+  const std::string dosDir = settings.exportDir.empty()
+                                 ? doorkit::JoinDos(run.programDir, kDefaultExportDir)
+                                 : settings.exportDir;
+  hostDir = run.paths.ForWriting(dosDir);
+  if (hostDir.empty()) {
+    return Status::IoError(kErrPathNotFound, "EXPORTDIR " + dosDir + ": the drive is not mapped (" +
+                                                 doorkit::DosPaths::DriveVariable(dosDir) +
+                                                 " is not set)");
+  }
+  while (hostDir.size() > 1 && hostDir.back() == '/') hostDir.pop_back();
+  struct stat st;
+  if (::stat(hostDir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return Status::Ok();
+    return Status::IoError(kErrPathNotFound,
+                           "EXPORTDIR " + dosDir + ": " + hostDir + " is not a directory");
+  }
+  if (::mkdir(hostDir.c_str(), 0777) == 0) return Status::Ok();
+  int err = errno;
+  if (err == ENOENT || err == ENOTDIR) {
+    return Status::IoError(kErrPathNotFound, "EXPORTDIR " + dosDir + ": cannot create " + hostDir +
+                                                 ": the directory above it is missing");
+  }
+  return Status::IoError(
+      doorkit::ErrorNumberFor(err, true),
+      "EXPORTDIR " + dosDir + ": cannot create " + hostDir + ": " + std::strerror(err));
+}
+
+Status WriteExport(const RunContext& run, const Settings& settings, const ProBoardSystem& system,
+                   const Statistics& stats, std::string_view updateStamp, std::int16_t tzOffset,
+                   ExportResult& result) {
+  Status status = ExportDirectory(run, settings, result.directory);
+  if (!status.ok()) return status;
+
+  std::string previousJson;
+  const std::string jsonPath = result.directory + "/" + std::string(kJsonName);
+  PreviousExport previous;
+  if (doorkit::ReadRegularFile(jsonPath, kMaxPreviousJson, previousJson).ok()) {
+    previous = ReadPreviousExport(previousJson);
+  }
+  FigureSources sources{updateStamp, run.clock->Now(), tzOffset};
+  ExportFigures figures = CollectFigures(stats, system, sources);
+  ApplyPreviousRanks(previous.ranks, figures);
+
+  // The screens as no caller sees them. The day and recent-callers screens
+  // write back into their table, so they get a copy.
+  Statistics shownStats = stats;
+  CallerStanding noStanding;
+  ScreenContext screens{settings, shownStats, system,   noStanding, std::string(),
+                        {},       *run.clock, tzOffset, false};
+  std::vector<ExportFile> files;
+  for (const ExportScreen& screen : kExportScreens) {
+    std::string ansi = ScreenBulletin(screen.key, doorkit::Emulation::kAnsi, run, screens);
+    std::string avatar = ScreenBulletin(screen.key, doorkit::Emulation::kAvatar, run, screens);
+    VirtualTerminal shown;
+    shown.Feed(ansi);
+    AddBulletin(BulletinName(screen.key), ansi, avatar, shown, files);
+    files.push_back({ScreenPageName(screen.key), ScreenPage(figures, screen, shown)});
+  }
+  const std::string figuresOf = StampTime(figures.analysisTime);
+  std::string indexAnsi =
+      IndexBulletin(doorkit::Emulation::kAnsi, system.config.bbsName, figuresOf);
+  VirtualTerminal index;
+  index.Feed(indexAnsi);
+  AddBulletin(kIndexBulletinName, indexAnsi,
+              IndexBulletin(doorkit::Emulation::kAvatar, system.config.bbsName, figuresOf), index,
+              files);
+  files.push_back({std::string(kStyleSheetName), StyleSheet()});
+  files.push_back({std::string(kJsonName), JsonDocument(figures)});
+  files.push_back({std::string(kIndexPageName), IndexPage(figures, previous.exportTime)});
+  status = WriteFilesTogether(result.directory, files);
+  if (status.ok()) result.files = files.size();
+  return status;
+}
+
+}  // namespace korvan

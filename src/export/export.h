@@ -1,0 +1,46 @@
+#pragma once
+// The export: the statistics of the snapshot for every caller and the web,
+// written into one directory (EXPORTDIR, else "export" in KORVAN's own
+// directory):
+//   KVSTAT1.ANS .AVT .ASC .. KVSTATL.*   the 22 screens as bulletin files
+//   KVSTAT.ANS .AVT .ASC                 their index, a menu of the bulletins
+//   korvan.json                          every figure as data
+//   index.html, korvan.css               the statistics web page
+//   screen-1.html .. screen-l.html       the 22 screens as web pages
+// All files are written together (export_files.h): a failed run leaves the
+// previous export as it was.
+
+#include <string>
+#include <string_view>
+
+#include "analysis/proboard_files.h"
+#include "base/status.h"
+#include "context/run_context.h"
+#include "context/settings.h"
+#include "store/statistics.h"
+
+namespace korvan {
+
+inline constexpr std::string_view kDefaultExportDir = "export";
+
+// The host directory of the export: EXPORTDIR mapped like PROBOARD (a host
+// path, or a DOS path through KORVAN_DRIVE_<LETTER>), or "export" in the
+// program directory. A missing directory is created when the one above it
+// exists. IoError 3 for a drive that is not mapped, a missing parent or a
+// path that is no directory.
+Status ExportDirectory(const RunContext& run, const Settings& settings, std::string& hostDir);
+
+struct ExportResult {
+  std::string directory;  // the host directory written
+  std::size_t files = 0;
+};
+
+// Writes the export of `stats` and `system` as a door session shows them
+// after loading the snapshot; `updateStamp` is the snapshot's stamp line
+// (the time of the analysis). The rank movement compares with the
+// korvan.json found in the directory.
+Status WriteExport(const RunContext& run, const Settings& settings, const ProBoardSystem& system,
+                   const Statistics& stats, std::string_view updateStamp, std::int16_t tzOffset,
+                   ExportResult& result);
+
+}  // namespace korvan

@@ -1,0 +1,293 @@
+#include "export/figures.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "analysis/date_time.h"
+#include "doorkit/text.h"
+#include "export/export_text.h"
+
+namespace korvan {
+namespace {
+
+constexpr int kPlaces = 15;
+constexpr std::int64_t kSecondsPerDay = 86400;
+constexpr int kRecentFirst = 1;  // the 29th call from the end
+constexpr int kRecentLast = 29;  // the last call of the log
+constexpr int kWindowDays = 28;
+constexpr int kSpeedOther = 13;
+constexpr int kSpeedTotal = 14;
+constexpr int kShownAkas = 10;
+
+std::string Digits(std::int64_t value, int width) {
+  std::string text = std::to_string(value);
+  while (static_cast<int>(text.size()) < width) text.insert(text.begin(), '0');
+  return text;
+}
+
+std::string IsoDate(std::int64_t year, std::int64_t month, std::int64_t day) {
+  return Digits(year, 4) + "-" + Digits(month, 2) + "-" + Digits(day, 2);
+}
+
+std::string IsoTime(std::int64_t hour, std::int64_t minute, std::int64_t second) {
+  return Digits(hour, 2) + ":" + Digits(minute, 2) + ":" + Digits(second, 2);
+}
+
+// The day of a time count; empty when it is no date.
+std::string DateOfCount(std::int16_t tzOffset, std::int32_t count) {
+  CalendarTime date;
+  if (!CountToDate(tzOffset, count, date)) return {};
+  return IsoDate(date.year, date.month, date.day);
+}
+
+bool IsDay(std::int64_t year, std::int64_t month, std::int64_t day) {
+  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+  return day <= DaysInMonth(static_cast<std::uint16_t>(month), static_cast<std::uint16_t>(year));
+}
+
+// Day and month of a "DD.MM.YYYY" date text; false for another form.
+bool DayAndMonth(std::string_view text, int& day, int& month) {
+  return std::sscanf(std::string(text).c_str(), "%d.%d.", &day, &month) == 2 && month >= 1 &&
+         month <= 12 && day >= 1 && day <= 31;
+}
+
+const TopList& ListOf(const Statistics& stats, char key) {
+  switch (key) {
+    case '1':
+      return stats.topCalls;
+    case '2':
+      return stats.topOnlineTime;
+    case '3':
+      return stats.topDownloads;
+    case '4':
+      return stats.topDownloadKB;
+    case '5':
+      return stats.topUploads;
+    case '6':
+      return stats.topUploadKB;
+    case '7':
+      return stats.topMessages;
+    default:
+      return stats.topAbsent;
+  }
+}
+
+ExportTopList CollectTopList(const TopListKind& kind, const Statistics& stats,
+                             const FigureSources& sources) {
+  ExportTopList list;
+  list.kind = &kind;
+  // The absence list counts whole days up to today, as its screen does.
+  std::int32_t today = 0;
+  if (!DateToCount(sources.tzOffset, sources.now.year, sources.now.month, sources.now.day, 0, 0, 0,
+                   today)) {
+    today = 0;
+  }
+  const TopList& table = ListOf(stats, kind.key);
+  for (int e = kPlaces; e >= 1; --e) {
+    const TopEntry& entry = table.entries[static_cast<std::size_t>(e)];
+    ExportPlace place;
+    place.name = ExportText(entry.name);
+    if (place.name.empty()) continue;
+    place.rank = kPlaces + 1 - e;
+    place.value = entry.value;
+    if (kind.key == 'F') {
+      place.lastCall = DateOfCount(sources.tzOffset, entry.value);
+      place.value = (static_cast<std::int64_t>(today) - entry.value) / kSecondsPerDay;
+    }
+    list.places.push_back(std::move(place));
+  }
+  return list;
+}
+
+void CollectBirthdays(const Statistics& stats, const ProBoardSystem& system,
+                      const FigureSources& sources, ExportFigures& figures) {
+  const std::string sysopName = doorkit::TextFromArray(system.config.sysopName);
+  const doorkit::DateTime& now = sources.now;
+  for (const BirthdayEntry& entry : stats.birthdays) {
+    if (entry.daysKey == 0 || entry.name == sysopName) continue;
+    ExportBirthday birthday;
+    birthday.name = ExportText(entry.name);
+    birthday.today = entry.isToday == 1;
+    birthday.age = birthday.today ? entry.age : entry.age + 1;
+    int day = 0;
+    int month = 0;
+    if (DayAndMonth(entry.dateText, day, month)) {
+      // The coming birthday: this year, or the next one after New Year's Eve.
+      std::int64_t year = now.year;
+      if (month < now.month || (month == now.month && day < now.day)) ++year;
+      if (IsDay(year, month, day)) birthday.birthday = IsoDate(year, month, day);
+    }
+    figures.birthdays.push_back(std::move(birthday));
+  }
+}
+
+void CollectRecentCallers(const Statistics& stats, const FigureSources& sources,
+                          ExportFigures& figures) {
+  // The table keeps day and month only. The newest entry is the call log's
+  // last record, whose date the totals hold with its year; going back, the
+  // year turns whenever a date lies after the one that follows it.
+  CalendarTime last;
+  bool yearKnown = CountToDate(sources.tzOffset, stats.totals.lastCallDate, last);
+  std::int64_t year = last.year;
+  int laterMonth = 13;
+  int laterDay = 32;
+  for (int k = kRecentLast; k >= kRecentFirst; --k) {
+    const RecentEntry& entry = stats.recent[static_cast<std::size_t>(k)];
+    if (entry.recentMonth < 1 || entry.recentMonth > 12) continue;  // not filled
+    ExportCaller caller;
+    caller.name = ExportText(entry.recentName);
+    caller.city = ExportText(entry.recentCity);
+    int month = entry.recentMonth;
+    int day = entry.recentDay;
+    if (month > laterMonth || (month == laterMonth && day > laterDay)) --year;
+    laterMonth = month;
+    laterDay = day;
+    if (yearKnown && IsDay(year, month, day)) caller.date = IsoDate(year, month, day);
+    caller.login = IsoTime(entry.recentLogin[0], entry.recentLogin[1], entry.recentLogin[2]);
+    caller.logout = IsoTime(entry.recentLogout[0], entry.recentLogout[1], entry.recentLogout[2]);
+    // The node is a 16-bit number; a snapshot may hold other bytes above it.
+    caller.node = static_cast<std::uint16_t>(entry.recentNode);
+    caller.speed = entry.recentSpeed;
+    figures.recentCallers.push_back(std::move(caller));
+  }
+}
+
+}  // namespace
+
+std::string AnalysisTimeOf(std::string_view updateStamp) {
+  int day = 0, month = 0, year = 0, hour = 0, minute = 0;
+  char end = 0;
+  std::string line(updateStamp.substr(0, updateStamp.find_first_of("\r\n")));
+  if (std::sscanf(line.c_str(), "date: %2d.%2d.%4d clock : %2d:%2d%c", &day, &month, &year, &hour,
+                  &minute, &end) != 5 ||
+      !IsDay(year, month, day) || hour > 23 || minute > 59 || hour < 0 || minute < 0) {
+    return {};
+  }
+  return IsoDate(year, month, day) + "T" + Digits(hour, 2) + ":" + Digits(minute, 2);
+}
+
+ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& system,
+                             const FigureSources& sources) {
+  ExportFigures f;
+  const ProBoardConfig& config = system.config;
+  const SystemTotals& totals = stats.totals;
+  f.bbsName = ExportText(doorkit::TextFromArray(config.bbsName));
+  f.location = ExportText(doorkit::TextFromArray(config.locationText));
+  f.phone = ExportText(doorkit::TextFromArray(config.phoneText));
+  f.sysopName = ExportText(doorkit::TextFromArray(config.sysopName));
+  f.nodes = config.nodeCount;
+  f.analysisTime = AnalysisTimeOf(sources.updateStamp);
+  const doorkit::DateTime& now = sources.now;
+  f.exportTime =
+      IsoDate(now.year, now.month, now.day) + "T" + IsoTime(now.hour, now.minute, now.second);
+
+  for (const TopListKind& kind : kTopListKinds) {
+    f.topLists.push_back(CollectTopList(kind, stats, sources));
+  }
+  CollectBirthdays(stats, system, sources, f);
+  CollectRecentCallers(stats, sources, f);
+
+  for (int i = 1; i <= kWindowDays; ++i) {
+    const RecentEntry& entry = stats.recent[static_cast<std::size_t>(i)];
+    f.days.push_back({DateOfCount(sources.tzOffset, entry.dayStart), entry.dayCalls,
+                      entry.daySeconds, i == kWindowDays});
+  }
+  for (int m = 1; m <= 12; ++m) {
+    ExportMonth& month = f.months[static_cast<std::size_t>(m - 1)];
+    month.month = m;
+    month.calls = stats.monthActivity[0][static_cast<std::size_t>(m)].monthCalls;
+    month.newUsers = stats.monthActivity[0][static_cast<std::size_t>(m)].newUsers;
+    for (int n = 1; n <= kExportNodes; ++n) {
+      month.nodeCalls[static_cast<std::size_t>(n - 1)] =
+          stats.monthActivity[static_cast<std::size_t>(n)][static_cast<std::size_t>(m)].monthCalls;
+    }
+  }
+  f.shownNodes = std::clamp<int>(config.nodeCount, 0, kExportNodes);
+  for (int e = 1; e <= kSpeedOther; ++e) {
+    f.speeds.push_back({e < kSpeedOther ? kSpeedTable[static_cast<std::size_t>(e)] : 0,
+                        stats.callsBySpeed[static_cast<std::size_t>(e)]});
+  }
+  f.allCalls = stats.callsBySpeed[kSpeedTotal];
+
+  const TimeLogRecord& log = system.timeLog;
+  for (std::size_t h = 0; h < f.hourMinutes.size(); ++h) f.hourMinutes[h] = log.hourMinutes[h + 1];
+  for (std::size_t d = 0; d < f.weekdayMinutes.size(); ++d) {
+    f.weekdayMinutes[d] = log.dayMinutes[d + 1];
+  }
+  // Slot 1 holds week 53, slot n week n - 1.
+  for (std::size_t w = 1; w <= 52; ++w) f.weekMinutes[w - 1] = log.weekMinutes[w + 1];
+  f.weekMinutes[52] = log.weekMinutes[1];
+  f.onlineHours = system.onlineHours;
+  f.timeLogDays = log.count;
+  f.timeLogCalls = log.calls;
+
+  f.users = totals.userCount;
+  for (std::size_t age = 1; age < f.usersByAge.size(); ++age) {
+    f.usersByAge[age] = stats.ages.ageCount[age];
+  }
+  f.agedUsers = stats.ages.users;
+  f.averageAge = f.agedUsers > 0
+                     ? static_cast<double>(stats.ages.ageSum) / static_cast<double>(f.agedUsers)
+                     : 0;
+  const std::int64_t bucketUsers[] = {totals.usersCalledOnce,   totals.usersCalled2to5,
+                                      totals.usersCalled6to10,  totals.usersCalled11to25,
+                                      totals.usersCalled26to50, totals.usersCalled51to100,
+                                      totals.usersCalledOver100};
+  const std::int64_t fewest[] = {1, 2, 6, 11, 26, 51, 101};
+  for (std::size_t b = 0; b < 7; ++b) {
+    ExportCallBucket bucket{fewest[b], std::nullopt, bucketUsers[b]};
+    if (b + 1 < 7) bucket.most = fewest[b + 1] - 1;
+    f.usersByCalls.push_back(bucket);
+  }
+  for (int k = 1; k <= kLevels; ++k) {
+    const LevelEntry& level = stats.levels[static_cast<std::size_t>(k)];
+    if (level.level == 0) break;
+    f.levels.push_back({level.level, level.users});
+  }
+  for (int k = 1; k <= kLevels; ++k) {
+    const LimitsRecord& limit = system.limits[static_cast<std::size_t>(k)];
+    if (limit.level == 0) break;
+    f.limits.push_back({limit.level, ExportText(doorkit::TextFromArray(limit.groupText)),
+                        limit.timeLimit, limit.downloadLimit, limit.uploadPercent});
+  }
+  for (int a = 0; a < kShownAkas; ++a) {
+    const AkaAddress& aka = system.akas[static_cast<std::size_t>(a)];
+    if (aka.zone == 0) break;
+    f.akas.push_back({aka.zone, aka.net, aka.node, aka.point,
+                      std::to_string(aka.zone) + ":" + std::to_string(aka.net) + "/" +
+                          std::to_string(aka.node) + "." + std::to_string(aka.point)});
+  }
+
+  f.downloads = totals.totalDownloads;
+  f.downloadKB = totals.totalDownloadKB;
+  f.uploads = totals.totalUploads;
+  f.uploadKB = totals.totalUploadKB;
+  f.messages = totals.totalMessages;
+  f.systemCalls = totals.systemCalls;
+  f.onlineSeconds = totals.totalOnlineSeconds;
+  f.fileGroups = totals.fileGroupCount;
+  f.fileAreas = totals.fileAreaCount;
+  f.indexedFiles = totals.indexedFileCount;
+  f.messageGroups = totals.messageGroupCount;
+  f.messageAreas = totals.messageAreaCount;
+  if (totals.firstCallDateText.empty() && totals.lastCallDateText.empty()) return f;  // no log
+  f.callLogFirst = DateOfCount(sources.tzOffset, totals.firstCallDate);
+  f.callLogLast = DateOfCount(sources.tzOffset, totals.lastCallDate);
+  f.callLogDays =
+      (static_cast<double>(totals.lastCallDate) - totals.firstCallDate) / kSecondsPerDay;
+  return f;
+}
+
+void ApplyPreviousRanks(const PreviousRanks& previous, ExportFigures& figures) {
+  for (ExportTopList& list : figures.topLists) {
+    auto found = previous.find(list.kind->id);
+    if (found == previous.end()) continue;
+    list.compared = true;
+    for (ExportPlace& place : list.places) {
+      auto rank = found->second.find(place.name);
+      if (rank != found->second.end()) place.previousRank = rank->second;
+    }
+  }
+}
+
+}  // namespace korvan

@@ -1,0 +1,209 @@
+#include "export/json_document.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace korvan {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::string_view kFormatName = "korvan-statistics";
+constexpr std::int64_t kMaxRank = 15;
+
+// Figures with a fraction, to two decimals: more is noise of the division.
+double Rounded(double value) { return std::round(value * 100) / 100; }
+
+// A date or time of the figures; null where they hold none.
+Json DateOrNull(const std::string& iso) { return iso.empty() ? Json(nullptr) : Json(iso); }
+
+Json TopLists(const ExportFigures& f) {
+  Json lists = Json::object();
+  for (const ExportTopList& list : f.topLists) {
+    Json places = Json::array();
+    for (const ExportPlace& place : list.places) {
+      Json entry = {{"rank", place.rank}, {"name", place.name}};
+      if (list.kind->key == 'F') {
+        entry["lastCall"] = DateOrNull(place.lastCall);
+        entry["daysAbsent"] = place.value;
+      } else {
+        entry["value"] = place.value;
+      }
+      entry["previousRank"] = place.previousRank ? Json(*place.previousRank) : Json(nullptr);
+      places.push_back(std::move(entry));
+    }
+    lists[std::string(list.kind->id)] = {{"menuKey", std::string(1, list.kind->key)},
+                                         {"unit", list.kind->unit},
+                                         {"comparedWithPrevious", list.compared},
+                                         {"places", std::move(places)}};
+  }
+  return lists;
+}
+
+Json Minutes(std::string_view key, std::int64_t first, const auto& minutes) {
+  Json slots = Json::array();
+  std::int64_t number = first;
+  for (std::int64_t value : minutes) slots.push_back({{key, number++}, {"minutes", value}});
+  return slots;
+}
+
+}  // namespace
+
+std::string JsonDocument(const ExportFigures& f) {
+  Json doc;
+  doc["format"] = kFormatName;
+  doc["version"] = kJsonFormatVersion;
+  doc["generator"] = "KORVAN 1.11";
+  doc["analysisTime"] = DateOrNull(f.analysisTime);
+  doc["exportTime"] = f.exportTime;
+  doc["bbs"] = {{"name", f.bbsName},
+                {"location", f.location},
+                {"phone", f.phone},
+                {"sysop", f.sysopName},
+                {"nodes", f.nodes}};
+  doc["topLists"] = TopLists(f);
+
+  Json birthdays = Json::array();
+  for (const ExportBirthday& b : f.birthdays) {
+    birthdays.push_back(
+        {{"date", DateOrNull(b.birthday)}, {"name", b.name}, {"age", b.age}, {"today", b.today}});
+  }
+  doc["birthdays"] = std::move(birthdays);
+
+  Json callers = Json::array();
+  for (const ExportCaller& c : f.recentCallers) {
+    callers.push_back({{"name", c.name},
+                       {"city", c.city},
+                       {"date", DateOrNull(c.date)},
+                       {"login", c.login},
+                       {"logout", c.logout},
+                       {"node", c.node},
+                       {"speed", c.speed}});
+  }
+  doc["recentCallers"] = std::move(callers);
+
+  Json days = Json::array();
+  for (const ExportDay& d : f.days) {
+    days.push_back({{"date", DateOrNull(d.date)},
+                    {"calls", d.calls},
+                    {"onlineSeconds", d.onlineSeconds},
+                    {"today", d.today}});
+  }
+  doc["days"] = std::move(days);
+
+  Json months = Json::array();
+  for (const ExportMonth& m : f.months) {
+    Json nodes = Json::array();
+    for (int n = 0; n < f.shownNodes; ++n) {
+      nodes.push_back({{"node", n + 1}, {"calls", m.nodeCalls[static_cast<std::size_t>(n)]}});
+    }
+    months.push_back({{"month", m.month},
+                      {"calls", m.calls},
+                      {"nodes", std::move(nodes)},
+                      {"newUsers", m.newUsers}});
+  }
+  doc["months"] = std::move(months);
+
+  doc["timeLog"] = {{"hoursOnline", Rounded(f.onlineHours)},
+                    {"days", f.timeLogDays},
+                    {"calls", f.timeLogCalls},
+                    {"hours", Minutes("hour", 0, f.hourMinutes)},
+                    {"weekdays", Minutes("weekday", 1, f.weekdayMinutes)},
+                    {"weeks", Minutes("week", 1, f.weekMinutes)}};
+
+  Json speeds = Json::array();
+  for (const ExportSpeed& s : f.speeds) {
+    speeds.push_back({{"speed", s.speed == 0 ? Json(nullptr) : Json(s.speed)}, {"calls", s.calls}});
+  }
+  doc["speeds"] = {{"allCalls", f.allCalls}, {"bySpeed", std::move(speeds)}};
+
+  Json ages = Json::array();
+  for (std::size_t age = 1; age < f.usersByAge.size(); ++age) {
+    if (f.usersByAge[age] != 0) ages.push_back({{"age", age}, {"users", f.usersByAge[age]}});
+  }
+  doc["ages"] = {
+      {"users", f.agedUsers}, {"averageAge", Rounded(f.averageAge)}, {"byAge", std::move(ages)}};
+
+  Json buckets = Json::array();
+  for (const ExportCallBucket& b : f.usersByCalls) {
+    buckets.push_back({{"fewestCalls", b.fewest},
+                       {"mostCalls", b.most ? Json(*b.most) : Json(nullptr)},
+                       {"users", b.users}});
+  }
+  Json levels = Json::array();
+  for (const ExportLevel& l : f.levels) levels.push_back({{"level", l.level}, {"users", l.users}});
+  doc["users"] = {
+      {"count", f.users}, {"byCalls", std::move(buckets)}, {"byLevel", std::move(levels)}};
+
+  doc["areas"] = {{"fileGroups", f.fileGroups},
+                  {"fileAreas", f.fileAreas},
+                  {"indexedFiles", f.indexedFiles},
+                  {"messageGroups", f.messageGroups},
+                  {"messageAreas", f.messageAreas}};
+
+  Json akas = Json::array();
+  for (const ExportAka& a : f.akas) {
+    akas.push_back({{"address", a.text},
+                    {"zone", a.zone},
+                    {"net", a.net},
+                    {"node", a.node},
+                    {"point", a.point}});
+  }
+  doc["akas"] = std::move(akas);
+
+  Json limits = Json::array();
+  for (const ExportLimit& l : f.limits) {
+    limits.push_back({{"level", l.level},
+                      {"group", l.group},
+                      {"timeLimit", l.timeLimit},
+                      {"downloadLimit", l.downloadLimit},
+                      {"uploadPercent", l.uploadPercent}});
+  }
+  doc["limits"] = std::move(limits);
+
+  doc["totals"] = {{"downloads", f.downloads},
+                   {"downloadKB", f.downloadKB},
+                   {"uploads", f.uploads},
+                   {"uploadKB", f.uploadKB},
+                   {"messages", f.messages},
+                   {"userCalls", f.systemCalls},
+                   {"calls", f.allCalls},
+                   {"onlineSeconds", f.onlineSeconds},
+                   {"callLog",
+                    {{"first", DateOrNull(f.callLogFirst)},
+                     {"last", DateOrNull(f.callLogLast)},
+                     {"days", Rounded(f.callLogDays)}}}};
+  return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+PreviousExport ReadPreviousExport(std::string_view document) {
+  PreviousExport previous;
+  Json doc = Json::parse(document, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object() || !doc["format"].is_string() ||
+      doc["format"].get<std::string>() != kFormatName) {
+    return previous;
+  }
+  if (doc["exportTime"].is_string()) previous.exportTime = doc["exportTime"].get<std::string>();
+  auto lists = doc.find("topLists");
+  if (lists == doc.end() || !lists->is_object()) return previous;
+  PreviousRanks& ranks = previous.ranks;
+  for (const auto& [id, list] : lists->items()) {
+    if (!list.is_object() || !list.contains("places") || !list["places"].is_array()) continue;
+    auto& places = ranks[id];
+    for (const Json& place : list["places"]) {
+      if (!place.is_object()) continue;
+      auto name = place.find("name");
+      auto rank = place.find("rank");
+      if (name == place.end() || rank == place.end() || !name->is_string() ||
+          !rank->is_number_integer()) {
+        continue;
+      }
+      std::int64_t number = rank->get<std::int64_t>();
+      if (number < 1 || number > kMaxRank) continue;
+      places.emplace(name->get<std::string>(), static_cast<int>(number));
+    }
+  }
+  return previous;
+}
+
+}  // namespace korvan

@@ -1,0 +1,21 @@
+#pragma once
+// A screen as the terminal shows it (an 80x25 grid of CP437 cells), turned
+// into the plain ASCII of an .ASC bulletin and into the rows of an HTML page.
+
+#include <string>
+
+#include "export/virtual_terminal.h"
+
+namespace korvan {
+
+// The .ASC form: the rows down to the last one that is not blank, every
+// cell as its ASCII stand-in at its own column, blanks at the end of a row
+// dropped, each row ended by CR LF. No colour.
+std::string AsciiScreen(const VirtualTerminal& screen);
+
+// All 25 rows as HTML, one line each (for a <pre>): the cells as Unicode,
+// each run of one attribute in a span of the classes "fN bM" (foreground
+// 0..15, background 0..7) and "k" when it blinks.
+std::string HtmlScreenRows(const VirtualTerminal& screen);
+
+}  // namespace korvan

@@ -1,0 +1,559 @@
+#include "export/web_page.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <numeric>
+
+#include "analysis/date_time.h"
+#include "export/charts.h"
+#include "export/export_text.h"
+#include "export/screen_text.h"
+
+namespace korvan {
+namespace {
+
+constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::array<std::string_view, 12> kMonthNames = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+constexpr std::array<std::string_view, 7> kWeekdays = {"Mon", "Tue", "Wed", "Thu",
+                                                       "Fri", "Sat", "Sun"};
+constexpr std::size_t kShownCallers = 15;
+
+std::string Esc(std::string_view text) { return HtmlEscape(text); }
+
+double Real(std::int64_t value) { return static_cast<double>(value); }
+
+std::string Int(std::int64_t value) { return GroupedNumber(Real(value)); }
+
+// a / b, 0 for a zero divisor (a new BBS has no calls and no users yet).
+template <class A, class B>
+double Ratio(A a, B b) {
+  double divisor = static_cast<double>(b);
+  return divisor != 0 ? static_cast<double>(a) / divisor : 0;
+}
+
+template <class A, class B>
+std::string Percent(A part, B whole) {
+  return GroupedNumber(Ratio(part, whole) * 100, 1) + " %";
+}
+
+// The parts of an ISO date ("2026-12-22..."); false for an empty or short one.
+bool DateParts(std::string_view iso, int& year, int& month, int& day) {
+  return iso.size() >= 10 &&
+         std::sscanf(std::string(iso.substr(0, 10)).c_str(), "%4d-%2d-%2d", &year, &month, &day) ==
+             3 &&
+         month >= 1 && month <= 12;
+}
+
+// "22 Dec 2026"; "" for no date.
+std::string ShortDate(std::string_view iso) {
+  int year = 0, month = 0, day = 0;
+  if (!DateParts(iso, year, month, day)) return {};
+  return std::to_string(day) + " " + std::string(kMonths[static_cast<std::size_t>(month - 1)]) +
+         " " + std::to_string(year);
+}
+
+// "22 December 2026, 04:30"; the date alone without a time.
+std::string LongTime(std::string_view iso) {
+  int year = 0, month = 0, day = 0;
+  if (!DateParts(iso, year, month, day)) return {};
+  std::string text = std::to_string(day) + " " +
+                     std::string(kMonthNames[static_cast<std::size_t>(month - 1)]) + " " +
+                     std::to_string(year);
+  if (iso.size() >= 16 && iso[10] == 'T') text += ", " + std::string(iso.substr(11, 5));
+  return text;
+}
+
+// 0 Monday .. 6 Sunday; -1 for no date.
+int WeekdayOf(std::string_view iso) {
+  int year = 0, month = 0, day = 0;
+  std::int32_t count = 0;
+  if (!DateParts(iso, year, month, day) ||
+      !DateToCount(0, static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(month),
+                   static_cast<std::uint16_t>(day), 0, 0, 0, count)) {
+    return -1;
+  }
+  return static_cast<int>((count / 86400 + 3) % 7);  // 1 January 1970 was a Thursday
+}
+
+std::string HoursAndMinutes(std::int64_t minutes) {
+  return Int(minutes / 60) + "h " + std::to_string(minutes % 60) + "m";
+}
+
+std::string Hours(double hours) { return GroupedNumber(hours, 1) + " h"; }
+
+// `pageClass`: the class of the html element (the screen pages are black
+// to the window's edges).
+std::string Head(std::string_view title, std::string_view pageClass = {}) {
+  std::string html = "<!DOCTYPE html>\n<html lang=\"en\"";
+  if (!pageClass.empty()) html += " class=\"" + std::string(pageClass) + "\"";
+  return html +
+         ">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+         "<meta name=\"generator\" content=\"KORVAN 1.11\">\n<title>" +
+         Esc(title) + "</title>\n<link rel=\"stylesheet\" href=\"" + std::string(kStyleSheetName) +
+         "\">\n</head>\n";
+}
+
+std::string BbsTitle(const ExportFigures& f) {
+  return f.bbsName.empty() ? std::string("BBS statistics") : f.bbsName;
+}
+
+// The rank movement cell of a place.
+std::string Movement(const ExportTopList& list, const ExportPlace& place) {
+  if (!list.compared) return "<td class=\"move\"></td>";
+  if (!place.previousRank) {
+    return "<td class=\"move\"><span class=\"fresh\" title=\"new in the list\">new</span></td>";
+  }
+  int change = *place.previousRank - place.rank;
+  if (change > 0) {
+    return "<td class=\"move\"><span class=\"up\" title=\"up " + std::to_string(change) +
+           (change == 1 ? " place" : " places") + "\">&#9650;&#8239;" + std::to_string(change) +
+           "</span></td>";
+  }
+  if (change < 0) {
+    return "<td class=\"move\"><span class=\"down\" title=\"down " + std::to_string(-change) +
+           (change == -1 ? " place" : " places") + "\">&#9660;&#8239;" + std::to_string(-change) +
+           "</span></td>";
+  }
+  return "<td class=\"move\"><span class=\"same\" title=\"same place\">&#8211;</span></td>";
+}
+
+std::string TopListCard(const ExportTopList& list) {
+  const TopListKind& kind = *list.kind;
+  bool absent = kind.key == 'F';
+  std::string html = "<article class=\"card\" id=\"top-" + std::string(kind.id) + "\"><h3>" +
+                     Esc(kind.title) + "</h3>\n";
+  if (list.places.empty()) return html + "<p class=\"note\">No entries yet.</p></article>\n";
+  html +=
+      "<table><thead><tr><th class=\"n\">#</th><th><span class=\"sr\">Move</span></th>"
+      "<th>Name</th>";
+  html += absent ? "<th class=\"n\">Last call</th><th class=\"n\">Days</th>"
+                 : "<th class=\"n\">" + Esc(kind.heading) + "</th>";
+  html += "</tr></thead><tbody>\n";
+  for (const ExportPlace& place : list.places) {
+    html += "<tr><td class=\"rank\">" + std::to_string(place.rank) + "</td>" +
+            Movement(list, place) + "<td class=\"name\">" + Esc(place.name) + "</td>";
+    if (absent) {
+      html += "<td class=\"n\">" + Esc(ShortDate(place.lastCall)) + "</td><td class=\"n\">" +
+              Int(place.value) + "</td>";
+    } else {
+      html += "<td class=\"n\">" +
+              (kind.key == '2' ? HoursAndMinutes(place.value) : Int(place.value)) + "</td>";
+    }
+    html += "</tr>\n";
+  }
+  return html + "</tbody></table></article>\n";
+}
+
+std::string Tile(const std::string& value, std::string_view label) {
+  return "<div class=\"tile\"><b>" + value + "</b><span>" + Esc(label) + "</span></div>";
+}
+
+std::string ChartCard(std::string_view id, std::string_view heading, const std::string& svg,
+                      const std::string& caption, const std::string& legend = {}) {
+  return "<article class=\"card\" id=\"" + std::string(id) + "\"><h3>" + Esc(heading) +
+         "</h3><figure>" + svg + legend + "<figcaption>" + caption +
+         "</figcaption></figure></article>\n";
+}
+
+std::string Legend(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::string html = "<ul class=\"legend\">";
+  for (const auto& [classes, label] : entries) {
+    html += "<li><i class=\"" + classes + "\"></i>" + Esc(label) + "</li>";
+  }
+  return html + "</ul>";
+}
+
+std::string Summary(const ExportFigures& f) {
+  double onlineHours = Real(f.onlineSeconds) / 3600;
+  std::string html =
+      "<section id=\"summary\" aria-labelledby=\"h-summary\">"
+      "<h2 id=\"h-summary\">At a glance</h2><div class=\"tiles\">";
+  html += Tile(Int(f.users), "users");
+  html += Tile(Int(f.allCalls), "calls in the call log");
+  html += Tile(GroupedNumber(Ratio(f.allCalls, f.callLogDays), 1), "calls per day");
+  html += Tile(GroupedNumber(onlineHours, 0), "hours online");
+  html += Tile(GroupedNumber(Ratio(Real(f.onlineSeconds) / 60, f.allCalls), 1), "minutes per call");
+  html += Tile(Int(f.messages), "messages");
+  html += Tile(Int(f.downloads), "downloads");
+  html += Tile(Int(f.uploads), "uploads");
+  html += Tile(Int(f.nodes), f.nodes == 1 ? "node" : "nodes");
+  html += "</div>";
+  if (!f.callLogFirst.empty()) {
+    html += "<p class=\"note\">The call log runs from " + Esc(ShortDate(f.callLogFirst)) + " to " +
+            Esc(ShortDate(f.callLogLast)) + ".</p>";
+  }
+  return html + "</section>\n";
+}
+
+std::string TopLists(const ExportFigures& f, std::string_view previousExportTime) {
+  std::string html =
+      "<section id=\"top\" aria-labelledby=\"h-top\"><h2 id=\"h-top\">Top lists</h2>";
+  bool compared = std::any_of(f.topLists.begin(), f.topLists.end(),
+                              [](const ExportTopList& l) { return l.compared; });
+  if (compared && !previousExportTime.empty()) {
+    html += "<p class=\"note\">Arrows show the move since the export of " +
+            Esc(LongTime(previousExportTime)) + ".</p>";
+  }
+  html += "<div class=\"cards\">\n";
+  for (const ExportTopList& list : f.topLists) html += TopListCard(list);
+  return html + "</div></section>\n";
+}
+
+std::string DaysChart(const ExportFigures& f) {
+  BarChart chart;
+  chart.title = "Calls of the last 28 days";
+  for (std::size_t i = 0; i < f.days.size(); ++i) {
+    const ExportDay& day = f.days[i];
+    ChartBar bar;
+    bar.segments = {Real(day.calls)};
+    bar.marked = day.today;
+    int weekday = WeekdayOf(day.date);
+    std::string when =
+        (weekday >= 0 ? std::string(kWeekdays[static_cast<std::size_t>(weekday)]) + " "
+                      : std::string()) +
+        ShortDate(day.date);
+    bar.tooltip = when + ": " + Int(day.calls) + (day.calls == 1 ? " call, " : " calls, ") +
+                  Hours(Real(day.onlineSeconds) / 3600) + " online" +
+                  (day.today ? " (so far)" : "");
+    // A label every week, counted back from today.
+    if ((f.days.size() - 1 - i) % 7 == 0) {
+      int year = 0, month = 0, dayOfMonth = 0;
+      if (DateParts(day.date, year, month, dayOfMonth)) {
+        bar.label = std::to_string(dayOfMonth) + " " +
+                    std::string(kMonths[static_cast<std::size_t>(month - 1)]);
+      }
+    }
+    chart.bars.push_back(std::move(bar));
+  }
+  std::int64_t calls = 0;
+  for (const ExportDay& day : f.days) calls += day.calls;
+  return ChartCard(
+      "chart-days", "The last 28 days", VerticalBarChart(chart),
+      Int(calls) + " calls, " + GroupedNumber(Real(calls) / 28, 1) + " a day on average.",
+      Legend({{"sb", "calls"}, {"st", "today, so far"}}));
+}
+
+std::string MonthsChart(const ExportFigures& f) {
+  BarChart chart;
+  chart.title = "Calls per calendar month, by node";
+  std::vector<std::pair<std::string, std::string>> legend;
+  for (int n = 0; n < f.shownNodes; ++n) {
+    chart.segmentClasses.push_back("s" + std::to_string(n + 1));
+    legend.push_back({"s" + std::to_string(n + 1), "node " + std::to_string(n + 1)});
+  }
+  bool others = false;
+  for (const ExportMonth& m : f.months) {
+    std::int64_t nodes =
+        std::accumulate(m.nodeCalls.begin(), m.nodeCalls.begin() + f.shownNodes, std::int64_t{0});
+    others = others || m.calls > nodes;
+  }
+  if (others || f.shownNodes == 0) {
+    chart.segmentClasses.push_back(f.shownNodes == 0 ? "sb" : "s7");
+    legend.push_back(
+        {f.shownNodes == 0 ? "sb" : "s7", f.shownNodes == 0 ? "all nodes" : "other nodes"});
+  }
+  for (const ExportMonth& m : f.months) {
+    ChartBar bar;
+    std::int64_t nodes = 0;
+    std::string parts;
+    for (int n = 0; n < f.shownNodes; ++n) {
+      std::int64_t calls = m.nodeCalls[static_cast<std::size_t>(n)];
+      bar.segments.push_back(Real(calls));
+      nodes += calls;
+      parts += (parts.empty() ? "" : ", ") + std::string("node ") + std::to_string(n + 1) + " " +
+               Int(calls);
+    }
+    if (others || f.shownNodes == 0) {
+      bar.segments.push_back(Real(std::max<std::int64_t>(0, m.calls - nodes)));
+      if (f.shownNodes > 0)
+        parts += ", other nodes " + Int(std::max<std::int64_t>(0, m.calls - nodes));
+    }
+    bar.label = std::string(kMonths[static_cast<std::size_t>(m.month - 1)]);
+    bar.tooltip = std::string(kMonthNames[static_cast<std::size_t>(m.month - 1)]) + ": " +
+                  Int(m.calls) + " calls" + (parts.empty() ? "" : " (" + parts + ")") + ", " +
+                  Int(m.newUsers) + " new users";
+    chart.bars.push_back(std::move(bar));
+  }
+  return ChartCard("chart-months", "Calls per month", VerticalBarChart(chart),
+                   "All nodes together and each node; every year of the call log counts in its "
+                   "calendar month.",
+                   Legend(legend));
+}
+
+std::string SlotChart(std::string_view id, std::string_view heading, std::string title,
+                      const std::vector<std::pair<std::string, std::int64_t>>& slots,
+                      std::size_t labelEvery, double totalHours, const std::string& caption) {
+  BarChart chart;
+  chart.title = std::move(title);
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    double hours = Real(slots[i].second) / 60;
+    ChartBar bar;
+    bar.segments = {hours};
+    if (i % labelEvery == 0) bar.label = slots[i].first;
+    bar.tooltip = slots[i].first + ": " + Hours(hours) + " (" + Percent(hours, totalHours) + ")";
+    chart.bars.push_back(std::move(bar));
+  }
+  return ChartCard(id, heading, VerticalBarChart(chart), caption);
+}
+
+std::string TimeCharts(const ExportFigures& f) {
+  std::string caption = "Hours online from ProBoard's time log (" + Int(f.timeLogDays) + " days, " +
+                        Hours(f.onlineHours) + " in all).";
+  std::vector<std::pair<std::string, std::int64_t>> hours;
+  for (std::size_t h = 0; h < f.hourMinutes.size(); ++h) {
+    hours.push_back({(h < 10 ? "0" : "") + std::to_string(h), f.hourMinutes[h]});
+  }
+  std::vector<std::pair<std::string, std::int64_t>> weekdays;
+  for (std::size_t d = 0; d < f.weekdayMinutes.size(); ++d) {
+    weekdays.push_back({std::string(kWeekdays[d]), f.weekdayMinutes[d]});
+  }
+  std::vector<std::pair<std::string, std::int64_t>> weeks;
+  for (std::size_t w = 0; w < f.weekMinutes.size(); ++w) {
+    weeks.push_back({std::to_string(w + 1), f.weekMinutes[w]});
+  }
+  std::string html =
+      "<section id=\"time\" aria-labelledby=\"h-time\"><h2 id=\"h-time\">Time online</h2>"
+      "<div class=\"cards charts\">\n";
+  html += SlotChart("chart-hours", "By hour of the day", "Hours online by hour of the day", hours,
+                    3, f.onlineHours, caption);
+  html += SlotChart("chart-weekdays", "By weekday", "Hours online by weekday", weekdays, 1,
+                    f.onlineHours, caption);
+  html += SlotChart("chart-weeks", "By week of the year", "Hours online by week of the year", weeks,
+                    4, f.onlineHours, caption);
+  return html + "</div></section>\n";
+}
+
+std::string SpeedsChart(const ExportFigures& f) {
+  std::vector<ChartRow> rows;
+  for (const ExportSpeed& s : f.speeds) {
+    std::string label = s.speed == 0 ? std::string("other") : std::to_string(s.speed);
+    rows.push_back({label, Real(s.calls), Int(s.calls) + " (" + Percent(s.calls, f.allCalls) + ")",
+                    (s.speed == 0 ? std::string("other speeds") : label + " bps") + ": " +
+                        Int(s.calls) + " calls"});
+  }
+  return ChartCard("chart-speeds", "Connect speeds",
+                   HorizontalBarChart("Calls by connect speed", rows),
+                   "Bits per second, of " + Int(f.allCalls) + " calls.");
+}
+
+std::string AgesChart(const ExportFigures& f) {
+  std::size_t first = 0, last = 0;
+  for (std::size_t age = 1; age < f.usersByAge.size(); ++age) {
+    if (f.usersByAge[age] == 0) continue;
+    if (first == 0) first = age;
+    last = age;
+  }
+  BarChart chart;
+  chart.title = "Users by age";
+  if (first > 0) {
+    first -= first % 5;  // the axis starts at a round age
+    for (std::size_t age = std::max<std::size_t>(first, 1); age <= last; ++age) {
+      ChartBar bar;
+      bar.segments = {Real(f.usersByAge[age])};
+      if (age % 10 == 0) bar.label = std::to_string(age);
+      bar.tooltip = "Age " + std::to_string(age) + ": " + Int(f.usersByAge[age]) +
+                    (f.usersByAge[age] == 1 ? " user" : " users");
+      chart.bars.push_back(std::move(bar));
+    }
+  }
+  return ChartCard(
+      "chart-ages", "Ages of the users", VerticalBarChart(chart),
+      Int(f.agedUsers) + " users, " + GroupedNumber(f.averageAge, 1) + " years old on average.");
+}
+
+std::string Activity(const ExportFigures& f) {
+  return "<section id=\"activity\" aria-labelledby=\"h-activity\"><h2 id=\"h-activity\">"
+         "Activity</h2><div class=\"cards charts\">\n" +
+         DaysChart(f) + MonthsChart(f) + SpeedsChart(f) + AgesChart(f) + "</div></section>\n";
+}
+
+std::string Callers(const ExportFigures& f) {
+  std::string html =
+      "<section id=\"callers\" aria-labelledby=\"h-callers\"><h2 id=\"h-callers\">Callers</h2>"
+      "<div class=\"cards\"><article class=\"card wide\" id=\"last-callers\"><h3>The last "
+      "callers</h3><div class=\"scroll\"><table "
+      "class=\"nowrap\"><thead><tr><th>Name</th><th>City</th>"
+      "<th class=\"n\">Date</th><th class=\"n\">On</th><th class=\"n\">Off</th>"
+      "<th class=\"n\">Node</th><th class=\"n\">Speed</th></tr></thead><tbody>\n";
+  std::size_t shown = std::min(kShownCallers, f.recentCallers.size());
+  for (std::size_t i = 0; i < shown; ++i) {
+    const ExportCaller& c = f.recentCallers[i];
+    html += "<tr><td class=\"name\">" + Esc(c.name) + "</td><td>" + Esc(c.city) +
+            "</td><td class=\"n\">" + Esc(ShortDate(c.date)) + "</td><td class=\"n\">" +
+            Esc(c.login.substr(0, 5)) + "</td><td class=\"n\">" + Esc(c.logout.substr(0, 5)) +
+            "</td><td class=\"n\">" + Int(c.node) + "</td><td class=\"n\">" + Int(c.speed) +
+            "</td></tr>\n";
+  }
+  html += "</tbody></table></div>";
+  if (shown == 0) html += "<p class=\"note\">No calls yet.</p>";
+  html += "</article>\n<article class=\"card\" id=\"birthdays\"><h3>Coming birthdays</h3>";
+  if (f.birthdays.empty()) {
+    html += "<p class=\"note\">No birthdays in the next days.</p>";
+  } else {
+    html +=
+        "<table><thead><tr><th>Date</th><th>Name</th><th class=\"n\">Age</th></tr></thead>"
+        "<tbody>\n";
+    for (const ExportBirthday& b : f.birthdays) {
+      std::string when = b.today ? std::string("today") : ShortDate(b.birthday);
+      html += std::string("<tr") + (b.today ? " class=\"today\"" : "") + "><td>" + Esc(when) +
+              "</td><td class=\"name\">" + Esc(b.name) + "</td><td class=\"n\">" + Int(b.age) +
+              "</td></tr>\n";
+    }
+    html += "</tbody></table>";
+  }
+  return html + "</article></div></section>\n";
+}
+
+std::string Users(const ExportFigures& f) {
+  std::string html =
+      "<section id=\"users\" aria-labelledby=\"h-users\"><h2 id=\"h-users\">Users</h2>"
+      "<div class=\"cards\"><article class=\"card\" id=\"users-by-calls\"><h3>Users by their "
+      "calls</h3><table><thead><tr><th>Calls</th><th class=\"n\">Users</th><th class=\"n\">Share"
+      "</th></tr></thead><tbody>\n";
+  for (const ExportCallBucket& b : f.usersByCalls) {
+    std::string calls = !b.most               ? "more than " + Int(b.fewest - 1)
+                        : *b.most == b.fewest ? Int(b.fewest)
+                                              : Int(b.fewest) + "&#8211;" + Int(*b.most);
+    html += "<tr><td>" + calls + "</td><td class=\"n\">" + Int(b.users) + "</td><td class=\"n\">" +
+            Percent(Real(b.users), Real(f.users)) + "</td></tr>\n";
+  }
+  html += "</tbody></table><p class=\"note\">" +
+          GroupedNumber(Ratio(Real(f.systemCalls), Real(f.users)), 1) +
+          " calls per user.</p></article>\n";
+  html += "<article class=\"card\" id=\"levels\"><h3>Security levels</h3>";
+  if (f.levels.empty()) {
+    html += "<p class=\"note\">No levels in LIMITS.PRO.</p>";
+  } else {
+    html +=
+        "<table><thead><tr><th class=\"n\">Level</th><th class=\"n\">Users</th>"
+        "<th class=\"n\">Share</th></tr></thead><tbody>\n";
+    for (const ExportLevel& l : f.levels) {
+      html += "<tr><td class=\"n\">" + Int(l.level) + "</td><td class=\"n\">" + Int(l.users) +
+              "</td><td class=\"n\">" + Percent(Real(l.users), Real(f.users)) + "</td></tr>\n";
+    }
+    html += "</tbody></table>";
+  }
+  return html + "</article></div></section>\n";
+}
+
+std::string FigureRow(std::string_view label, const std::string& value) {
+  return "<tr><td>" + Esc(label) + "</td><td class=\"n\">" + value + "</td></tr>\n";
+}
+
+std::string System(const ExportFigures& f) {
+  std::string html =
+      "<section id=\"system\" aria-labelledby=\"h-system\"><h2 id=\"h-system\">System</h2>"
+      "<div class=\"cards\"><article class=\"card\" id=\"files\"><h3>File transfers</h3>"
+      "<table><tbody>\n";
+  html += FigureRow("File groups", Int(f.fileGroups));
+  html += FigureRow("File areas", Int(f.fileAreas));
+  html += FigureRow("Files", Int(f.indexedFiles));
+  html += FigureRow("Downloads", Int(f.downloads));
+  html += FigureRow("MB downloaded", GroupedNumber(Real(f.downloadKB) / 1024, 1));
+  html += FigureRow("Uploads", Int(f.uploads));
+  html += FigureRow("MB uploaded", GroupedNumber(Real(f.uploadKB) / 1024, 1));
+  html += FigureRow("Downloads per upload", GroupedNumber(Ratio(Real(f.downloads), f.uploads), 1));
+  html += FigureRow("KB per download", GroupedNumber(Ratio(Real(f.downloadKB), f.downloads), 1));
+  html +=
+      "</tbody></table></article>\n<article class=\"card\" id=\"messages\"><h3>Messages"
+      "</h3><table><tbody>\n";
+  html += FigureRow("Message groups", Int(f.messageGroups));
+  html += FigureRow("Message areas", Int(f.messageAreas));
+  html += FigureRow("Messages posted", Int(f.messages));
+  html += FigureRow("Messages per user", GroupedNumber(Ratio(Real(f.messages), f.users), 2));
+  html += FigureRow("Messages per call", GroupedNumber(Ratio(Real(f.messages), f.systemCalls), 2));
+  for (const ExportAka& a : f.akas) html += FigureRow("Network address", Esc(a.text));
+  html +=
+      "</tbody></table></article>\n<article class=\"card\" id=\"limits\"><h3>Limits of the "
+      "security levels</h3>";
+  if (f.limits.empty()) {
+    html += "<p class=\"note\">No levels in LIMITS.PRO.</p>";
+  } else {
+    html +=
+        "<div class=\"scroll\"><table><thead><tr><th class=\"n\">Level</th><th>Group</th>"
+        "<th class=\"n\">Minutes</th><th class=\"n\">KB</th><th class=\"n\">Up %</th>"
+        "</tr></thead><tbody>\n";
+    for (const ExportLimit& l : f.limits) {
+      html += "<tr><td class=\"n\">" + Int(l.level) + "</td><td>" + Esc(l.group) +
+              "</td><td class=\"n\">" + Int(l.timeLimit) + "</td><td class=\"n\">" +
+              Int(l.downloadLimit) + "</td><td class=\"n\">" + Int(l.uploadPercent) +
+              "</td></tr>\n";
+    }
+    html += "</tbody></table></div>";
+  }
+  return html + "</article></div></section>\n";
+}
+
+std::string ScreenLinks() {
+  std::string html =
+      "<section id=\"screens\" aria-labelledby=\"h-screens\"><h2 id=\"h-screens\">The screens"
+      "</h2><p class=\"note\">Each statistics screen as callers see it in the door.</p>"
+      "<ul class=\"screens\">\n";
+  for (const ExportScreen& screen : kExportScreens) {
+    html += "<li><a href=\"" + ScreenPageName(screen.key) + "\"><kbd>" +
+            std::string(1, screen.key) + "</kbd>" + Esc(screen.title) + "</a></li>\n";
+  }
+  return html + "</ul><p class=\"note\">All figures as data: <a href=\"" + std::string(kJsonName) +
+         "\">" + std::string(kJsonName) + "</a>.</p></section>\n";
+}
+
+}  // namespace
+
+std::string ScreenPageName(char key) {
+  char lower = key >= 'A' && key <= 'Z' ? static_cast<char>(key - 'A' + 'a') : key;
+  return "screen-" + std::string(1, lower) + ".html";
+}
+
+std::string IndexPage(const ExportFigures& f, std::string_view previousExportTime) {
+  std::string html = Head(BbsTitle(f) + " - statistics");
+  html += "<body>\n<header class=\"site\"><h1>" + Esc(BbsTitle(f)) + "</h1><p>";
+  html += f.analysisTime.empty() ? std::string("Statistics")
+                                 : "Statistics of " + Esc(LongTime(f.analysisTime));
+  if (!f.sysopName.empty()) html += " &#183; sysop " + Esc(f.sysopName);
+  if (!f.location.empty()) html += " &#183; " + Esc(f.location);
+  html +=
+      "</p><nav aria-label=\"Sections\"><a href=\"#summary\">At a glance</a>"
+      "<a href=\"#top\">Top lists</a><a href=\"#activity\">Activity</a>"
+      "<a href=\"#time\">Time online</a><a href=\"#callers\">Callers</a>"
+      "<a href=\"#users\">Users</a><a href=\"#system\">System</a>"
+      "<a href=\"#screens\">Screens</a></nav></header>\n<main>\n";
+  // The sections in the order of the page: what the whole call log tells
+  // (its records, calls by weekday and hour) belongs right after the key
+  // figures, before the top lists.
+  html += Summary(f);
+  html += TopLists(f, previousExportTime);
+  html += Activity(f);
+  html += TimeCharts(f);
+  html += Callers(f);
+  html += Users(f);
+  html += System(f);
+  html += ScreenLinks();
+  html += "</main>\n<footer>Made by KORVAN 1.11 from the files of ProBoard";
+  if (!f.exportTime.empty()) html += ", exported " + Esc(LongTime(f.exportTime));
+  return html + ".</footer>\n</body>\n</html>\n";
+}
+
+std::string ScreenPage(const ExportFigures& f, const ExportScreen& screen,
+                       const VirtualTerminal& shown) {
+  std::size_t index = 0;
+  while (index < kExportScreens.size() && kExportScreens[index].key != screen.key) ++index;
+  const ExportScreen& before =
+      kExportScreens[(index + kExportScreens.size() - 1) % kExportScreens.size()];
+  const ExportScreen& after = kExportScreens[(index + 1) % kExportScreens.size()];
+  std::string html = Head(std::string(screen.title) + " - " + BbsTitle(f), "screen-page");
+  html += "<body>\n<header class=\"bar\"><a href=\"" + std::string(kIndexPageName) + "\">&#8592; " +
+          Esc(BbsTitle(f)) + "</a><h1>[" + std::string(1, screen.key) + "] " + Esc(screen.title) +
+          "</h1><a href=\"" + ScreenPageName(before.key) + "\">&#8249; " + Esc(before.title) +
+          "</a><a href=\"" + ScreenPageName(after.key) + "\">" + Esc(after.title) +
+          " &#8250;</a></header>\n";
+  html +=
+      "<main><pre class=\"screen\">" + HtmlScreenRows(shown) + "</pre></main>\n</body>\n</html>\n";
+  return html;
+}
+
+}  // namespace korvan

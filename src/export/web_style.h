@@ -1,0 +1,51 @@
+#pragma once
+// The colours and the one stylesheet (korvan.css) of the statistics web
+// page and its screen pages. The page has a light and a dark theme (after
+// the reader's system setting); every colour pair that carries text reaches
+// a contrast of 4.5:1 and every chart mark 3:1 (WCAG 2 level AA), which
+// ContrastPairs lists for the test that checks it.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvan {
+
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+};
+
+// Chart series beyond the single bar: the nodes 1 to 6, then the calls of
+// the nodes without a row of their own.
+constexpr std::size_t kSeriesColours = 7;
+
+struct WebTheme {
+  std::string_view name;
+  Rgb page, card, text, muted, line, link, up, down, fresh, bar, today, grid;
+  std::array<Rgb, kSeriesColours> series;
+};
+
+extern const std::array<WebTheme, 2> kWebThemes;  // light, then dark
+
+// The 16 colours of the DOS text screen, by colour code.
+extern const std::array<Rgb, 16> kDosPalette;
+
+// The contrast ratio of two colours, 1 to 21.
+double ContrastRatio(Rgb a, Rgb b);
+
+struct ColourPair {
+  std::string what;
+  Rgb foreground;
+  Rgb background;
+  double minimum;  // 4.5 for text, 3 for chart marks
+};
+
+// Every pair of a theme that the page puts text or a chart mark on.
+std::vector<ColourPair> ContrastPairs(const WebTheme& theme);
+
+// korvan.css.
+std::string StyleSheet();
+
+}  // namespace korvan

@@ -1,0 +1,457 @@
+// The export as build/korvan writes it for a demo BBS: the bulletins against
+// what a real door session sends for each screen, the run's failures, and
+// the names that ProBoard's files may hold.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "demo_bbs.h"
+#include "doorkit/terminal.h"
+#include "export/bulletins.h"
+#include "export/virtual_terminal.h"
+#include "frame/run_modes.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace korvan {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A caller whose name is in no list: the session then highlights nothing.
+constexpr std::string_view kCaller = "Nobody Listed";
+
+class ExportRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    demo::DemoOptions options;
+    options.out = root_ / "bbs";
+    options.users = 80;
+    options.calls = 4000;
+    options.seed = 12;
+    options.nodes = 3;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    options.today = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    options.todayEndSecond = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    demo::DemoSummary summary;
+    ASSERT_TRUE(demo::GenerateDemoBbs(options, summary).ok());
+    fs::create_directories(root_ / "home");
+    fs::create_directories(root_ / "node");
+    for (const auto& entry :
+         fs::directory_iterator(std::string(KORVAN_SOURCE_DIR) + "/assets/screens")) {
+      fs::copy_file(entry.path(), root_ / ("home/" + entry.path().filename().string()));
+    }
+    WriteConfig("EXPORTDIR=" + (root_ / "out") + "\r\n");
+    env_ = {{"KORVAN_HOME", root_ / "home"},
+            {"PROBOARD", summary.proboardDir.string()},
+            {"KORVAN_DRIVE_D", summary.driveD.string()},
+            {"LANG", "C"},
+            {"PATH", "/usr/bin:/bin"}};
+  }
+
+  void WriteConfig(const std::string& more) {
+    root_.Write("home/KORVAN.CFG",
+                "TEXTCOLOR=11\r\nBESTVALUECOLOR=14\r\nLOWVALUECOLOR=12\r\nBACKGROUNDCOLOR=0\r\n"
+                "DATEBACKGROUNDCOLOR=1\r\nYEAR=26\r\nENABLE=1234567fFgGmMcCbBuUaAsStTwWiIdDxXeElLqQ"
+                "\r\n" +
+                    more);
+  }
+
+  testing::ProcessResult Run(std::vector<std::string> args, std::string input = {}) {
+    testing::ProcessOptions options;
+    options.args.push_back(KORVAN_BINARY);
+    for (auto& a : args) options.args.push_back(a);
+    options.env = env_;
+    options.cwd = root_ / "node";
+    options.input = std::move(input);
+    return testing::RunProcess(options);
+  }
+
+  // A door session with DIRECT: once the menu is on the caller's screen
+  // (the title banner after the menu file has come), the caller presses
+  // `key` and hangs up. Returns everything the session sent.
+  std::string Session(char key, const std::string& banner) {
+    std::vector<std::string> envStrings;
+    for (const auto& [name, value] : env_) envStrings.push_back(name + "=" + value);
+    envStrings.push_back("KORVAN_DROPFILE=" + (root_ / "node/DOOR32.SYS"));
+    std::vector<char*> envp;
+    for (std::string& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int in[2];
+    int out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return {};
+    const std::string node = root_ / "node";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      int quiet = ::open("/dev/null", O_WRONLY);
+      ::dup2(quiet, 2);
+      char* argv[] = {const_cast<char*>(KORVAN_BINARY), const_cast<char*>("DOOR"),
+                      const_cast<char*>("DIRECT"), nullptr};
+      if (::chdir(node.c_str()) == 0) ::execve(argv[0], argv, envp.data());
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    std::string sent;
+    bool keyPressed = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    char buffer[4096];
+    for (;;) {
+      if (!keyPressed && sent.find(banner) != std::string::npos) {
+        EXPECT_EQ(::write(in[1], &key, 1), 1);
+        ::close(in[1]);
+        keyPressed = true;
+      }
+      pollfd ready{out[0], POLLIN, 0};
+      if (std::chrono::steady_clock::now() > deadline || ::poll(&ready, 1, 1000) < 0) break;
+      ssize_t n = ::read(out[0], buffer, sizeof buffer);
+      if (n == 0) break;
+      if (n > 0) sent.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (!keyPressed) ::close(in[1]);
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return sent;
+  }
+
+  // What a door session sends after the menu once the caller presses `key`,
+  // up to the title banner written over the finished screen.
+  std::string SessionScreen(char key, doorkit::Emulation emulation) {
+    root_.Write("node/DOOR32.SYS", "0\r\n0\r\n38400\r\nTestBBS\r\n1\r\n" + std::string(kCaller) +
+                                       "\r\nnobody\r\n10\r\n60\r\n" +
+                                       (emulation == doorkit::Emulation::kAvatar ? "2" : "1") +
+                                       "\r\n1\r\n");
+    // The menu ends with the banner, and so does the screen; the line ends
+    // after the key, which ends the session there.
+    doorkit::StringSink banner;
+    doorkit::Terminal terminal(banner, emulation);
+    WriteTitleBanner(terminal);
+    const std::string out = Session(key, banner.bytes());
+    std::size_t afterMenu = out.find(banner.bytes());
+    if (afterMenu == std::string::npos || !out.ends_with(banner.bytes())) {
+      ADD_FAILURE() << "no menu and screen in the session's output";
+      return {};
+    }
+    afterMenu += banner.bytes().size();
+    return out.substr(afterMenu, out.size() - banner.bytes().size() - afterMenu);
+  }
+
+  std::map<std::string, std::string> Files(const std::string& directory) const {
+    std::map<std::string, std::string> files;
+    if (!fs::exists(directory)) return files;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+      files[entry.path().filename().string()] = testing::ReadFile(entry.path().string());
+    }
+    return files;
+  }
+
+  testing::TempDir root_;
+  std::map<std::string, std::string> env_;
+};
+
+// Each bulletin is what a door session sends for its screen when the caller
+// opens it from the menu, from the screen file to the last value. The top lists, which a session
+// ends with the caller's row, send the bulletin first and then only that row.
+TEST_F(ExportRun, EachBulletinIsWhatADoorSessionSendsForItsScreen) {
+  ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
+  const std::string caller(kCaller);
+  for (const ExportScreen& screen : kExportScreens) {
+    for (auto [emulation, extension] : {std::pair{doorkit::Emulation::kAnsi, ".ANS"},
+                                        std::pair{doorkit::Emulation::kAvatar, ".AVT"}}) {
+      SCOPED_TRACE(std::string(1, screen.key) + extension);
+      std::string bulletin =
+          testing::ReadFile(root_ / ("out/" + BulletinName(screen.key) + extension));
+      ASSERT_GT(bulletin.size(), 500u);
+      std::string session = SessionScreen(screen.key, emulation);
+      bool hasCallerRow = screen.key >= '1' && screen.key <= '7';
+      if (!hasCallerRow) {
+        EXPECT_TRUE(session == bulletin) << "the bulletin differs from the session's screen";
+        continue;
+      }
+      ASSERT_GT(session.size(), bulletin.size());
+      EXPECT_TRUE(session.compare(0, bulletin.size(), bulletin) == 0)
+          << "the session's screen does not begin with the bulletin";
+      VirtualTerminal shownBySession;
+      shownBySession.Feed(session);
+      VirtualTerminal shownByBulletin;
+      shownByBulletin.Feed(bulletin);
+      for (int row = 1; row <= VirtualTerminal::kRows; ++row) {
+        if (row == 21) continue;  // the caller's row
+        for (int column = 1; column <= VirtualTerminal::kColumns; ++column) {
+          ASSERT_EQ(shownBySession.At(row, column), shownByBulletin.At(row, column))
+              << "row " << row << " column " << column;
+        }
+      }
+      EXPECT_NE(shownBySession.Row(21).find(caller), std::string::npos);
+      EXPECT_EQ(shownByBulletin.Row(21).find(caller), std::string::npos);
+    }
+  }
+}
+
+TEST_F(ExportRun, MaintWritesTheExportOnlyWithExportDir) {
+  WriteConfig("");
+  ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
+  EXPECT_FALSE(fs::exists(root_ / "home/export"));
+  EXPECT_FALSE(fs::exists(root_ / "out"));
+  testing::ProcessResult exported = Run({"EXPORT"});
+  EXPECT_EQ(exported.exitCode, 0) << exported.err;
+  EXPECT_EQ(Files(root_ / "home/export").size(), 3u * 23 + 22 + 3);
+  EXPECT_NE(exported.out.find("export: 94 files in " + (root_ / "home/export")), std::string::npos)
+      << exported.out;
+  // With EXPORTDIR, MAINT writes the same bulletins right after the snapshot.
+  WriteConfig("EXPORTDIR=" + (root_ / "out") + "\r\n");
+  ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
+  std::map<std::string, std::string> byExport = Files(root_ / "home/export");
+  std::map<std::string, std::string> byMaint = Files(root_ / "out");
+  ASSERT_EQ(byMaint.size(), byExport.size());
+  for (const auto& [name, contents] : byExport) {
+    // The screens' bulletins (the index names the minute of the analysis).
+    if (name.starts_with("KVSTAT") && name[6] != '.') {
+      EXPECT_EQ(byMaint[name], contents) << name;
+    }
+  }
+}
+
+TEST_F(ExportRun, ExportWithoutASnapshotFails) {
+  testing::ProcessResult result = Run({"export"});
+  EXPECT_EQ(result.exitCode, kErrFileNotFound);
+  EXPECT_NE(result.err.find("KORVAN: Error 2: no snapshot to export"), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("run korvan MAINT first"), std::string::npos);
+  EXPECT_FALSE(fs::exists(root_ / "out"));
+}
+
+TEST_F(ExportRun, AnExportDirThatCannotBeUsedEndsTheRunWithALineOnStandardError) {
+  ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
+  root_.Write("a-file", "x");
+  const std::pair<std::string, std::string> cases[] = {
+      {"X:\\STATS", "KORVAN_DRIVE_X is not set"},
+      {root_ / "a-file", "is not a directory"},
+      {root_ / "no/such/dir", "the directory above it is missing"},
+  };
+  for (const auto& [exportDir, said] : cases) {
+    SCOPED_TRACE(exportDir);
+    WriteConfig("EXPORTDIR=" + exportDir + "\r\n");
+    for (const char* mode : {"EXPORT", "MAINT"}) {
+      testing::ProcessResult result = Run({mode});
+      EXPECT_EQ(result.exitCode, kErrPathNotFound) << mode;
+      EXPECT_NE(result.err.find("KORVAN: Error 3: EXPORTDIR " + exportDir), std::string::npos)
+          << result.err;
+      EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
+    }
+  }
+}
+
+// A run that cannot write its files leaves the previous export whole.
+TEST_F(ExportRun, AFailedExportLeavesThePreviousOne) {
+  ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
+  std::map<std::string, std::string> before = Files(root_ / "out");
+  ASSERT_EQ(before.size(), 94u);
+  // An obstacle where the temporary of one file goes: it cannot be created.
+  fs::create_directories(root_ / "out/KVSTATM.AVT.tmp");
+  testing::ProcessResult result = Run({"EXPORT"});
+  EXPECT_NE(result.exitCode, 0);
+  EXPECT_NE(result.err.find("KORVAN: Error "), std::string::npos);
+  EXPECT_NE(result.err.find("KVSTATM.AVT.tmp"), std::string::npos) << result.err;
+  fs::remove(root_ / "out/KVSTATM.AVT.tmp");
+  EXPECT_TRUE(Files(root_ / "out") == before) << "the previous export changed";
+}
+
+// korvan.json against docs/korvan.schema.json, by Debian's python3-jsonschema:
+// the first export, and one that compares its lists with the first.
+TEST_F(ExportRun, KorvanJsonMeetsItsSchema) {
+  auto validate = [&](const std::string& document) {
+    testing::ProcessOptions options;
+    options.args = {"/usr/bin/python3",
+                    std::string(KORVAN_SOURCE_DIR) + "/tests/export/validate_json.py",
+                    std::string(KORVAN_SOURCE_DIR) + "/docs/korvan.schema.json", document};
+    options.env = {{"PATH", "/usr/bin:/bin"}};
+    return testing::RunProcess(options);
+  };
+  ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
+  testing::ProcessResult first = validate(root_ / "out/korvan.json");
+  if (first.exitCode == 77 || first.exitCode == 127 || first.exitCode == -1) {
+    GTEST_SKIP() << "no JSON Schema validator: " << first.out << first.err;
+  }
+  EXPECT_EQ(first.exitCode, 0) << first.out << first.err;
+  ASSERT_EQ(Run({"EXPORT"}).exitCode, 0);
+  nlohmann::json doc = nlohmann::json::parse(testing::ReadFile(root_ / "out/korvan.json"));
+  ASSERT_EQ(doc["topLists"]["calls"]["comparedWithPrevious"], true);
+  testing::ProcessResult second = validate(root_ / "out/korvan.json");
+  EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
+  // The schema is no formality: documents that break it fail.
+  auto broken = [&](auto change) {
+    nlohmann::json copy = doc;
+    change(copy);
+    root_.Write("broken.json", copy.dump());
+    return validate(root_ / "broken.json");
+  };
+  const std::function<void(nlohmann::json&)> changes[] = {
+      [](nlohmann::json& d) { d["version"] = 2; },
+      [](nlohmann::json& d) { d["days"].erase(0); },
+      [](nlohmann::json& d) { d["topLists"]["calls"]["places"][0]["rank"] = 16; },
+      [](nlohmann::json& d) { d["topLists"]["absent"]["places"][0]["value"] = 1; },
+      [](nlohmann::json& d) { d["recentCallers"][0]["date"] = "24.12.2026"; },
+      [](nlohmann::json& d) { d["bbs"]["extra"] = 1; },
+      [](nlohmann::json& d) { d.erase("limits"); },
+  };
+  for (const auto& change : changes) {
+    testing::ProcessResult result = broken(change);
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+  }
+}
+
+// The web page in a real browser: scripts/page-shots renders index.html and
+// a screen page in headless Chromium at 360 and 1920 pixels, and a probe in a
+// copy of each page reports what loaded and how wide everything is.
+TEST_F(ExportRun, ThePageRendersInChromiumAtBothWidths) {
+  ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
+  auto shots = [&](const std::string& exportDir, const std::string& outDir,
+                   std::vector<std::string> widths) {
+    testing::ProcessOptions options;
+    options.args = {std::string(KORVAN_SOURCE_DIR) + "/scripts/page-shots", exportDir, outDir};
+    for (auto& w : widths) options.args.push_back(w);
+    options.env = {
+        {"PATH", "/usr/bin:/bin"}, {"HOME", root_ / "browser-home"}, {"TMPDIR", root_.path()}};
+    options.timeout = std::chrono::seconds(300);
+    return testing::RunProcess(options);
+  };
+  testing::ProcessResult result = shots(root_ / "out", root_ / "shots", {"360", "1920"});
+  if (result.exitCode == 77) GTEST_SKIP() << result.out;
+  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  const std::map<std::string, std::size_t> bars = {
+      {"chart-days", 28},    {"chart-months", 12}, {"chart-speeds", 13}, {"chart-hours", 24},
+      {"chart-weekdays", 7}, {"chart-weeks", 53},  {"chart-ages", 0}};
+  auto pngSize = [](const std::string& path) {
+    std::string png = testing::ReadFile(path);
+    if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return std::pair{0u, 0u};
+    auto at = [&](std::size_t i) {
+      return static_cast<unsigned>(static_cast<unsigned char>(png[i])) << 24 |
+             static_cast<unsigned>(static_cast<unsigned char>(png[i + 1])) << 16 |
+             static_cast<unsigned>(static_cast<unsigned char>(png[i + 2])) << 8 |
+             static_cast<unsigned>(static_cast<unsigned char>(png[i + 3]));
+    };
+    return std::pair{at(16), at(20)};
+  };
+  for (unsigned width : {360u, 1920u}) {
+    for (std::string page : {"index", "screen-1"}) {
+      SCOPED_TRACE(page + " at " + std::to_string(width));
+      std::string base = root_ / ("shots/" + page + "-" + std::to_string(width));
+      nlohmann::json probe = nlohmann::json::parse(testing::ReadFile(base + ".json"));
+      EXPECT_EQ(probe["width"], width);
+      EXPECT_LE(probe["scrollWidth"], width) << "wider than the window: " << probe["wider"];
+      EXPECT_TRUE(probe["errors"].empty()) << probe["errors"];
+      EXPECT_EQ(probe["styleSheets"], 1);
+      EXPECT_GT(probe["cssRules"], 50);
+      auto [pngWidth, pngHeight] = pngSize(base + ".png");
+      EXPECT_EQ(pngWidth, width);
+      EXPECT_EQ(pngHeight, probe["pageHeight"]);
+      if (page != "index") continue;
+      ASSERT_EQ(probe["charts"].size(), bars.size());
+      for (const auto& chart : probe["charts"]) {
+        std::string card = chart["card"];
+        ASSERT_TRUE(bars.count(card)) << card;
+        EXPECT_GT(chart["width"], 250) << card;
+        EXPECT_GT(chart["height"], 100) << card;
+        if (bars.at(card) > 0) {
+          EXPECT_EQ(chart["bars"], bars.at(card)) << card;
+        }
+        EXPECT_GT(chart["bars"], 0) << card;
+      }
+    }
+  }
+  // The probe is no formality: without the stylesheet it reports the error.
+  fs::copy(root_ / "out", root_ / "broken");
+  fs::remove(root_ / "broken/korvan.css");
+  ASSERT_EQ(shots(root_ / "broken", root_ / "broken-shots", {"1920"}).exitCode, 0);
+  nlohmann::json probe =
+      nlohmann::json::parse(testing::ReadFile(root_ / "broken-shots/index-1920.json"));
+  EXPECT_FALSE(probe["errors"].empty());
+  EXPECT_EQ(probe["cssRules"], 0);
+}
+
+// User names, cities, the BBS's texts and the area names may hold HTML.
+TEST_F(ExportRun, NamesFromProBoardsFilesStayText) {
+  ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
+  nlohmann::json doc = nlohmann::json::parse(testing::ReadFile(root_ / "out/korvan.json"));
+  const std::string first = doc["topLists"]["calls"]["places"][0]["name"];
+  const std::string hostile = "<script>x</script>&\"'";  // as long as a name may be
+  // That user's name everywhere ProBoard keeps it: USERS.BBS (length byte
+  // first), USERSPB.BBS and the call log (NUL-terminated).
+  auto patch = [&](const std::string& file, std::size_t recordSize, std::size_t offset,
+                   bool lengthFirst) {
+    std::string bytes = testing::ReadFile(file);
+    ASSERT_FALSE(bytes.empty()) << file;
+    for (std::size_t r = 0; r + recordSize <= bytes.size(); r += recordSize) {
+      std::size_t at = r + offset;
+      std::string name = lengthFirst ? bytes.substr(at + 1, static_cast<unsigned char>(bytes[at]))
+                                     : bytes.substr(at, bytes.find('\0', at) - at);
+      if (name != first) continue;
+      if (lengthFirst) {
+        bytes[at] = static_cast<char>(hostile.size());
+        bytes.replace(at + 1, hostile.size(), hostile);
+      } else {
+        bytes.replace(at, 36, hostile + std::string(36 - hostile.size(), '\0'));
+      }
+    }
+    ASSERT_TRUE(testing::WriteFile(file, bytes));
+  };
+  const std::string bbs = env_["PROBOARD"];
+  const std::string users = env_["KORVAN_DRIVE_D"] + "/BBS/MSGBASE";
+  patch(users + "/USERS.BBS", 1016, 0, true);
+  patch(users + "/USERSPB.BBS", 711, 0, false);
+  patch(bbs + "/BINLOG.PB", 200, 9, false);
+  // The BBS's name and location in CONFIG.PRO, an area's name in the area
+  // files (the export shows only their count, which stays).
+  std::string config = testing::ReadFile(bbs + "/CONFIG.PRO");
+  config.replace(1354, 36, std::string("<b onclick=\"x\">BBS & Co</b>") + std::string(9, '\0'));
+  config.replace(1550, 36, std::string("'><i>Here</i>") + std::string(23, '\0'));
+  ASSERT_TRUE(testing::WriteFile(bbs + "/CONFIG.PRO", config));
+  for (auto [file, recordSize, offset] :
+       {std::tuple{"/MSGAREAS.PB", 300, 4}, std::tuple{"/FILECFG.PRO", 266, 0}}) {
+    std::string areas = testing::ReadFile(bbs + file);
+    ASSERT_GE(areas.size(), static_cast<std::size_t>(recordSize)) << file;
+    areas.replace(offset, 24, "<script>area</script>&\"'");
+    ASSERT_TRUE(testing::WriteFile(bbs + file, areas));
+  }
+  ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
+
+  std::string index = testing::ReadFile(root_ / "out/index.html");
+  EXPECT_NE(index.find("&lt;script&gt;x&lt;/script&gt;&amp;&quot;&#39;"), std::string::npos);
+  EXPECT_NE(index.find("<h1>&lt;b onclick=&quot;x&quot;&gt;BBS &amp; Co&lt;/b&gt;</h1>"),
+            std::string::npos);
+  EXPECT_NE(index.find("&#39;&gt;&lt;i&gt;Here&lt;/i&gt;"), std::string::npos);
+  for (const auto& [name, contents] : Files(root_ / "out")) {
+    if (!name.ends_with(".html")) continue;
+    SCOPED_TRACE(name);
+    for (std::string_view raw : {"<script", "<b onclick", "<i>Here", "onclick=\"x\""}) {
+      EXPECT_EQ(contents.find(raw), std::string::npos) << raw;
+    }
+  }
+  EXPECT_NE(testing::ReadFile(root_ / "out/screen-1.html").find("&lt;script&gt;x&lt;/script"),
+            std::string::npos);
+  nlohmann::json after = nlohmann::json::parse(testing::ReadFile(root_ / "out/korvan.json"));
+  EXPECT_EQ(after["topLists"]["calls"]["places"][0]["name"], hostile);
+  EXPECT_EQ(after["bbs"]["name"], "<b onclick=\"x\">BBS & Co</b>");
+  EXPECT_EQ(after["areas"], doc["areas"]);
+}
+
+}  // namespace
+}  // namespace korvan
