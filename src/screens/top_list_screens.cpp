@@ -103,7 +103,7 @@ void ShowTopList(CallerStanding::Category category, ScreenContext& context,
   for (int e = kPlaces; e >= 1; --e) {
     const TopEntry& entry = list.entries[static_cast<std::size_t>(e)];
     terminal.GotoXY(kListNameColumn, kFirstPlaceRow + (kPlaces - e));
-    bool isCaller = doorkit::Trim(entry.name) == context.callerName;
+    bool isCaller = doorkit::EqualIgnoringCase(doorkit::Trim(entry.name), context.callerName);
     terminal.SetForeground(isCaller ? settings.bestValueColor : settings.textColor);
     terminal.WriteData(FieldText(entry.name, kCounterNameWidth));
     terminal.Write(FormatInt(entry.value, kCounterValueWidth));
@@ -127,7 +127,7 @@ void ShowOnlineTimeList(ScreenContext& context, doorkit::Terminal& terminal) {
     const TopEntry& entry = context.stats.topOnlineTime.entries[static_cast<std::size_t>(e)];
     terminal.GotoXY(kListNameColumn, kFirstPlaceRow + (kPlaces - e));
     std::string trimmed = doorkit::Trim(entry.name);
-    bool isCaller = trimmed == context.callerName;
+    bool isCaller = doorkit::EqualIgnoringCase(trimmed, context.callerName);
     // The caller's own row keeps the name as stored; the others are trimmed.
     terminal.SetForeground(isCaller ? settings.bestValueColor : settings.textColor);
     terminal.WriteData(FieldText(isCaller ? entry.name : trimmed, kOnlineNameWidth));
