@@ -9,7 +9,7 @@
 namespace korvan::doorkit {
 namespace {
 
-constexpr std::array<int, 7> kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+constexpr std::array<int, 7> kFatalSignals = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
                                               SIGSYS,  SIGTRAP, SIGABRT};
 
 // What the handler restores. A signal handler can reach nothing but static

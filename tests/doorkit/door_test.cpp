@@ -220,6 +220,40 @@ TEST_F(SocketDoorTest, TakeStopKeyLeavesOtherKeysQueued) {
   EXPECT_EQ(door.WaitAnyKey(), 'y');
 }
 
+// Long work (a fresh analysis) keeps the session served: what it writes
+// reaches the caller, and a hang-up or the end of the caller's time makes
+// KeepAlive false within its period.
+TEST_F(SocketDoorTest, KeepAliveServesTheSessionDuringLongWork) {
+  Start();
+  door.terminal().Write("progress");
+  ASSERT_TRUE(door.KeepAlive());
+  EXPECT_EQ(Drain(peer()), "progress");
+  HangUp();
+  auto start = SteadyClock::now();
+  while (door.KeepAlive() && SteadyClock::now() - start < 2s) {
+  }
+  EXPECT_LT(SteadyClock::now() - start, 500ms);
+  EXPECT_EQ(door.ended(), SessionEnd::kHangUp);
+  EXPECT_FALSE(door.KeepAlive());
+}
+
+TEST_F(SocketDoorTest, KeepAliveEndsTheSessionWhenTheCallersTimeIsUp) {
+  Start();
+  door.SetTimeLeft(150ms);
+  auto start = SteadyClock::now();
+  while (door.KeepAlive() && SteadyClock::now() - start < 2s) {
+  }
+  EXPECT_LT(SteadyClock::now() - start, 500ms);
+  EXPECT_EQ(door.ended(), SessionEnd::kTimeUp);
+  EXPECT_EQ(Drain(peer()), "\r\n" + std::string(kTimeUpLine) + "\r\n");
+}
+
+TEST(Door, KeepAliveWithoutASessionIsAlwaysTrue) {
+  Door door;
+  EXPECT_TRUE(door.KeepAlive());
+  EXPECT_TRUE(door.terminal().KeepAlive());
+}
+
 TEST_F(SocketDoorTest, OutputIsBufferedUntilAWait) {
   Start();
   door.terminal().Write("hello");
