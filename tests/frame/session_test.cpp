@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -440,6 +441,51 @@ TEST_F(Session, ClosedStandardDescriptorsEndTheSessionAtOnce) {
     EXPECT_EQ(ended.code, 0);
     ::close(keys[1]);
   }
+}
+
+// The local test of docs/setup-linux-bbs.md, as written there: a session on
+// the sysop's UTF-8 terminal gets the code-page-437 screens as UTF-8, so the
+// box drawing of the menu reads right.
+TEST_F(Session, TheGuidesLocalTestGivesAReadableScreen) {
+  const std::string guide =
+      testing::ReadFile(std::string(KORVAN_SOURCE_DIR) + "/docs/setup-linux-bbs.md");
+  const std::size_t at = guide.find("printf '%s\\n' ", guide.find("## 5. Trying it"));
+  ASSERT_NE(at, std::string::npos);
+  std::string line = guide.substr(at, guide.find('\n', at) - at);
+  const std::string node = "/tmp/korvan-node/";
+  ASSERT_NE(line.find(node), std::string::npos) << line;
+  line.replace(line.find(node), node.size(), root_ / "node/");
+  ASSERT_EQ(std::system(line.c_str()), 0) << line;
+  std::filesystem::copy_file(std::string(KORVAN_SOURCE_DIR) + "/assets/screens/Korvan.ANS",
+                             root_ / "home/Korvan.ANS",
+                             std::filesystem::copy_options::overwrite_existing);
+  env_["LANG"] = "C.UTF-8";
+  int master = -1;
+  pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) Exec(root_ / "node/door32.sys");
+  std::string seen;
+  ReadUntil(master, "update data : <", 5s, seen);
+  ASSERT_EQ(::write(master, "N", 1), 1);
+  ReadUntil(master, "Version 1.11", 5s, seen);
+  ASSERT_EQ(::write(master, "q", 1), 1);
+  ReadUntil(master, "now returning to", 5s, seen);
+  EXPECT_EQ(WaitExit(pid, 5s), 0);
+  ::close(master);
+  // Every byte above 127 is part of a UTF-8 sequence, and the menu's frame
+  // arrives as box-drawing characters.
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    auto b = static_cast<unsigned char>(seen[i]);
+    if (b < 0x80) continue;
+    int more = b >= 0xf0 ? 3 : b >= 0xe0 ? 2 : b >= 0xc0 ? 1 : -1;
+    ASSERT_GE(more, 0) << "a raw code-page-437 byte at " << i;
+    for (int k = 1; k <= more; ++k) {
+      ASSERT_LT(i + k, seen.size());
+      ASSERT_EQ(static_cast<unsigned char>(seen[i + k]) & 0xc0, 0x80) << i;
+    }
+    i += static_cast<std::size_t>(more);
+  }
+  EXPECT_NE(seen.find("\u2550"), std::string::npos) << "no double line of the frame";
 }
 
 // A BBS that hands the caller's socket to the door: DOOR32.SYS comm type 2
