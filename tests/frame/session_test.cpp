@@ -126,6 +126,14 @@ class Session : public ::testing::Test {
     ::_exit(127);
   }
 
+  // The door for `dropFile` on a pseudo-terminal of its own; `master` is
+  // the caller's end. The child's pid.
+  pid_t StartOnPseudoTerminal(const std::string& dropFile, int& master) const {
+    pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) Exec(dropFile);
+    return pid;
+  }
+
   testing::TempDir root_;
   std::map<std::string, std::string> env_;
   std::map<std::string, std::string> snapshot_;
@@ -134,9 +142,8 @@ class Session : public ::testing::Test {
 TEST_F(Session, CallerOnAPseudoTerminal) {
   std::string drop = root_.Write("node/DOOR32.SYS", Door32(0, 0));
   int master = -1;
-  pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  pid_t pid = StartOnPseudoTerminal(drop, master);
   ASSERT_GE(pid, 0);
-  if (pid == 0) Exec(drop);
   // Keep a descriptor of the slave side to see its modes after the door.
   int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
   std::string seen;
@@ -165,9 +172,8 @@ TEST_F(Session, CallerOnAPseudoTerminal) {
 TEST_F(Session, CallerHangsUpThePseudoTerminalDuringAScreen) {
   std::string drop = root_.Write("node/DOOR32.SYS", Door32(0, 0));
   int master = -1;
-  pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  pid_t pid = StartOnPseudoTerminal(drop, master);
   ASSERT_GE(pid, 0);
-  if (pid == 0) Exec(drop);
   std::string seen;
   ReadUntil(master, "update data : <", 5s, seen);
   ASSERT_EQ(::write(master, "N", 1), 1);
@@ -461,9 +467,8 @@ TEST_F(Session, TheGuidesLocalTestGivesAReadableScreen) {
                              std::filesystem::copy_options::overwrite_existing);
   env_["LANG"] = "C.UTF-8";
   int master = -1;
-  pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  pid_t pid = StartOnPseudoTerminal(root_ / "node/door32.sys", master);
   ASSERT_GE(pid, 0);
-  if (pid == 0) Exec(root_ / "node/door32.sys");
   std::string seen;
   ReadUntil(master, "update data : <", 5s, seen);
   ASSERT_EQ(::write(master, "N", 1), 1);
