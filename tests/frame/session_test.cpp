@@ -16,6 +16,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -395,29 +396,33 @@ TEST_F(SharedTerminalSession, TypeAheadCostsNothing) {
   ASSERT_EQ(::write(master_, "N", 1), 1);
   ReadUntil(master_, "Menu: 1", 5s, seen);
   ASSERT_EQ(::write(master_, "1", 1), 1);
-  std::thread caller([this] {
+  // The caller's writes never wait: keys typed while the queue is full are
+  // dropped, so Q is typed again until the door has ended.
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+  std::atomic<bool> ended{false};
+  std::thread caller([this, &ended] {
     const std::string paste(1 << 20, 'x');
     std::size_t sent = 0;
-    while (sent < paste.size()) {
-      ssize_t n =
-          ::write(master_, paste.data() + sent, std::min<std::size_t>(4096, paste.size() - sent));
-      if (n <= 0) return;
-      sent += static_cast<std::size_t>(n);
+    while (sent < paste.size() && !ended) {
+      pollfd room{master_, POLLOUT, 0};
+      if (::poll(&room, 1, 100) <= 0) continue;
+      ssize_t n = ::write(master_, paste.data() + sent, paste.size() - sent);
+      if (n > 0) sent += static_cast<std::size_t>(n);
     }
-    std::this_thread::sleep_for(300ms);
-    for (int i = 0; i < 5; ++i) {
+    while (!ended) {
       (void)::write(master_, "q", 1);
       std::this_thread::sleep_for(100ms);
     }
   });
   std::string out;
   ReadUntil(master_, "now returning to Test Harbour BBS", 20s, out);
+  ended = true;
   caller.join();
-  Ended ended = WaitEnded(pid_, 5s);
-  EXPECT_TRUE(ended.exited);
-  EXPECT_EQ(ended.code, 0);
+  Ended door = WaitEnded(pid_, 5s);
+  EXPECT_TRUE(door.exited);
+  EXPECT_EQ(door.code, 0);
   EXPECT_NE(out.find("now returning to Test Harbour BBS"), std::string::npos);
-  EXPECT_LT(ended.cpu, 5s) << "processor time of the door";
+  EXPECT_LT(door.cpu, 5s) << "processor time of the door";
 }
 
 // Standard descriptors closed at the start are /dev/null: no descriptor the
