@@ -45,8 +45,8 @@ constexpr std::size_t kCallRecordSize = 200;
 constexpr std::size_t kUserRecordSize = 1016;
 constexpr std::size_t kExtUserRecordSize = 711;
 
-// CONFIG.PRO: the last record of the file. A missing file leaves everything
-// empty and is no error.
+// CONFIG.PRO: the last record of the file. A file that cannot be opened is
+// an error (it names the user files' directory); everything is then empty.
 Status ReadProBoardConfig(const RunContext& run, ProBoardConfig& config);
 
 // LIMITS.PRO: records 1..34 into LimitsTable and the levels of LevelTable

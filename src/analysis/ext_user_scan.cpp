@@ -47,7 +47,9 @@ Status ScanExtendedUsers(const RunContext& run, const Settings& /*settings*/,
     // The name ends at its first NUL: ProBoard leaves old bytes after it.
     const std::string_view name = CStringView(r, 0, kExtNameWidth);
     const std::string_view lookupName = TrimmedView(name);
-    if (lookupName == callerName) standing.callerOnlineMinutes = onlineMinutes;
+    if (doorkit::EqualIgnoringCase(lookupName, callerName)) {
+      standing.callerOnlineMinutes = onlineMinutes;
+    }
     if (lookupName != sysopName && !lookup.IsExcluded(lookupName)) {
       topOnlineTime.Offer(TopName(name), onlineMinutes);
     }

@@ -5,7 +5,7 @@
 namespace korvan {
 
 Status OpenProBoardFile(const RunContext& run, std::string_view dosPath, std::size_t recordSize,
-                        doorkit::RecordReader& reader) {
+                        doorkit::RecordReader& reader, bool required) {
   std::string hostPath = run.paths.ForReading(dosPath);
   std::string driveVariable = doorkit::DosPaths::DriveVariable(dosPath);
   Status opened = reader.Open(hostPath, recordSize);
@@ -25,9 +25,12 @@ Status OpenProBoardFile(const RunContext& run, std::string_view dosPath, std::si
       message = "cannot open " + std::string(dosPath) + ": tried " + hostPath + " (drive " +
                 std::string(dosPath.substr(0, 2)) + " mapped by " + driveVariable + "): " + reason;
     }
-    if (run.diagnostics != nullptr) *run.diagnostics << "KORVAN: " << message << '\n';
-    if (opened.IsNotFound()) return Status::NotFound(message);
-    return Status::IoError(opened.errorNumber(), message);
+    if (run.diagnostics != nullptr && !required) *run.diagnostics << "KORVAN: " << message << '\n';
+    std::string shown = "cannot open " + doorkit::ShownFileName(dosPath) + ": " +
+                        (hostPath.empty() ? std::string("drive not mapped") : reason);
+    Status failed = opened.IsNotFound() ? Status::NotFound(message)
+                                        : Status::IoError(opened.errorNumber(), message);
+    return std::move(failed).ShownAs(std::move(shown));
   }
   if (reader.tailBytes() != 0 && run.diagnostics != nullptr) {
     *run.diagnostics << "KORVAN: " << hostPath << ": " << reader.tailBytes()
@@ -47,11 +50,13 @@ void ProgressLine::Start(std::string_view label, std::uint64_t count, std::strin
   terminal_.GotoXY(1, row_);
   terminal_.Write(std::string(label) + RightAligned(static_cast<std::int64_t>(count), 6) +
                   std::string(closing));
+  if (!terminal_.KeepAlive()) throw AnalysisAbandoned();
 }
 
 void ProgressLine::Show(std::uint64_t number) {
   terminal_.GotoXY(30, row_);
   terminal_.Write(RightAligned(static_cast<std::int64_t>(number), 6));
+  if (!terminal_.KeepAlive()) throw AnalysisAbandoned();
 }
 
 }  // namespace korvan

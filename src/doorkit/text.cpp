@@ -49,6 +49,14 @@ std::string UpperCase(std::string_view text) {
   return out;
 }
 
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperCase(a[i]) != UpperCase(b[i])) return false;
+  }
+  return true;
+}
+
 std::string PadRight(std::string_view text, std::size_t width, char fill) {
   std::string out(text);
   if (out.size() < width) out.append(width - out.size(), fill);

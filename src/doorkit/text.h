@@ -18,6 +18,10 @@ std::string Trim(std::string_view text);
 // their capitals; every other character unchanged.
 char UpperCase(char c);
 std::string UpperCase(std::string_view text);
+// True when the two texts are equal after the upper-case above: how a
+// caller's name is matched, since BBS packages write it in capitals in
+// DORINFOn.DEF and in some DOOR.SYS files.
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
 // A-Z to a-z; every other character unchanged (for names matched without
 // regard to case).

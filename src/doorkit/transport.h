@@ -82,6 +82,14 @@ std::unique_ptr<Transport> OpenSessionLine(const SessionChannel& channel);
 
 // True when standard output is a terminal.
 bool StandardOutputIsTerminal();
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed, so
+// that nothing the program opens later takes one of their numbers (a
+// signalfd read as the caller's keys, a file written as the screen). The
+// first thing the program does. Returns which were closed: bit n for
+// descriptor n.
+unsigned OpenClosedStandardDescriptors();
+// True when descriptors `a` and `b` are open on the same file.
+bool SameFile(int a, int b);
 // True when `handle` is an open socket descriptor.
 bool IsSocketHandle(long handle);
 

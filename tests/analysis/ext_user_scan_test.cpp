@@ -52,6 +52,12 @@ TEST_F(ScanExtendedUsersTest, OnlineTimeListTotalAndCaller) {
             "\x1b[3;1Hanalysing Ext.data - [     6]->\x1b[3;30H     0\x1b[3;30H     6");
 }
 
+TEST_F(ScanExtendedUsersTest, TheCallersOwnMinutesAreFoundWithoutRegardToCase) {
+  f.caller.callerName = "JAN VAN DER BERG";
+  ASSERT_TRUE(Scan(Record("Jan van der Berg", 42) + Record("Jan van der Bergh", 7)).ok());
+  EXPECT_EQ(f.standing.callerOnlineMinutes, 42);
+}
+
 TEST_F(ScanExtendedUsersTest, MissingFileIsSkippedAndShortTailIgnored) {
   ASSERT_TRUE(ScanExtendedUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats,
                                 f.standing, f.terminal)

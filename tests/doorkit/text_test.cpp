@@ -18,6 +18,13 @@ TEST(UpperCase, LettersAndTheEightCodePageLetters) {
   EXPECT_EQ(UpperCase(lower), upper);
 }
 
+TEST(EqualIgnoringCase, ComparesAfterTheKitsUpperCase) {
+  EXPECT_TRUE(EqualIgnoringCase("JEFF REEDER", "Jeff Reeder"));
+  EXPECT_TRUE(EqualIgnoringCase("M\x9aLLER", "m\x81ller"));  // CP437 U umlaut
+  EXPECT_FALSE(EqualIgnoringCase("Jeff Reeder", "Jeff Reeder "));
+  EXPECT_FALSE(EqualIgnoringCase("Jeff", "Jeff_"));
+}
+
 TEST(FilterControls, ControlsBecomeBlanksNulStays) {
   EXPECT_EQ(FilterControls(std::string("A\x1b[2J\x16\x01\x7f\0B", 10)),
             std::string("A [2J   \0B", 10));
