@@ -4,7 +4,6 @@
 // Users named there are left out of the top lists and the birthday table.
 
 #include <array>
-#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -50,18 +49,7 @@ class ExclusionLookup {
       return std::hash<std::string_view>{}(text);
     }
   };
-  // A first look without hashing: bit c % 64 of shapes_[min(length, 63)] is
-  // set when an entry of that length starts with character c (bit 0 for
-  // the empty entry). A name whose bit is clear is in no entry.
-  static std::uint64_t ShapeBit(std::string_view text) {
-    return text.empty() ? 1 : std::uint64_t{1} << (static_cast<unsigned char>(text[0]) % 64);
-  }
-  static std::size_t ShapeIndex(std::string_view text) {
-    return text.size() < 63 ? text.size() : 63;
-  }
-
   std::unordered_set<std::string, Hash, std::equal_to<>> trimmedEntries_;
-  std::array<std::uint64_t, 64> shapes_{};
 };
 
 // Appends user names to KORVAN.EXC, one line each, as the EXCLUDE mode's

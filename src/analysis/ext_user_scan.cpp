@@ -37,7 +37,6 @@ Status ScanExtendedUsers(const RunContext& run, const Settings& /*settings*/,
   const std::uint64_t n = reader.recordCount();
   ProgressLine progress(terminal, 3);
   progress.Start("analysing Ext.data - [", n, "]->");
-  TopListOffer topOnlineTime(stats.topOnlineTime, true);
   Bytes r;
   for (std::uint64_t i = 0; reader.Next(r); ++i) {
     if (ProgressLine::IsShown(i)) progress.Show(i);
@@ -49,10 +48,9 @@ Status ScanExtendedUsers(const RunContext& run, const Settings& /*settings*/,
     const std::string_view lookupName = TrimmedView(name);
     if (lookupName == callerName) standing.callerOnlineMinutes = onlineMinutes;
     if (lookupName != sysopName && !lookup.IsExcluded(lookupName)) {
-      topOnlineTime.Offer(TopName(name), onlineMinutes);
+      OfferAscending(stats.topOnlineTime, name, onlineMinutes);
     }
   }
-  topOnlineTime.Finish();
   return reader.status();
 }
 

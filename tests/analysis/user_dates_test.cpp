@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,14 +15,18 @@ namespace {
 
 using testing::ByteBuilder;
 
-// A 9-byte date field at offset 0 of a 20-byte span; `ninth` is the byte
-// after the field.
-UserDate Decode(std::uint8_t length, std::string_view chars, char ninth, std::uint16_t year) {
+// A 20-byte record with a 9-byte date field at offset 0; `ninth` is the
+// byte after the field.
+std::string Field(std::uint8_t length, std::string_view chars, char ninth) {
   ByteBuilder b(20);
   b.U8(0, length).Chars(1, chars).U8(9, static_cast<std::uint8_t>(ninth));
-  const std::string& s = b.str();
-  Bytes bytes(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
-  return DecodeUserDate(bytes, 0, year);
+  return b.str();
+}
+
+// The date's texts are views into `record`.
+UserDate Decode(const std::string& record, std::uint16_t year) {
+  return DecodeUserDate(Bytes(reinterpret_cast<const std::uint8_t*>(record.data()), record.size()),
+                        0, year);
 }
 
 TEST(DecodeUserDate, YearsSince1900) {
@@ -41,79 +47,100 @@ TEST(DecodeUserDate, YearsSince1900) {
       {"two digits 96", 8, "02-03-96", 0, 2, 3, 96},
       {"00 is 2000", 8, "01-01-00", 0, 1, 1, 100},
       {"leading blanks", 8, " 3- 5-97", 0, 3, 5, 97},
+      {"signs", 8, "+3--5-97", 0, 3, -5, 97},
       {"empty date", 0, "", 0, 0, 0, 0},
       {"junk parts", 8, "ab-c5-x1", 0, 0, 0, 0},
       {"short text", 5, "03-01", '1', 3, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    UserDate d = Decode(c.length, c.chars, c.ninth, 2026);
+    const std::string record = Field(c.length, c.chars, c.ninth);
+    UserDate d = Decode(record, 2026);
     EXPECT_EQ(d.month, c.month);
     EXPECT_EQ(d.day, c.day);
     EXPECT_EQ(d.year, c.year);
   }
-  UserDate before2000 = Decode(8, "02-03-05", 0, 1997);
-  EXPECT_EQ(before2000.year, 5);
-  EXPECT_EQ(Decode(8, "02-03-05", 0, 2026).monthText, "02");
-  EXPECT_EQ(Decode(8, "02- 3-05", 0, 2026).dayText, " 3");
+  const std::string record = Field(8, "02- 3-05", 0);
+  EXPECT_EQ(Decode(record, 1997).year, 5);
+  EXPECT_EQ(Decode(record, 2026).year, 105);
+  EXPECT_EQ(Decode(record, 2026).monthText, "02");
+  EXPECT_EQ(Decode(record, 2026).dayText, " 3");
 }
 
-// The date as read step by step through texts: the plain form that
-// DecodeUserDate, DecodeUserDateNumbers and DecodeUsualUserDate must match.
-UserDate LiteralDecode(Bytes record, std::size_t offset, std::uint16_t currentYear) {
-  auto characters = [](const std::string& text, std::size_t from, std::size_t count) {
-    return from >= text.size() ? std::string() : text.substr(from, count);
-  };
-  UserDate date;
-  std::string text = DecodePascal(record, offset, 8);
-  date.monthText = characters(text, 0, 2);
-  date.dayText = characters(text, 3, 2);
-  date.month = ParseDatePart(date.monthText).value_or(0);
-  date.day = ParseDatePart(date.dayText).value_or(0);
-  std::uint8_t ninth = DecodeU8(record, offset + 9);
-  if (DecodeU8(record, offset) > 8 && ninth >= '0' && ninth <= '9' &&
-      FieldFits(record.size(), offset + 9, 1)) {
-    date.year = ParseDatePart(characters(text, 6, 2) + static_cast<char>(ninth)).value_or(0);
-  } else if (auto yy = ParseDatePart(characters(text, 6, 2))) {
-    date.year = TwoDigitYearSince1900(*yy, currentYear);
+// A two-character part of a random date and what it reads as: whole, by
+// its first character alone (when the length byte cuts it), and with a
+// digit n after it (the year's ninth character): 10 x tens + n.
+struct Part {
+  std::string text;
+  std::optional<std::int32_t> value;
+  std::optional<std::int32_t> first;
+  std::optional<std::int32_t> tens;
+};
+
+Part RandomPart(std::mt19937& random) {
+  const auto d = static_cast<std::int32_t>(random() % 10);
+  const std::string digit(1, static_cast<char>('0' + d));
+  switch (random() % 6) {
+    case 0:
+      return {" " + digit, d, std::nullopt, d};
+    case 1:
+      return {"  ", std::nullopt, std::nullopt, 0};
+    case 2:
+      return {"x" + digit, std::nullopt, std::nullopt, std::nullopt};
+    case 3:
+      return {digit + " ", std::nullopt, d, std::nullopt};
+    default: {
+      const auto v = static_cast<std::int32_t>(random() % 100);
+      return {{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)}, v, v / 10, v};
+    }
   }
-  return date;
 }
 
-// Random fields, mostly digits, with random length bytes, ninth bytes and
-// spans that end inside the field.
-TEST(DecodeUserDate, SameResultAsTheStepByStepReading) {
+// Random dates made of such parts, with random length bytes, bytes after
+// the field and records that end inside the field or before its ninth
+// character: the numbers and texts are those the parts were made with.
+TEST(DecodeUserDate, RandomDatesReadAsTheyWereWritten) {
   std::mt19937 random(17);
-  const std::string alphabet = "0123456789012345678901234567890123456789 +--x";
+  const std::uint8_t lengths[] = {8, 8, 8, 9, 9, 10, 255, 0, 1, 2, 4, 5, 7};
   for (int n = 0; n < 200000; ++n) {
-    std::vector<std::uint8_t> bytes(12);
-    bytes[0] = static_cast<std::uint8_t>(random() % 4 == 0 ? random() % 256 : 6 + random() % 5);
-    for (std::size_t i = 1; i < bytes.size(); ++i) {
-      bytes[i] = static_cast<std::uint8_t>(alphabet[random() % alphabet.size()]);
-    }
-    if (random() % 3 == 0) {
-      bytes[3] = '-';
-      bytes[6] = '-';
-    }
-    const std::size_t size = random() % 5 == 0 ? random() % 12 : 10 + random() % 3;
-    const Bytes record(bytes.data(), size);
+    const Part month = RandomPart(random);
+    const Part day = RandomPart(random);
+    const Part yy = RandomPart(random);
+    const std::uint8_t length = lengths[random() % std::size(lengths)];
+    const auto ninth =
+        static_cast<std::uint8_t>(random() % 2 == 0 ? '0' + random() % 10 : random());
+    std::vector<std::uint8_t> bytes = {length};
+    for (char c : month.text + "-" + day.text + "/" + yy.text)
+      bytes.push_back(static_cast<std::uint8_t>(c));
+    bytes.push_back(ninth);
+    bytes.push_back(' ');
+    const std::size_t size = random() % 5 == 0 ? random() % bytes.size() : bytes.size();
     const auto year = static_cast<std::uint16_t>(random() % 2 == 0 ? 2026 : 1997);
-    const UserDate expected = LiteralDecode(record, 0, year);
-    const UserDate full = DecodeUserDate(record, 0, year);
-    const UserDateNumbers numbers = DecodeUserDateNumbers(record, 0, year);
-    const UserDateNumbers usual = DecodeUsualUserDate(record, 0, year);
+
+    // The characters the length byte lets stand (none when the field does
+    // not fit), and what a part starting at `from` reads as among them.
+    const std::size_t shown = size < 9 ? 0 : std::min<std::size_t>(length, 8);
+    auto read = [shown](const Part& part, std::size_t from) {
+      if (shown >= from + 2) return part.value;
+      if (shown == from + 1) return part.first;
+      return std::optional<std::int32_t>();
+    };
+    const std::string text(bytes.begin() + 1,
+                           bytes.begin() + 1 + static_cast<std::ptrdiff_t>(shown));
+    std::int32_t expectedYear = 0;
+    if (length > 8 && size >= 10 && ninth >= '0' && ninth <= '9') {
+      if (yy.tens) expectedYear = *yy.tens * 10 + (ninth - '0');
+    } else if (auto v = read(yy, 6)) {
+      expectedYear = year >= 2000 && *v <= year % 100 ? 100 + *v : *v;
+    }
+
+    const UserDate date = DecodeUserDate(Bytes(bytes.data(), size), 0, year);
     const std::string what(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
-    ASSERT_EQ(full.month, expected.month) << what;
-    ASSERT_EQ(full.day, expected.day) << what;
-    ASSERT_EQ(full.year, expected.year) << what;
-    ASSERT_EQ(full.monthText, expected.monthText) << what;
-    ASSERT_EQ(full.dayText, expected.dayText) << what;
-    ASSERT_EQ(numbers.month, expected.month) << what;
-    ASSERT_EQ(numbers.day, expected.day) << what;
-    ASSERT_EQ(numbers.year, expected.year) << what;
-    ASSERT_EQ(usual.month, expected.month) << what;
-    ASSERT_EQ(usual.day, expected.day) << what;
-    ASSERT_EQ(usual.year, expected.year) << what;
+    ASSERT_EQ(date.month, read(month, 0).value_or(0)) << what;
+    ASSERT_EQ(date.day, read(day, 3).value_or(0)) << what;
+    ASSERT_EQ(date.year, expectedYear) << what << " " << year;
+    ASSERT_EQ(date.monthText, text.substr(0, 2)) << what;
+    ASSERT_EQ(date.dayText, shown > 3 ? text.substr(3, 2) : "") << what;
   }
 }
 

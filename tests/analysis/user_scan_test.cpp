@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "analysis/date_time.h"
@@ -169,9 +171,9 @@ TEST_F(ScanUsersTest, EveryEntryOfALevelCounts) {
 }
 
 // Random levels (repeated ones, level 0, values no security can have) and
-// random securities: every entry counts as a pass over the entries per user
-// would, a count near its maximum stopping there.
-TEST_F(ScanUsersTest, LevelCountsAsAPassOverTheEntries) {
+// random securities: every entry counts the users whose security equals its
+// level, a count near its maximum stopping there.
+TEST_F(ScanUsersTest, RandomLevelsCountTheirUsers) {
   std::mt19937 random(29);
   const std::int32_t levels[] = {0, 10, 20, 30, 100, 65535, -1, 65536, 70000};
   for (int k = 1; k <= kLevels; ++k) {
@@ -179,20 +181,23 @@ TEST_F(ScanUsersTest, LevelCountsAsAPassOverTheEntries) {
   }
   f.stats.levels[7].level = 20;
   f.stats.levels[7].users = std::numeric_limits<std::int32_t>::max() - 3;
-  LevelTable expected = f.stats.levels;
+  const LevelTable start = f.stats.levels;
   std::vector<User> users;
   for (int n = 0; n < 400; ++n) {
     User u;
     u.name = "u" + std::to_string(n);
     u.security = static_cast<std::uint16_t>(random() % 3 == 0 ? random() : levels[random() % 6]);
     users.push_back(u);
-    for (int k = 1; k <= kLevels; ++k) {
-      LevelEntry& e = expected[k];
-      if (e.level == u.security && e.users < std::numeric_limits<std::int32_t>::max()) ++e.users;
-    }
   }
   ASSERT_TRUE(Scan(users).ok());
-  EXPECT_EQ(f.stats.levels, expected);
+  for (int k = 1; k <= kLevels; ++k) {
+    const std::int64_t count = std::count_if(
+        users.begin(), users.end(), [&](const User& u) { return u.security == start[k].level; });
+    const std::int64_t expected =
+        std::min<std::int64_t>(start[k].users + count, std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(f.stats.levels[k].level, start[k].level) << k;
+    EXPECT_EQ(f.stats.levels[k].users, expected) << k;
+  }
   EXPECT_EQ(f.stats.levels[7].users, std::numeric_limits<std::int32_t>::max());
 }
 
