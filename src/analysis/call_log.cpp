@@ -7,7 +7,6 @@
 namespace korvan {
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr int kWindowDays = 28;
 constexpr std::uint64_t kRecentCallers = 29;
 constexpr std::size_t kRecentNameLength = 23;
@@ -128,11 +127,11 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& sta
     auto logout = TimeOfDay(r, 6);
     if (login && logout) {
       seconds = *logout - *login;
-      if (seconds < 0) seconds += static_cast<std::int32_t>(kSecondsPerDay);
+      if (seconds < 0) seconds += kSecondsPerDay;
     }
 
     if (dated && t >= windowStart) {
-      std::int64_t d = (t + kSecondsPerDay - windowStart) / kSecondsPerDay;
+      std::int64_t d = (t - windowStart + kSecondsPerDay) / kSecondsPerDay;
       if (d >= 1 && d <= kWindowDays && stats.recent[d].dayStart <= t &&
           t < stats.recent[d + 1].dayStart) {
         SaturatingAdd(stats.recent[d].dayCalls, 1);

@@ -5,8 +5,6 @@
 namespace korvan {
 namespace {
 
-constexpr std::int32_t kSecondsPerDay = 86400;
-
 // Days from 1970-01-01 to the first day of `year` (year >= 1970): the sum of
 // the year lengths before it, in closed form.
 std::int32_t DaysBeforeYear(std::uint16_t year) {

@@ -106,7 +106,7 @@ ExclusionLookup::ExclusionLookup(const ExcludeTable& table) {
 }
 
 bool ExclusionLookup::IsExcluded(std::string_view lookupName) const {
-  return trimmedEntries_.find(TrimmedView(lookupName)) != trimmedEntries_.end();
+  return trimmedEntries_.find(doorkit::TrimmedView(lookupName)) != trimmedEntries_.end();
 }
 
 ExclusionWriter::~ExclusionWriter() {

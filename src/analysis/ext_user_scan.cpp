@@ -45,7 +45,7 @@ Status ScanExtendedUsers(const RunContext& run, const Settings& /*settings*/,
     SaturatingAdd(stats.totals.totalOnlineMinutes, onlineMinutes);
     // The name ends at its first NUL: ProBoard leaves old bytes after it.
     const std::string_view name = CStringView(r, 0, kExtNameWidth);
-    const std::string_view lookupName = TrimmedView(name);
+    const std::string_view lookupName = doorkit::TrimmedView(name);
     if (lookupName == callerName) standing.callerOnlineMinutes = onlineMinutes;
     if (lookupName != sysopName && !lookup.IsExcluded(lookupName)) {
       OfferAscending(stats.topOnlineTime, name, onlineMinutes);

@@ -26,21 +26,6 @@ namespace korvan {
 Status OpenProBoardFile(const RunContext& run, std::string_view dosPath, std::size_t recordSize,
                         doorkit::RecordReader& reader);
 
-// The text without characters 0, 9, 32 and 255 at both ends (the kit's
-// trim, without a copy).
-inline std::string_view TrimmedView(std::string_view text) {
-  auto trimmed = [](char c) {
-    auto u = static_cast<unsigned char>(c);
-    return u == 0 || u == 9 || u == 32 || u == 255;
-  };
-  while (!text.empty() && trimmed(text.front())) text.remove_prefix(1);
-  while (!text.empty() && trimmed(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-// value right-aligned in width columns; a wider value takes the room it needs.
-std::string RightAligned(std::int64_t value, std::size_t width);
-
 // A scan's progress line on its own screen row: the label, the record count
 // in 6 columns and the closing text, then the running record number at
 // column 30.

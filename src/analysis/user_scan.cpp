@@ -148,7 +148,7 @@ Status ScanUsers(const RunContext& run, const Settings& settings, const CallerDa
       SaturatingAdd(stats.monthActivity[0][user.firstDate.month].newUsers, 1);
     }
 
-    const std::string_view lookupName = TrimmedView(user.name);
+    const std::string_view lookupName = doorkit::TrimmedView(user.name);
     const bool isExcluded = lookup.IsExcluded(lookupName);
 
     AddBirthday(user.name, user.birthDate, isExcluded, today, stats.birthdays);

@@ -115,7 +115,6 @@ constexpr std::array<int, 13> kMonthLength = {0, 31, 28, 31, 30, 31, 30, 31, 31,
 
 constexpr double kSecondsPerHour = 3600;
 constexpr double kSecondsPerMinute = 60;
-constexpr double kSecondsPerDay = 86400;
 constexpr int kWindowDays = 28;
 
 std::uint8_t MarkColour(const Settings& settings, bool isMax, bool isMin) {
