@@ -109,9 +109,9 @@ void AddBirthday(std::string_view name, const UserDate& birthDate, bool isExclud
   RankBirthday(table);
 }
 
-Status ScanUsers(const RunContext& run, const Settings& settings, const CallerData& caller,
-                 const ExcludeTable& exclude, const ProBoardSystem& system, Statistics& stats,
-                 CallerStanding& standing, doorkit::Terminal& terminal) {
+Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::Terminal& terminal) {
+  const RunContext& run = in.run;
+  Statistics& stats = out.stats;
   doorkit::RecordReader reader;
   Status opened = OpenProBoardFile(run, doorkit::JoinDos(run.userFileDir, "USERS.BBS"),
                                    kUserRecordSize, reader);
@@ -119,11 +119,11 @@ Status ScanUsers(const RunContext& run, const Settings& settings, const CallerDa
 
   // The birthday step reads the date again; once for the whole scan.
   const doorkit::DateTime today = run.clock != nullptr ? run.clock->Now() : run.runDate;
-  const std::int32_t yearSetting = YearSettingSince1900(settings.yearSetting, today.year);
+  const std::int32_t yearSetting = YearSettingSince1900(in.settings.yearSetting, today.year);
   const std::int16_t tz = TimeZone(run.env).TimeZoneOffset();
-  const std::string sysopName = doorkit::Trim(system.config.sysopName);
-  const ExclusionLookup lookup(exclude);
-  const doorkit::CallerCounters& mine = caller.callerCounters;
+  const std::string sysopName = doorkit::Trim(out.system.config.sysopName);
+  const ExclusionLookup lookup(in.exclude);
+  const doorkit::CallerCounters& mine = in.caller.callerCounters;
   ExclusionWriter excluded(run);
   const bool excludeMode = run.mode == RunMode::kExclude;
 
@@ -138,7 +138,7 @@ Status ScanUsers(const RunContext& run, const Settings& settings, const CallerDa
     if (i + 1 == n) progress.Show(n);
     const UserRecord user = DecodeUser(r, today.year);
 
-    if (excludeMode && static_cast<std::int32_t>(user.security) >= settings.excludeSecurity) {
+    if (excludeMode && static_cast<std::int32_t>(user.security) >= in.settings.excludeSecurity) {
       failed = excluded.AppendExcludedUser(user.name);
       if (!failed.ok()) break;
     }
@@ -170,7 +170,7 @@ Status ScanUsers(const RunContext& run, const Settings& settings, const CallerDa
     SaturatingAdd(totals.totalUploadKB, user.uploadKB);
     SaturatingAdd(totals.totalMessages, user.msgsPosted);
 
-    auto& rank = standing.callerRank;
+    auto& rank = out.standing.callerRank;
     if (user.callCount >= mine.calls) SaturatingAdd(rank[CallerStanding::kCalls], 1);
     if (user.downloads >= mine.downloads) SaturatingAdd(rank[CallerStanding::kDownloads], 1);
     if (user.downloadKB >= mine.downloadKB) SaturatingAdd(rank[CallerStanding::kDownloadKB], 1);
@@ -198,7 +198,7 @@ Status ScanUsers(const RunContext& run, const Settings& settings, const CallerDa
   if (n > 0) terminal.GotoXY(1, 1);
   totals.userCount = SaturatedCount<std::int32_t>(n);
   stats.ages.users = SaturatedCount<std::int16_t>(n);
-  totals.systemCalls = system.timeLog.calls;
+  totals.systemCalls = out.system.timeLog.calls;
   return Status::Ok();
 }
 

@@ -81,8 +81,9 @@ int RunExclude(Program& program, doorkit::Door& door) {
   door.terminal().Clear();
   status = StartExclusionFile(program.run);
   if (status.ok()) {
-    status = ScanUsers(program.run, program.settings, CallerOf(door), program.exclude,
-                       program.system, program.stats, program.standing, door.terminal());
+    const CallerData caller = CallerOf(door);
+    status = ScanUsers({program.run, program.settings, caller, program.exclude},
+                       {program.system, program.stats, program.standing}, door.terminal());
   }
   if (!status.ok()) return EndWithError(door, status);
   WriteExitScreen(door, program.system.config.bbsName);
@@ -90,9 +91,10 @@ int RunExclude(Program& program, doorkit::Door& door) {
 }
 
 Status AnalyseAndSave(Program& program, doorkit::Door& door) {
+  const CallerData caller = CallerOf(door);
   Status status =
-      RunAnalysisSequence(program.run, program.settings, CallerOf(door), program.exclude,
-                          program.system, program.stats, program.standing, door.terminal());
+      RunAnalysisSequence({program.run, program.settings, caller, program.exclude},
+                          {program.system, program.stats, program.standing}, door.terminal());
   if (!status.ok()) return status;
   return SaveSnapshot(program.run, program.stats);
 }

@@ -60,8 +60,7 @@ class ScanUsersTest : public ::testing::Test {
  protected:
   Status Scan(const std::vector<User>& users) {
     f.WriteUsers("USERS.BBS", Records(users));
-    return ScanUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats, f.standing,
-                     f.terminal);
+    return ScanUsers(f.Input(), f.Results(), f.terminal);
   }
   AnalysisFixture f;
 };
@@ -122,8 +121,7 @@ TEST_F(ScanUsersTest, EmptyFileLeavesStartValues) {
 }
 
 TEST_F(ScanUsersTest, MissingFileIsAnErrorNamingIt) {
-  Status status =
-      ScanUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats, f.standing, f.terminal);
+  Status status = ScanUsers(f.Input(), f.Results(), f.terminal);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.errorNumber(), kErrFileNotFound);
   EXPECT_NE(status.message().find("USERS.BBS"), std::string::npos);
@@ -132,9 +130,7 @@ TEST_F(ScanUsersTest, MissingFileIsAnErrorNamingIt) {
 
 TEST_F(ScanUsersTest, ShortTailIsIgnoredAndReported) {
   f.WriteUsers("USERS.BBS", Record(User{"a"}) + std::string(100, 'x'));
-  ASSERT_TRUE(
-      ScanUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats, f.standing, f.terminal)
-          .ok());
+  ASSERT_TRUE(ScanUsers(f.Input(), f.Results(), f.terminal).ok());
   EXPECT_EQ(f.stats.totals.userCount, 1);
   EXPECT_NE(f.diagnostics.str().find("100 bytes"), std::string::npos);
 }
@@ -214,9 +210,7 @@ TEST_F(ScanUsersTest, AgesAndTheirSlots) {
   record[905] = '0';
   f.WriteUsers("USERS.BBS",
                Records({born("01-01-96"), born("01-01-27"), born(""), born("05-05-26")}) + record);
-  ASSERT_TRUE(
-      ScanUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats, f.standing, f.terminal)
-          .ok());
+  ASSERT_TRUE(ScanUsers(f.Input(), f.Results(), f.terminal).ok());
   EXPECT_EQ(f.stats.ages.ageCount[30], 1);  // 1996
   EXPECT_EQ(f.stats.ages.ageCount[99], 1);  // 1927
   EXPECT_EQ(f.stats.ages.ageCount[16], 1);  // 2010 (three digits)
@@ -251,9 +245,7 @@ TEST_F(ScanUsersTest, NewUsersFromYearOn) {
     User u{"u"};
     u.firstDate = c.first;
     g.WriteUsers("USERS.BBS", Record(u));
-    ASSERT_TRUE(
-        ScanUsers(g.run, g.settings, g.caller, g.exclude, g.system, g.stats, g.standing, g.terminal)
-            .ok());
+    ASSERT_TRUE(ScanUsers(g.Input(), g.Results(), g.terminal).ok());
     EXPECT_EQ(g.stats.monthActivity[0][3].newUsers, c.march);
   }
 }
@@ -311,9 +303,7 @@ TEST_F(ScanUsersTest, AbsenceListNeedsADateWithACount) {
     SCOPED_TRACE(c.last);
     AnalysisFixture g;
     g.WriteUsers("USERS.BBS", Record(User{"u", c.last}));
-    ASSERT_TRUE(
-        ScanUsers(g.run, g.settings, g.caller, g.exclude, g.system, g.stats, g.standing, g.terminal)
-            .ok());
+    ASSERT_TRUE(ScanUsers(g.Input(), g.Results(), g.terminal).ok());
     EXPECT_EQ(g.stats.topAbsent.entries[15].name == "u", c.enters);
   }
 }
