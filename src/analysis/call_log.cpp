@@ -24,16 +24,19 @@ std::string DateText(Bytes r) {
   return std::to_string(r[0]) + "." + std::to_string(r[1]) + "." + std::to_string(r[2]);
 }
 
-// Seconds since midnight of the time of day at `offset` (hour, minute,
-// second); nullopt for a time that is none. The difference of two such
-// values is the difference of their time counts on one date: the date and
-// the time-zone offset cancel.
-std::optional<std::int32_t> TimeOfDay(Bytes r, std::size_t offset) {
-  const std::uint8_t hour = r[offset];
-  const std::uint8_t minute = r[offset + 1];
-  const std::uint8_t second = r[offset + 2];
-  if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
-  return hour * 3600 + minute * 60 + second;
+// The length of the call in seconds: the logout time of day less the login
+// time of day (the date and the time-zone offset cancel), plus a day for a
+// session over midnight; 0 when either time is none.
+std::int32_t SessionSeconds(Bytes r) {
+  const std::uint8_t inHour = r[3], inMinute = r[4], inSecond = r[5];
+  const std::uint8_t outHour = r[6], outMinute = r[7], outSecond = r[8];
+  if (inHour > 23 || inMinute > 59 || inSecond > 59 || outHour > 23 || outMinute > 59 ||
+      outSecond > 59) {
+    return 0;
+  }
+  const std::int32_t seconds =
+      (outHour * 3600 + outMinute * 60 + outSecond) - (inHour * 3600 + inMinute * 60 + inSecond);
+  return seconds < 0 ? seconds + kSecondsPerDay : seconds;
 }
 
 // The entry of kSpeedTable (1..12) that holds a speed, else kSpeedOther.
@@ -120,15 +123,7 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& sta
       stats.totals.lastCallDate = dated ? t : 0;
     }
 
-    // A session over midnight is the negative difference plus a day; a login
-    // or logout time that is none gives a length of 0.
-    std::int32_t seconds = 0;
-    auto login = TimeOfDay(r, 3);
-    auto logout = TimeOfDay(r, 6);
-    if (login && logout) {
-      seconds = *logout - *login;
-      if (seconds < 0) seconds += kSecondsPerDay;
-    }
+    const std::int32_t seconds = SessionSeconds(r);
 
     if (dated && t >= windowStart) {
       std::int64_t d = (t - windowStart + kSecondsPerDay) / kSecondsPerDay;

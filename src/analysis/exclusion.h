@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "base/status.h"
 #include "context/run_context.h"
@@ -43,13 +43,7 @@ class ExclusionLookup {
   bool IsExcluded(std::string_view lookupName) const;
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>{}(text);
-    }
-  };
-  std::unordered_set<std::string, Hash, std::equal_to<>> trimmedEntries_;
+  std::set<std::string, std::less<>> trimmedEntries_;
 };
 
 // Appends user names to KORVAN.EXC, one line each, as the EXCLUDE mode's
