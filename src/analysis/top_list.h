@@ -5,8 +5,8 @@
 // Each operation gives exactly the result of an exchange sort over the whole
 // array (for i < j, exchange when entry i must stand above entry j; equal
 // keys are never exchanged), provided entries 1..N are in order before the
-// call, as they always are from the start values on. Done as an insertion: a
-// candidate that does not pass entry 1 costs one comparison.
+// call, which ranking from the start values on keeps them. Done as an
+// insertion: a candidate that does not pass entry 1 costs one comparison.
 
 #include <cstdint>
 #include <string_view>

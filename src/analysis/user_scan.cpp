@@ -117,7 +117,8 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
                                    kUserRecordSize, reader);
   if (!opened.ok()) return opened;
 
-  // The birthday step reads the date again; once for the whole scan.
+  // The birthday window and the pivot of two-digit years go by the clock's
+  // date (not the run's), read once for the whole scan.
   const doorkit::DateTime today = run.clock != nullptr ? run.clock->Now() : run.runDate;
   const std::int32_t yearSetting = YearSettingSince1900(in.settings.yearSetting, today.year);
   const std::int16_t tz = TimeZone(run.env).TimeZoneOffset();
