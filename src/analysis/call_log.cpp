@@ -39,12 +39,16 @@ std::int32_t SessionSeconds(Bytes r) {
   return seconds < 0 ? seconds + kSecondsPerDay : seconds;
 }
 
-// The entry of kSpeedTable (1..12) that holds a speed, else kSpeedOther.
+// The entry of kSpeedTable (1..12) that holds a speed, else kSpeedOther. The
+// search looks at every entry instead of stopping at the one it finds: the
+// entry a call hits changes from call to call, and a search that stops
+// there would mispredict a branch on most calls.
 std::size_t SpeedEntry(std::int32_t speed) {
+  std::size_t entry = kSpeedOther;
   for (std::size_t e = 1; e < kSpeedTable.size(); ++e) {
-    if (kSpeedTable[e] == speed) return e;
+    if (kSpeedTable[e] == speed) entry = e;
   }
-  return kSpeedOther;
+  return entry;
 }
 
 }  // namespace
