@@ -24,6 +24,30 @@ std::string DateText(Bytes r) {
   return std::to_string(r[0]) + "." + std::to_string(r[1]) + "." + std::to_string(r[2]);
 }
 
+// The time count of a call's date at 00:00:00. The calls come in date
+// order, so most share the previous record's date: its count is kept and
+// worked out again only when the date changes.
+class DateCounts {
+ public:
+  explicit DateCounts(std::int16_t tz) : tz_(tz) {}
+  bool Count(std::uint8_t day, std::uint8_t month, std::uint8_t yearByte, std::int32_t& count) {
+    const std::uint32_t key = day | (month << 8) | (yearByte << 16);
+    if (key != key_) {
+      key_ = key;
+      valid_ = DateToCount(tz_, static_cast<std::uint16_t>(yearByte + 1900), month, day, 0, 0, 0,
+                           count_);
+    }
+    count = count_;
+    return valid_;
+  }
+
+ private:
+  std::int16_t tz_;
+  std::uint32_t key_ = 0xffffffff;
+  bool valid_ = false;
+  std::int32_t count_ = 0;
+};
+
 // The length of the call in seconds: the logout time of day less the login
 // time of day (the date and the time-zone offset cancel), plus a day for a
 // session over midnight; 0 when either time is none.
@@ -81,6 +105,7 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& sta
   const std::uint64_t firstRecent = count > kRecentCallers ? count - kRecentCallers + 1 : 1;
   const std::int64_t windowStart = stats.recent[1].dayStart;
   std::size_t k = 0;
+  DateCounts dates(tzOffset);
   Bytes r;
   for (std::uint64_t i = 1; reader.Next(r); ++i) {
     if (ProgressLine::IsShown(i) || i == count) progress.Show(i);
@@ -116,8 +141,7 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& sta
     // A record whose date is none counts in no day and gives the count 0 as
     // first or last date.
     std::int32_t t = 0;
-    const bool dated =
-        DateToCount(tzOffset, static_cast<std::uint16_t>(yearByte + 1900), month, day, 0, 0, 0, t);
+    const bool dated = dates.Count(day, month, yearByte, t);
     if (i == 1) {
       stats.totals.firstCallDateText = DateText(r);
       stats.totals.firstCallDate = dated ? t : 0;

@@ -60,15 +60,32 @@ UserDate DecodeUserDate(Bytes record, std::size_t offset, std::uint16_t currentY
   UserDate date;
   date.monthText = Characters(text, 0, 2);
   date.dayText = Characters(text, 3, 2);
-  date.month = ParseDatePart(date.monthText).value_or(0);
-  date.day = ParseDatePart(date.dayText).value_or(0);
   // A length byte of 9 or more with a digit after the field: the year has
   // three digits, the third in that byte (the field then shows all 8
   // characters, so the first two are there).
-  const std::string_view yy = Characters(text, 6, 2);
   const std::size_t ninthAt = offset + 1 + kDateCapacity;
-  if (DecodeU8(record, offset) > kDateCapacity && FieldFits(record.size(), ninthAt, 1) &&
-      IsDigit(record[ninthAt])) {
+  const bool threeDigitYear = DecodeU8(record, offset) > kDateCapacity &&
+                              FieldFits(record.size(), ninthAt, 1) && IsDigit(record[ninthAt]);
+  // The usual "MM-DD-YY" of plain digits is read digit by digit, which gives
+  // what the general reading below gives for it at a fraction of the cost
+  // (every user has three dates).
+  const auto digit = [&text](std::size_t i) { return text[i] - '0'; };
+  const auto isDigit = [&text](std::size_t i) {
+    return IsDigit(static_cast<std::uint8_t>(text[i]));
+  };
+  if (text.size() == kDateCapacity && isDigit(0) && isDigit(1) && isDigit(3) && isDigit(4) &&
+      isDigit(6) && isDigit(7)) {
+    date.month = digit(0) * 10 + digit(1);
+    date.day = digit(3) * 10 + digit(4);
+    const std::int32_t yy = digit(6) * 10 + digit(7);
+    date.year =
+        threeDigitYear ? yy * 10 + (record[ninthAt] - '0') : TwoDigitYearSince1900(yy, currentYear);
+    return date;
+  }
+  date.month = ParseDatePart(date.monthText).value_or(0);
+  date.day = ParseDatePart(date.dayText).value_or(0);
+  const std::string_view yy = Characters(text, 6, 2);
+  if (threeDigitYear) {
     const char threeDigits[3] = {yy[0], yy[1], static_cast<char>(record[ninthAt])};
     date.year = ParseDatePart(std::string_view(threeDigits, 3)).value_or(0);
   } else if (auto twoDigits = ParseDatePart(yy)) {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -67,80 +65,63 @@ TEST(DecodeUserDate, YearsSince1900) {
   EXPECT_EQ(Decode(record, 2026).dayText, " 3");
 }
 
-// A two-character part of a random date and what it reads as: whole, by
-// its first character alone (when the length byte cuts it), and with a
-// digit n after it (the year's ninth character): 10 x tens + n.
-struct Part {
-  std::string text;
-  std::optional<std::int32_t> value;
-  std::optional<std::int32_t> first;
-  std::optional<std::int32_t> tens;
+// The date as read step by step through texts: the plain form that
+// DecodeUserDate, with its reading of the usual "MM-DD-YY" digit by digit,
+// must match.
+struct LiteralDate {
+  std::int32_t month = 0;
+  std::int32_t day = 0;
+  std::int32_t year = 0;
+  std::string monthText;
+  std::string dayText;
 };
 
-Part RandomPart(std::mt19937& random) {
-  const auto d = static_cast<std::int32_t>(random() % 10);
-  const std::string digit(1, static_cast<char>('0' + d));
-  switch (random() % 6) {
-    case 0:
-      return {" " + digit, d, std::nullopt, d};
-    case 1:
-      return {"  ", std::nullopt, std::nullopt, 0};
-    case 2:
-      return {"x" + digit, std::nullopt, std::nullopt, std::nullopt};
-    case 3:
-      return {digit + " ", std::nullopt, d, std::nullopt};
-    default: {
-      const auto v = static_cast<std::int32_t>(random() % 100);
-      return {{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)}, v, v / 10, v};
-    }
+LiteralDate LiteralDecode(Bytes record, std::size_t offset, std::uint16_t currentYear) {
+  auto characters = [](const std::string& text, std::size_t from, std::size_t count) {
+    return from >= text.size() ? std::string() : text.substr(from, count);
+  };
+  LiteralDate date;
+  std::string text = DecodePascal(record, offset, 8);
+  date.monthText = characters(text, 0, 2);
+  date.dayText = characters(text, 3, 2);
+  date.month = ParseDatePart(date.monthText).value_or(0);
+  date.day = ParseDatePart(date.dayText).value_or(0);
+  std::uint8_t ninth = DecodeU8(record, offset + 9);
+  if (DecodeU8(record, offset) > 8 && ninth >= '0' && ninth <= '9' &&
+      FieldFits(record.size(), offset + 9, 1)) {
+    date.year = ParseDatePart(characters(text, 6, 2) + static_cast<char>(ninth)).value_or(0);
+  } else if (auto yy = ParseDatePart(characters(text, 6, 2))) {
+    date.year = TwoDigitYearSince1900(*yy, currentYear);
   }
+  return date;
 }
 
-// Random dates made of such parts, with random length bytes, bytes after
-// the field and records that end inside the field or before its ninth
-// character: the numbers and texts are those the parts were made with.
-TEST(DecodeUserDate, RandomDatesReadAsTheyWereWritten) {
+// Random fields, mostly digits, with random length bytes, ninth bytes and
+// spans that end inside the field.
+TEST(DecodeUserDate, SameResultAsTheStepByStepReading) {
   std::mt19937 random(17);
-  const std::uint8_t lengths[] = {8, 8, 8, 9, 9, 10, 255, 0, 1, 2, 4, 5, 7};
+  const std::string alphabet = "0123456789012345678901234567890123456789 +--x";
   for (int n = 0; n < 200000; ++n) {
-    const Part month = RandomPart(random);
-    const Part day = RandomPart(random);
-    const Part yy = RandomPart(random);
-    const std::uint8_t length = lengths[random() % std::size(lengths)];
-    const auto ninth =
-        static_cast<std::uint8_t>(random() % 2 == 0 ? '0' + random() % 10 : random());
-    std::vector<std::uint8_t> bytes = {length};
-    for (char c : month.text + "-" + day.text + "/" + yy.text)
-      bytes.push_back(static_cast<std::uint8_t>(c));
-    bytes.push_back(ninth);
-    bytes.push_back(' ');
-    const std::size_t size = random() % 5 == 0 ? random() % bytes.size() : bytes.size();
-    const auto year = static_cast<std::uint16_t>(random() % 2 == 0 ? 2026 : 1997);
-
-    // The characters the length byte lets stand (none when the field does
-    // not fit), and what a part starting at `from` reads as among them.
-    const std::size_t shown = size < 9 ? 0 : std::min<std::size_t>(length, 8);
-    auto read = [shown](const Part& part, std::size_t from) {
-      if (shown >= from + 2) return part.value;
-      if (shown == from + 1) return part.first;
-      return std::optional<std::int32_t>();
-    };
-    const std::string text(bytes.begin() + 1,
-                           bytes.begin() + 1 + static_cast<std::ptrdiff_t>(shown));
-    std::int32_t expectedYear = 0;
-    if (length > 8 && size >= 10 && ninth >= '0' && ninth <= '9') {
-      if (yy.tens) expectedYear = *yy.tens * 10 + (ninth - '0');
-    } else if (auto v = read(yy, 6)) {
-      expectedYear = year >= 2000 && *v <= year % 100 ? 100 + *v : *v;
+    std::vector<std::uint8_t> bytes(12);
+    bytes[0] = static_cast<std::uint8_t>(random() % 4 == 0 ? random() % 256 : 6 + random() % 5);
+    for (std::size_t i = 1; i < bytes.size(); ++i) {
+      bytes[i] = static_cast<std::uint8_t>(alphabet[random() % alphabet.size()]);
     }
-
-    const UserDate date = DecodeUserDate(Bytes(bytes.data(), size), 0, year);
+    if (random() % 3 == 0) {
+      bytes[3] = '-';
+      bytes[6] = '-';
+    }
+    const std::size_t size = random() % 5 == 0 ? random() % 12 : 10 + random() % 3;
+    const Bytes record(bytes.data(), size);
+    const auto year = static_cast<std::uint16_t>(random() % 2 == 0 ? 2026 : 1997);
+    const LiteralDate expected = LiteralDecode(record, 0, year);
+    const UserDate date = DecodeUserDate(record, 0, year);
     const std::string what(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
-    ASSERT_EQ(date.month, read(month, 0).value_or(0)) << what;
-    ASSERT_EQ(date.day, read(day, 3).value_or(0)) << what;
-    ASSERT_EQ(date.year, expectedYear) << what << " " << year;
-    ASSERT_EQ(date.monthText, text.substr(0, 2)) << what;
-    ASSERT_EQ(date.dayText, shown > 3 ? text.substr(3, 2) : "") << what;
+    ASSERT_EQ(date.month, expected.month) << what;
+    ASSERT_EQ(date.day, expected.day) << what;
+    ASSERT_EQ(date.year, expected.year) << what;
+    ASSERT_EQ(date.monthText, expected.monthText) << what;
+    ASSERT_EQ(date.dayText, expected.dayText) << what;
   }
 }
 
