@@ -82,17 +82,11 @@ Status LoadExclusionList(const RunContext& run, ExcludeTable& table) {
 }
 
 ExclusionLookup::ExclusionLookup(const ExcludeTable& table) {
-  for (const std::string& entry : table.entries) {
-    std::string trimmed = doorkit::Trim(entry);
-    shapes_[ShapeIndex(trimmed)] |= ShapeBit(trimmed);
-    trimmedEntries_.insert(std::move(trimmed));
-  }
+  for (const std::string& entry : table.entries) trimmedEntries_.insert(doorkit::Trim(entry));
 }
 
 bool ExclusionLookup::IsExcluded(std::string_view lookupName) const {
-  const std::string_view trimmed = TrimmedView(lookupName);
-  if ((shapes_[ShapeIndex(trimmed)] & ShapeBit(trimmed)) == 0) return false;
-  return trimmedEntries_.find(trimmed) != trimmedEntries_.end();
+  return trimmedEntries_.find(doorkit::TrimmedView(lookupName)) != trimmedEntries_.end();
 }
 
 Status ExclusionWriter::Start() {

@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "doorkit/text.h"
+
 namespace korvan {
 
 Status OpenProBoardFile(const RunContext& run, std::string_view dosPath, std::size_t recordSize,
@@ -40,22 +42,16 @@ Status OpenProBoardFile(const RunContext& run, std::string_view dosPath, std::si
   return Status::Ok();
 }
 
-std::string RightAligned(std::int64_t value, std::size_t width) {
-  std::string digits = std::to_string(value);
-  if (digits.size() >= width) return digits;
-  return std::string(width - digits.size(), ' ') + digits;
-}
-
 void ProgressLine::Start(std::string_view label, std::uint64_t count, std::string_view closing) {
   terminal_.GotoXY(1, row_);
-  terminal_.Write(std::string(label) + RightAligned(static_cast<std::int64_t>(count), 6) +
+  terminal_.Write(std::string(label) + doorkit::FormatInt(static_cast<std::int64_t>(count), 6) +
                   std::string(closing));
   if (!terminal_.KeepAlive()) throw AnalysisAbandoned();
 }
 
 void ProgressLine::Show(std::uint64_t number) {
   terminal_.GotoXY(30, row_);
-  terminal_.Write(RightAligned(static_cast<std::int64_t>(number), 6));
+  terminal_.Write(doorkit::FormatInt(static_cast<std::int64_t>(number), 6));
   if (!terminal_.KeepAlive()) throw AnalysisAbandoned();
 }
 

@@ -29,21 +29,6 @@ namespace korvan {
 Status OpenProBoardFile(const RunContext& run, std::string_view dosPath, std::size_t recordSize,
                         doorkit::RecordReader& reader, bool required = false);
 
-// The text without characters 0, 9, 32 and 255 at both ends (the kit's
-// trim, without a copy).
-inline std::string_view TrimmedView(std::string_view text) {
-  auto trimmed = [](char c) {
-    auto u = static_cast<unsigned char>(c);
-    return u == 0 || u == 9 || u == 32 || u == 255;
-  };
-  while (!text.empty() && trimmed(text.front())) text.remove_prefix(1);
-  while (!text.empty() && trimmed(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-// value right-aligned in width columns; a wider value takes the room it needs.
-std::string RightAligned(std::int64_t value, std::size_t width);
-
 // What a progress line throws when the door session behind its terminal has
 // ended (a hang-up, the caller's time up): the scan is given up at once, its
 // tables are not saved, and the frame ends the session.

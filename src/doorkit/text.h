@@ -11,7 +11,9 @@ namespace korvan::doorkit {
 // Texts hold at most this many characters.
 constexpr std::size_t kMaxText = 255;
 
-// Drops characters 0, 9, 32 and 255 at both ends.
+// Drops characters 0, 9, 32 and 255 at both ends: TrimmedView as a view into
+// `text`, Trim as a copy.
+std::string_view TrimmedView(std::string_view text);
 std::string Trim(std::string_view text);
 
 // a-z and the eight CP437 letters 129, 130, 132, 134, 135, 145, 148, 164 to
@@ -29,8 +31,14 @@ constexpr char AsciiLower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Pads with `fill` to `width`; a longer text is returned unchanged.
+// Pads with `fill` to `width`, after the text (PadRight) or before it
+// (PadLeft); a longer text is returned unchanged.
 std::string PadRight(std::string_view text, std::size_t width, char fill = ' ');
+std::string PadLeft(std::string_view text, std::size_t width, char fill = ' ');
+
+// A whole number right-aligned in `width` columns; a wider number takes the
+// room it needs (width 0: the digits alone).
+std::string FormatInt(std::int64_t value, std::size_t width);
 
 // The characters before the first NUL, at most 255.
 std::string TextFromArray(std::string_view array);

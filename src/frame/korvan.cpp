@@ -146,8 +146,9 @@ std::optional<int> ReadSettings(Program& program, doorkit::Door& door) {
 int RunExclude(Program& program, doorkit::Door& door) {
   if (auto code = ReadSettings(program, door)) return *code;
   door.terminal().Clear();
-  Status status = ScanUsers(program.run, program.settings, CallerOf(door), program.exclude,
-                            program.system, program.stats, program.standing, door.terminal());
+  const CallerData caller = CallerOf(door);
+  Status status = ScanUsers({program.run, program.settings, caller, program.exclude},
+                            {program.system, program.stats, program.standing}, door.terminal());
   if (!status.ok()) return EndWithError(program, door, status);
   WriteExitScreen(door, program.system.config.bbsName);
   return kExitNormal;
@@ -157,10 +158,12 @@ int RunExclude(Program& program, doorkit::Door& door) {
 // given up when the session ends during it (door.ended() tells); nothing is
 // saved then.
 Status AnalyseAndSave(Program& program, doorkit::Door& door) {
+  const CallerData caller = CallerOf(door);
   Status status;
   try {
-    status = RunAnalysisSequence(program.run, program.settings, CallerOf(door), program.exclude,
-                                 program.system, program.stats, program.standing, door.terminal());
+    status =
+        RunAnalysisSequence({program.run, program.settings, caller, program.exclude},
+                            {program.system, program.stats, program.standing}, door.terminal());
   } catch (const AnalysisAbandoned&) {
     return Status::Ok();
   }

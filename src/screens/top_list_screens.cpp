@@ -47,7 +47,6 @@ constexpr int kRightNameColumn = 53;
 constexpr int kRightAgeColumn = 74;
 
 constexpr int kPlaces = 15;
-constexpr std::int32_t kSecondsPerDay = 86400;
 
 const TopList& CounterList(const Statistics& stats, CallerStanding::Category category) {
   switch (category) {

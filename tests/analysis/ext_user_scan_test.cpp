@@ -20,8 +20,7 @@ class ScanExtendedUsersTest : public ::testing::Test {
  protected:
   Status Scan(const std::string& file) {
     f.WriteUsers("USERSPB.BBS", file);
-    return ScanExtendedUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats, f.standing,
-                             f.terminal);
+    return ScanExtendedUsers(f.Input(), f.Results(), f.terminal);
   }
   AnalysisFixture f;
 };
@@ -59,9 +58,7 @@ TEST_F(ScanExtendedUsersTest, TheCallersOwnMinutesAreFoundWithoutRegardToCase) {
 }
 
 TEST_F(ScanExtendedUsersTest, MissingFileIsSkippedAndShortTailIgnored) {
-  ASSERT_TRUE(ScanExtendedUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats,
-                                f.standing, f.terminal)
-                  .ok());
+  ASSERT_TRUE(ScanExtendedUsers(f.Input(), f.Results(), f.terminal).ok());
   EXPECT_EQ(f.sink.bytes(), "");
   EXPECT_NE(f.diagnostics.str().find("userspb.bbs"), std::string::npos);
   ASSERT_TRUE(Scan(Record("A", 5) + "xyz").ok());

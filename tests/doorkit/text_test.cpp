@@ -9,6 +9,10 @@ TEST(Trim, DropsNulTabBlankAnd255AtBothEnds) {
   EXPECT_EQ(Trim(std::string("\0\t Sysop \xff\0", 11)), "Sysop");
   EXPECT_EQ(Trim(std::string("a\0b", 3)), std::string("a\0b", 3));
   EXPECT_EQ(Trim("   "), "");
+  const std::string stored = " Ann ";
+  const std::string_view view = TrimmedView(stored);
+  EXPECT_EQ(view, "Ann");
+  EXPECT_EQ(view.data(), stored.data() + 1);  // a view into the text, no copy
 }
 
 TEST(UpperCase, LettersAndTheEightCodePageLetters) {
@@ -38,6 +42,15 @@ TEST(TextFromArray, EndsAtFirstNul) {
 TEST(PadRight, PadsAndLeavesLongerText) {
   EXPECT_EQ(PadRight("ab", 4), "ab  ");
   EXPECT_EQ(PadRight("abcdef", 4), "abcdef");
+  EXPECT_EQ(PadLeft("ab", 4, '.'), "..ab");
+  EXPECT_EQ(PadLeft("abcdef", 4), "abcdef");
+}
+
+TEST(FormatInt, RightAlignedAndWiderValuesTakeTheirRoom) {
+  EXPECT_EQ(FormatInt(7, 3), "  7");
+  EXPECT_EQ(FormatInt(-12, 4), " -12");
+  EXPECT_EQ(FormatInt(123456, 4), "123456");
+  EXPECT_EQ(FormatInt(42, 0), "42");
 }
 
 }  // namespace
