@@ -82,6 +82,7 @@ constexpr int kAverageAgeColumn = 63;
 constexpr int kAgeHeadRow = 3;
 constexpr int kUsersWidth = 5;
 constexpr int kAverageAgeWidth = 2;
+constexpr int kAverageAgeRoom = 5;  // the field of the head row: "30.85" fits
 constexpr int kYoungColumn = 9;
 constexpr int kYoungRow = 8;
 constexpr int kOldColumn = 66;
@@ -290,7 +291,7 @@ void ShowAges(ScreenContext& context, doorkit::Terminal& terminal) {
   terminal.GotoXY(kUsersColumn, kAgeHeadRow);
   terminal.Write(FormatInt(ages.users, kUsersWidth));
   terminal.GotoXY(kAverageAgeColumn, kAgeHeadRow);
-  terminal.Write(FormatReal(Ratio(ages.ageSum, users), kAverageAgeWidth, 2));
+  terminal.Write(FormatReal(Ratio(ages.ageSum, users), kAverageAgeWidth, 2, kAverageAgeRoom));
 
   int young = 0;
   for (int age = 1; age < kYoungestShown; ++age)

@@ -2,14 +2,19 @@
 // The number formats of the statistics screens, and the helpers every screen
 // shares for texts taken from data files.
 //
-// int w:    FormatInt, the kit's: a whole number right-aligned in w
-//           positions; a wider number takes the room it needs; w 0 writes the
-//           digits alone.
+// int w:    a whole number right-aligned in w positions.
 // real w.d: rounded to d decimals (halves away from zero), fixed point,
 //           right-aligned in w positions; d 0 writes no decimal point. A value
 //           that is not finite is written as 0 in the same format, and a value
 //           that rounds to zero never shows a minus sign.
 // two digits: hours, minutes and days of a date, with a leading zero below 10.
+//
+// A value wider than its w positions never runs into the field beside it:
+// FitToWidth writes it in the widest shortened form that fits, the same rule
+// for every screen (a value that fits is written exactly as above). Width 0
+// means "no field": the value is written whole. The progress lines of the
+// scans and every other use outside the screens keep the kit's exact digits
+// (doorkit::FormatInt).
 
 #include <cstdint>
 #include <string>
@@ -19,9 +24,34 @@
 
 namespace korvan {
 
-using doorkit::FormatInt;
+// The shortened form of a value that does not fit `width` positions, tried in
+// this order until one fits:
+//  1. a real with fewer decimals, down to none (FormatReal's d - 1 .. 0);
+//  2. thousands, millions, billions ... (k, M, G, T, P, E) with one decimal
+//     ("41.2k"), then without ("41k"), from the smallest unit up; the number
+//     shown stays below 1000 (1000000 is "1.0M", not "1000k"), and a form
+//     whose number rounds to zero is never taken for a value that is not
+//     zero ("0k" would hide the value);
+//  3. when nothing fits (a width of 1 or 2 for a large value): the field
+//     filled with '*'.
+// The result is right-aligned and exactly `width` positions wide. `exact` is
+// the value's text as it would be written, `decimals` its decimals (0 for a
+// whole number).
+std::string FitToWidth(std::string exact, double value, std::size_t width, int decimals);
+
+// int w, shortened by FitToWidth when wider than w (w 0: the digits alone).
+std::string FormatInt(std::int64_t value, std::size_t width);
+// real w.d, shortened by FitToWidth when wider than w. A format whose w is
+// less than its field on the screen (the average age, real 2.2 in a field of
+// 5) gives the field as `room`: the value is padded to w and shortened only
+// when it needs more than `room` positions.
 std::string FormatReal(double value, std::size_t width, int decimals);
+std::string FormatReal(double value, std::size_t width, int decimals, std::size_t room);
 std::string FormatTwoDigits(std::int64_t value);
+// Minutes as hours and minutes in 9 positions, "   2h 15m" for 135; hours
+// that do not fit their 4 positions are written alone, int 8 and "h"
+// ("  123456h"), so that the form keeps its 9 positions.
+std::string FormatHoursAndMinutes(std::int64_t minutes);
 
 // numerator / denominator in floating point; 0 when the denominator is 0 or
 // the result is not finite (an empty or new BBS divides by zero counts).

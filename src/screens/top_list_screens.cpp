@@ -20,8 +20,6 @@ constexpr int kCallerRow = 21;
 constexpr int kCallerPlaceColumn = 19;
 constexpr int kCallerPlaceWidth = 4;
 constexpr std::size_t kOnlineNameWidth = 27;
-constexpr int kOnlineHoursWidth = 4;
-constexpr int kOnlineMinutesWidth = 2;
 
 // Users absent longest (key F).
 constexpr int kAbsentRowBase = 21;  // entry e on row 21 - e (rows 6..20)
@@ -85,12 +83,6 @@ std::int64_t CallerCounter(const doorkit::CallerCounters& counters,
   return counters.messagesPosted;
 }
 
-// "   2h 15m" for 135 minutes.
-std::string HoursAndMinutes(std::int64_t minutes) {
-  return FormatInt(minutes / 60, kOnlineHoursWidth) + "h " +
-         FormatInt(minutes % 60, kOnlineMinutesWidth) + "m";
-}
-
 }  // namespace
 
 void ShowTopList(CallerStanding::Category category, ScreenContext& context,
@@ -132,7 +124,7 @@ void ShowOnlineTimeList(ScreenContext& context, doorkit::Terminal& terminal) {
     // The caller's own row keeps the name as stored; the others are trimmed.
     terminal.SetForeground(isCaller ? settings.bestValueColor : settings.textColor);
     terminal.WriteData(FieldText(isCaller ? entry.name : trimmed, kOnlineNameWidth));
-    terminal.Write(HoursAndMinutes(entry.value));
+    terminal.Write(FormatHoursAndMinutes(entry.value));
     terminal.LineEnd();
   }
   if (!context.hasCaller) return;
@@ -140,7 +132,7 @@ void ShowOnlineTimeList(ScreenContext& context, doorkit::Terminal& terminal) {
   terminal.SetForeground(settings.textColor);
   terminal.GotoXY(kListNameColumn, kCallerRow);
   terminal.WriteData(FieldText(context.callerName, kOnlineNameWidth));
-  terminal.Write(HoursAndMinutes(context.standing.callerOnlineMinutes));
+  terminal.Write(FormatHoursAndMinutes(context.standing.callerOnlineMinutes));
   terminal.LineEnd();
 }
 

@@ -138,8 +138,9 @@ TEST_F(SystemScreen, FileTransfers) {
   EXPECT_EQ(vt.Text(12, 37, 37), "   2097152        2048.00        2.00");
   EXPECT_EQ(vt.Text(14, 53, 21), "     0.50        0.00");
   EXPECT_EQ(vt.Text(15, 37, 33), "       200         800        4.0");
-  EXPECT_EQ(vt.Text(16, 66, 6), "4096.0");
-  EXPECT_EQ(vt.Text(17, 37, 6), "2621.4");
+  // Wider than their real 4.1 and 5.1 (4096.0, 2621.4): shortened to them.
+  EXPECT_EQ(vt.Text(16, 66, 6), "4096  ");
+  EXPECT_EQ(vt.Text(17, 37, 6), " 2621 ");
   EXPECT_EQ(vt.Text(18, 37, 5), "  2.6");
   EXPECT_EQ(vt.Text(19, 37, 24), "  8.0            20971.5");
   EXPECT_EQ(vt.Text(20, 37, 24), "  2.0                5.1");
