@@ -3,7 +3,8 @@
 // FILESIDX.PB, MGROUPS.PB, MSGAREAS.PB, MESSAGES.PB, BINLOG.PB, USERS.BBS and
 // USERSPB.BBS in this order (a missing part leaves its file away). The
 // analysis sequence returns ok, and its snapshot, saved and loaded into
-// fresh tables, gives back the same files.
+// fresh tables, gives back the same files and the same wide counts and
+// call-log records (KORVAN.$17).
 
 #include "fuzz_support.h"
 #include "store/snapshot.h"
@@ -41,6 +42,7 @@ void Run(std::string_view input) {
   for (std::size_t f = 0; f < kSnapshotFiles.size(); ++f) {
     Require(EncodeSnapshotFile(f, loaded) == EncodeSnapshotFile(f, a.stats));
   }
+  Require(loaded.wide == a.stats.wide && loaded.callLog == a.stats.callLog);
 }
 
 }  // namespace

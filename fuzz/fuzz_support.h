@@ -163,9 +163,9 @@ inline void RequireRankedTables(const Statistics& stats) {
   for (const TopList* list : {&stats.topMessages, &stats.topAbsent, &stats.topOnlineTime}) {
     for (const TopEntry& e : list->entries) Require(e.name.size() <= kTopNameLength);
   }
-  int aged = 0;
-  for (std::size_t a = 1; a < stats.ages.ageCount.size(); ++a) aged += stats.ages.ageCount[a];
-  Require(stats.ages.users >= 0 && aged <= 255 * 99);
+  std::int64_t aged = 0;
+  for (std::size_t a = 1; a < stats.wide.ageCount.size(); ++a) aged += stats.wide.ageCount[a];
+  Require(stats.wide.ageUsers >= 0 && aged <= stats.wide.ageUsers);
 }
 
 }  // namespace korvan::fuzz

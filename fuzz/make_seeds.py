@@ -166,6 +166,12 @@ def main():
     put("snapshot_load", "stamp", b"\xff\xfeSNAP" * 16 + b"date: 28.03.2026 clock : 12:00\r\n")
     put("snapshot_load", "journal", b"\xff\xfeSNAP" * 17 +
         b"KORVAN snapshot journal\nKORVAN.$$1.tmp/KORVAN.$$1\n../x/KORVAN.$$2\nend\n")
+    # KORVAN.$17 of a snapshot whose sixteen files are all missing (their
+    # CRC-32 is 0), with a few counts and a record.
+    wide = at(1420, [(0, b"KORVAN17"), (8, struct.pack("<HHII", 1, 0, 0, 1420)),
+                     (20 + 13 * 4, struct.pack("<i", 1000000)), (636, struct.pack("<q", 5 << 32)),
+                     (1324, bytes([6]) + b"Caller"), (1416, struct.pack("<i", 7))])
+    put("snapshot_load", "wide", b"\xff\xfeSNAP" * 18 + wide)
 
 
 if __name__ == "__main__":

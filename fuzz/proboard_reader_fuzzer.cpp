@@ -62,11 +62,20 @@ void Run(std::string_view input) {
       SetUpDayWindow(a.run, 0, a.stats);
       status = ScanCallLog(a.run, 0, a.stats, a.terminal);
       records = input.size() / kCallRecordSize;
-      Require(a.stats.callsBySpeed[14] ==
-              static_cast<std::int16_t>(std::min<std::uint64_t>(records, 32767)));
+      Require(a.stats.wide.callsBySpeed[14] == static_cast<std::int32_t>(records));
       std::uint64_t dayCalls = 0;
-      for (std::size_t d = 1; d <= 28; ++d) dayCalls += a.stats.recent[d].dayCalls;
+      for (std::size_t d = 1; d <= 28; ++d) {
+        dayCalls += static_cast<std::uint64_t>(a.stats.wide.dayCalls[d]);
+      }
       Require(dayCalls <= records);
+      std::uint64_t hourCalls = 0;
+      for (const auto& day : a.stats.callLog.callsByWeekdayHour) {
+        for (std::int32_t calls : day) hourCalls += static_cast<std::uint64_t>(calls);
+      }
+      Require(hourCalls <= records);
+      Require(static_cast<std::uint64_t>(a.stats.callLog.busiestDayCalls) <= records);
+      Require(a.stats.callLog.mostCalls <= a.stats.callLog.busiestDayCalls);
+      Require(a.stats.callLog.longestCallSeconds < 86400);
       break;
     }
     case Reader::kUsers: {

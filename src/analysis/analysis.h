@@ -94,8 +94,10 @@ Status CountMessageAreas(const RunContext& run, Statistics& stats);
 void SetUpDayWindow(const RunContext& run, std::int16_t tzOffset, Statistics& stats);
 
 // BINLOG.PB: calls per month and node group, per speed, per day of the
-// window, the last 29 callers, the first and last call and the online time.
-// Progress on row 1. A missing file is skipped.
+// window, the last 29 callers, the first and last call and the online time
+// (the counts into stats.wide), and the records of stats.callLog: the calls
+// by weekday and hour, the busiest day, the longest call and the most calls
+// of one user in one day. Progress on row 1. A missing file is skipped.
 Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& stats,
                    doorkit::Terminal& terminal);
 
@@ -113,7 +115,8 @@ Status ScanExtendedUsers(const AnalysisInput& in, const AnalysisResults& out,
 // The analysis in its fixed order: SetUpDayWindow; CountFileGroups,
 // CountFileAreas, CountIndexedFiles, CountMessageGroups, CountMessageAreas;
 // ReadLimits, ReadTimeLog; ScanCallLog; ScanUsers; ScanExtendedUsers;
-// ReadAkas. Stops at the first error.
+// then the narrow fields of the tables from the wide counts (NarrowFromWide:
+// as the snapshot files will hold them); ReadAkas. Stops at the first error.
 Status RunAnalysisSequence(const AnalysisInput& in, const AnalysisResults& out,
                            doorkit::Terminal& terminal);
 

@@ -18,6 +18,8 @@ Status RunAnalysisSequence(const AnalysisInput& in, const AnalysisResults& out,
   if (Status s = ScanCallLog(run, tz, out.stats, terminal); !s.ok()) return s;
   if (Status s = ScanUsers(in, out, terminal); !s.ok()) return s;
   if (Status s = ScanExtendedUsers(in, out, terminal); !s.ok()) return s;
+  // The narrow fields as the snapshot files will hold them.
+  NarrowFromWide(out.stats);
   return ReadAkas(run, out.system);
 }
 

@@ -1,8 +1,14 @@
+#include <algorithm>
+#include <limits>
+#include <string_view>
+#include <vector>
+
 #include "analysis/analysis.h"
 #include "analysis/date_time.h"
 #include "analysis/scan_support.h"
 #include "base/coding.h"
 #include "doorkit/dos_path.h"
+#include "doorkit/text.h"
 
 namespace korvan {
 namespace {
@@ -13,6 +19,8 @@ constexpr std::size_t kRecentNameLength = 23;
 constexpr std::size_t kRecentCityLength = 21;
 constexpr std::size_t kSpeedOther = 13;
 constexpr std::size_t kSpeedAll = 14;
+constexpr std::size_t kCallNameWidth = 36;
+constexpr std::size_t kRecordNameLength = 35;
 
 std::int32_t Wrap32(std::int64_t value) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
@@ -75,6 +83,148 @@ std::size_t SpeedEntry(std::int32_t speed) {
   return entry;
 }
 
+// The callers of one day and their calls: names (trimmed) in one buffer,
+// an open-addressing table of indexes into it. Emptied for each day without
+// giving its memory back, so that a long log costs no allocation per call.
+class DayCallers {
+ public:
+  // The calls of `name` today, this one included.
+  std::int32_t Count(std::string_view name) {
+    if (2 * (entries_.size() + 1) > slots_.size()) Grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
+      if (slots_[i] == kEmpty) {
+        slots_[i] = static_cast<std::uint32_t>(entries_.size());
+        used_.push_back(i);
+        entries_.push_back({names_.size(), name.size(), 0});
+        names_.append(name);
+        return ++entries_.back().calls;
+      }
+      Entry& entry = entries_[slots_[i]];
+      if (std::string_view(names_).substr(entry.at, entry.length) == name) {
+        if (entry.calls < std::numeric_limits<std::int32_t>::max()) ++entry.calls;
+        return entry.calls;
+      }
+    }
+  }
+
+  void Clear() {
+    for (std::size_t i : used_) slots_[i] = kEmpty;
+    used_.clear();
+    entries_.clear();
+    names_.clear();
+  }
+
+ private:
+  struct Entry {
+    std::size_t at;
+    std::size_t length;
+    std::int32_t calls;
+  };
+  static constexpr std::uint32_t kEmpty = 0xffffffff;
+
+  // Eight characters at a time (a name has at most 35): a byte-by-byte hash
+  // costs a fifth of the whole scan.
+  static std::size_t Hash(std::string_view name) {
+    std::uint64_t hash = name.size();
+    for (std::size_t i = 0; i < name.size(); i += 8) {
+      std::uint64_t chunk = 0;
+      for (std::size_t b = 0; b < 8 && i + b < name.size(); ++b) {
+        chunk |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(name[i + b])) << (8 * b);
+      }
+      hash = (hash ^ chunk) * 0x9E3779B97F4A7C15ull;
+      hash ^= hash >> 29;
+    }
+    return static_cast<std::size_t>(hash);
+  }
+
+  void Grow() {
+    std::vector<std::uint32_t> old(std::max<std::size_t>(64, 2 * slots_.size()), kEmpty);
+    old.swap(slots_);
+    used_.clear();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t e = 0; e < entries_.size(); ++e) {
+      std::size_t i = Hash(std::string_view(names_).substr(entries_[e].at, entries_[e].length));
+      for (i &= mask; slots_[i] != kEmpty; i = (i + 1) & mask) {
+      }
+      slots_[i] = static_cast<std::uint32_t>(e);
+      used_.push_back(i);
+    }
+  }
+
+  std::vector<std::uint32_t> slots_;  // kEmpty or an index into entries_
+  std::vector<std::size_t> used_;     // the slots to empty
+  std::vector<Entry> entries_;
+  std::string names_;
+};
+
+// The records of the call log, kept as the calls pass. The calls come in
+// date order, so a day's calls are one run of records with its date: the
+// busiest day is the longest such run, and the calls of each user are
+// counted for the day of the current run only (memory for one day's callers,
+// whatever the length of the log). A record without a valid date takes no
+// part.
+class RecordKeeper {
+ public:
+  explicit RecordKeeper(CallLogRecords& records) : records_(records) {}
+
+  void Add(Bytes r, const CallDate& date, std::int32_t seconds, std::uint16_t node) {
+    const std::uint32_t key = date.day | (static_cast<std::uint32_t>(date.month) << 8) |
+                              (static_cast<std::uint32_t>(date.year) << 16);
+    if (key != dayKey_) {
+      EndDay();
+      dayKey_ = key;
+      day_ = date;
+      weekday_ = WeekdayOf(date.year, date.month, date.day);
+    }
+    SaturatingAdd(dayCalls_, 1);
+
+    const std::string_view name = NameOf(r);
+    if (weekday_ >= 0 && r[3] < 24) {
+      SaturatingAdd(records_.callsByWeekdayHour[static_cast<std::size_t>(weekday_)][r[3]], 1);
+    }
+    if (seconds > records_.longestCallSeconds) {
+      records_.longestCallName.assign(name);
+      records_.longestCallDate = date;
+      records_.longestCallLogin = {r[3], r[4], r[5]};
+      records_.longestCallSeconds = seconds;
+      records_.longestCallNode = node;
+    }
+    const std::int32_t calls = callers_.Count(doorkit::TrimmedView(name));
+    if (calls > records_.mostCalls) {
+      records_.mostCallsName.assign(name);
+      records_.mostCallsDate = date;
+      records_.mostCalls = calls;
+    }
+  }
+
+  // After the last record.
+  void Finish() { EndDay(); }
+
+ private:
+  // The name field up to its NUL, at most 35 characters.
+  static std::string_view NameOf(Bytes r) {
+    std::string_view all(reinterpret_cast<const char*>(r.data()) + 9, kCallNameWidth);
+    return all.substr(0, std::min(all.find('\0'), kRecordNameLength));
+  }
+
+  void EndDay() {
+    if (dayCalls_ > records_.busiestDayCalls) {
+      records_.busiestDay = day_;
+      records_.busiestDayCalls = dayCalls_;
+    }
+    dayCalls_ = 0;
+    callers_.Clear();
+  }
+
+  CallLogRecords& records_;
+  std::uint32_t dayKey_ = 0xffffffff;
+  CallDate day_;
+  int weekday_ = -1;
+  std::int32_t dayCalls_ = 0;
+  DayCallers callers_;
+};
+
 }  // namespace
 
 void SetUpDayWindow(const RunContext& run, std::int16_t tzOffset, Statistics& stats) {
@@ -106,6 +256,8 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& sta
   const std::int64_t windowStart = stats.recent[1].dayStart;
   std::size_t k = 0;
   DateCounts dates(tzOffset);
+  WideCounts& wide = stats.wide;
+  RecordKeeper records(stats.callLog);
   Bytes r;
   for (std::uint64_t i = 1; reader.Next(r); ++i) {
     if (ProgressLine::IsShown(i) || i == count) progress.Show(i);
@@ -123,8 +275,8 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& sta
         SaturatingAdd(stats.monthActivity[node][month].monthCalls, 1);
       }
     }
-    SaturatingAdd(stats.callsBySpeed[SpeedEntry(speed)], 1);
-    SaturatingAdd(stats.callsBySpeed[kSpeedAll], 1);
+    SaturatingAdd(wide.callsBySpeed[SpeedEntry(speed)], 1);
+    SaturatingAdd(wide.callsBySpeed[kSpeedAll], 1);
 
     if (i >= firstRecent && k + 1 < stats.recent.size()) {
       RecentEntry& recent = stats.recent[++k];
@@ -157,12 +309,16 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& sta
       std::int64_t d = (t - windowStart + kSecondsPerDay) / kSecondsPerDay;
       if (d >= 1 && d <= kWindowDays && stats.recent[d].dayStart <= t &&
           t < stats.recent[d + 1].dayStart) {
-        SaturatingAdd(stats.recent[d].dayCalls, 1);
+        SaturatingAdd(wide.dayCalls[static_cast<std::size_t>(d)], 1);
         SaturatingAdd(stats.recent[d].daySeconds, seconds);
       }
     }
-    SaturatingAdd(stats.totals.totalOnlineSeconds, seconds);
+    wide.totalOnlineSeconds += seconds;
+    if (dated)
+      records.Add(r, CallDate{static_cast<std::uint16_t>(yearByte + 1900), month, day}, seconds,
+                  node);
   }
+  records.Finish();
   return reader.status();
 }
 

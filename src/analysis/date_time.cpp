@@ -72,6 +72,16 @@ bool DateToCount(std::int16_t offsetHours, std::uint16_t year, std::uint16_t mon
   return true;
 }
 
+int WeekdayOf(std::uint16_t year, std::uint16_t month, std::uint16_t day) {
+  if (year < 1970 || year > 2038 || month < 1 || month > 12 || day < 1 ||
+      day > DaysInMonth(month, year)) {
+    return -1;
+  }
+  // 1970-01-01 was a Thursday, weekday 3.
+  std::int32_t days = DaysBeforeYear(year) + DaysBeforeMonth(month, year) + (day - 1);
+  return static_cast<int>((days + 3) % 7);
+}
+
 bool CountToDate(std::int16_t offsetHours, std::int32_t count, CalendarTime& date) {
   if (count < 0) return false;
   auto shifted = static_cast<std::int32_t>(static_cast<std::uint32_t>(count) -

@@ -46,6 +46,10 @@ bool DateToCount(std::int16_t offsetHours, std::uint16_t year, std::uint16_t mon
                  std::uint16_t day, std::uint16_t hour, std::uint16_t minute, std::uint16_t second,
                  std::int32_t& count);
 
+// The weekday of a date that DateToCount takes (1970..2038): 0 Monday .. 6
+// Sunday; -1 for any other date.
+int WeekdayOf(std::uint16_t year, std::uint16_t month, std::uint16_t day);
+
 // False for a negative count, for a count that the offset shifts outside
 // 0..2147483647 (nothing written), and for a year after 2038 (the time of day
 // and the year are then written, month and day are not).

@@ -23,7 +23,7 @@ struct UserRecord {
   UserDate lastDate;
   std::uint16_t msgsPosted = 0;
   std::uint16_t security = 0;
-  std::uint16_t callCount = 0;  // the low 16 bits of timesCalled
+  std::int32_t timesCalled = 0;
   std::int32_t uploads = 0;
   std::int32_t downloads = 0;
   std::int32_t uploadKB = 0;
@@ -39,7 +39,7 @@ UserRecord DecodeUser(Bytes r, std::uint16_t currentYear) {
   user.lastDate = DecodeUserDate(r, kLastDateOffset, currentYear);
   user.msgsPosted = DecodeU16(r, 448);
   user.security = DecodeU16(r, 450);
-  user.callCount = DecodeU16(r, 456);
+  user.timesCalled = DecodeI32(r, 456);
   user.uploads = DecodeI32(r, 460);
   user.downloads = DecodeI32(r, 464);
   user.uploadKB = DecodeI32(r, 468);
@@ -49,7 +49,7 @@ UserRecord DecodeUser(Bytes r, std::uint16_t currentYear) {
   return user;
 }
 
-void CountCallBucket(std::uint16_t calls, SystemTotals& totals) {
+void CountCallBucket(std::int32_t calls, SystemTotals& totals) {
   std::int32_t* bucket = nullptr;
   if (calls == 1)
     bucket = &totals.usersCalledOnce;
@@ -148,7 +148,7 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
 
     if (user.firstDate.month >= 1 && user.firstDate.month <= 12 &&
         user.firstDate.year >= yearSetting) {
-      SaturatingAdd(stats.monthActivity[0][user.firstDate.month].newUsers, 1);
+      SaturatingAdd(stats.wide.newUsers[static_cast<std::size_t>(user.firstDate.month)], 1);
     }
 
     const std::string_view lookupName = doorkit::TrimmedView(user.name);
@@ -159,14 +159,16 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
     // An age outside 1..99 (a birth year after YEAR's, an empty birth date)
     // has no slot; the sum takes every age.
     const std::int32_t age = yearSetting - user.birthDate.year;
-    if (age >= 1 && age <= kMaxAge) SaturatingAdd(stats.ages.ageCount[age], 1);
+    if (age >= 1 && age <= kMaxAge) {
+      SaturatingAdd(stats.wide.ageCount[static_cast<std::size_t>(age)], 1);
+    }
     SaturatingAdd(stats.ages.ageSum, age);
 
     for (int k = 1; k <= kLevels; ++k) {
       if (stats.levels[k].level == user.security) SaturatingAdd(stats.levels[k].users, 1);
     }
 
-    CountCallBucket(user.callCount, totals);
+    CountCallBucket(user.timesCalled, totals);
     SaturatingAdd(totals.totalDownloads, user.downloads);
     SaturatingAdd(totals.totalUploads, user.uploads);
     SaturatingAdd(totals.totalDownloadKB, user.downloadKB);
@@ -174,7 +176,7 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
     SaturatingAdd(totals.totalMessages, user.msgsPosted);
 
     auto& rank = out.standing.callerRank;
-    if (user.callCount >= mine.calls) SaturatingAdd(rank[CallerStanding::kCalls], 1);
+    if (user.timesCalled >= mine.calls) SaturatingAdd(rank[CallerStanding::kCalls], 1);
     if (user.downloads >= mine.downloads) SaturatingAdd(rank[CallerStanding::kDownloads], 1);
     if (user.downloadKB >= mine.downloadKB) SaturatingAdd(rank[CallerStanding::kDownloadKB], 1);
     if (user.uploads >= mine.uploads) SaturatingAdd(rank[CallerStanding::kUploads], 1);
@@ -187,7 +189,7 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
       OfferAscending(stats.topMessages, user.name, user.msgsPosted);
       OfferAscending(stats.topDownloadKB, user.name, user.downloadKB);
       OfferAscending(stats.topUploadKB, user.name, user.uploadKB);
-      OfferAscending(stats.topCalls, user.name, user.callCount);
+      OfferAscending(stats.topCalls, user.name, user.timesCalled);
       if (auto last = LastCallCount(tz, user.lastDate)) {
         OfferDescending(stats.topAbsent, user.name, *last);
       }
@@ -199,7 +201,7 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
   // Each record leaves the cursor at the top left.
   if (n > 0) terminal.GotoXY(1, 1);
   totals.userCount = SaturatedCount<std::int32_t>(n);
-  stats.ages.users = SaturatedCount<std::int16_t>(n);
+  stats.wide.ageUsers = SaturatedCount<std::int32_t>(n);
   totals.systemCalls = out.system.timeLog.calls;
   return Status::Ok();
 }

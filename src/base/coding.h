@@ -42,6 +42,11 @@ inline std::uint32_t DecodeU32(Bytes b, std::size_t at) {
 inline std::int32_t DecodeI32(Bytes b, std::size_t at) {
   return static_cast<std::int32_t>(DecodeU32(b, at));
 }
+inline std::int64_t DecodeI64(Bytes b, std::size_t at) {
+  if (!FieldFits(b.size(), at, 8)) return 0;
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(DecodeU32(b, at)) |
+                                   (static_cast<std::uint64_t>(DecodeU32(b, at + 4)) << 32));
+}
 
 inline void EncodeU8(MutableBytes b, std::size_t at, std::uint8_t v) {
   if (FieldFits(b.size(), at, 1)) b[at] = v;
@@ -60,6 +65,12 @@ inline void EncodeU32(MutableBytes b, std::size_t at, std::uint32_t v) {
 }
 inline void EncodeI32(MutableBytes b, std::size_t at, std::int32_t v) {
   EncodeU32(b, at, static_cast<std::uint32_t>(v));
+}
+inline void EncodeI64(MutableBytes b, std::size_t at, std::int64_t v) {
+  if (!FieldFits(b.size(), at, 8)) return;
+  const auto u = static_cast<std::uint64_t>(v);
+  EncodeU32(b, at, static_cast<std::uint32_t>(u));
+  EncodeU32(b, at + 4, static_cast<std::uint32_t>(u >> 32));
 }
 
 // A length-prefixed (Pascal) string of `capacity` characters in a field of

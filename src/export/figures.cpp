@@ -170,6 +170,9 @@ ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& syst
   ExportFigures f;
   const ProBoardConfig& config = system.config;
   const SystemTotals& totals = stats.totals;
+  // The counts at their full width (the narrow fields of the snapshot files
+  // stop at 32767 or 255).
+  const WideCounts& wide = stats.wide;
   f.bbsName = ExportText(doorkit::TextFromArray(config.bbsName));
   f.location = ExportText(doorkit::TextFromArray(config.locationText));
   f.phone = ExportText(doorkit::TextFromArray(config.phoneText));
@@ -188,14 +191,15 @@ ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& syst
 
   for (int i = 1; i <= kWindowDays; ++i) {
     const RecentEntry& entry = stats.recent[static_cast<std::size_t>(i)];
-    f.days.push_back({DateOfCount(sources.tzOffset, entry.dayStart), entry.dayCalls,
-                      entry.daySeconds, i == kWindowDays});
+    f.days.push_back({DateOfCount(sources.tzOffset, entry.dayStart),
+                      wide.dayCalls[static_cast<std::size_t>(i)], entry.daySeconds,
+                      i == kWindowDays});
   }
   for (int m = 1; m <= 12; ++m) {
     ExportMonth& month = f.months[static_cast<std::size_t>(m - 1)];
     month.month = m;
     month.calls = stats.monthActivity[0][static_cast<std::size_t>(m)].monthCalls;
-    month.newUsers = stats.monthActivity[0][static_cast<std::size_t>(m)].newUsers;
+    month.newUsers = wide.newUsers[static_cast<std::size_t>(m)];
     for (int n = 1; n <= kExportNodes; ++n) {
       month.nodeCalls[static_cast<std::size_t>(n - 1)] =
           stats.monthActivity[static_cast<std::size_t>(n)][static_cast<std::size_t>(m)].monthCalls;
@@ -204,9 +208,9 @@ ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& syst
   f.shownNodes = std::clamp<int>(config.nodeCount, 0, kExportNodes);
   for (int e = 1; e <= kSpeedOther; ++e) {
     f.speeds.push_back({e < kSpeedOther ? kSpeedTable[static_cast<std::size_t>(e)] : 0,
-                        stats.callsBySpeed[static_cast<std::size_t>(e)]});
+                        wide.callsBySpeed[static_cast<std::size_t>(e)]});
   }
-  f.allCalls = stats.callsBySpeed[kSpeedTotal];
+  f.allCalls = wide.callsBySpeed[kSpeedTotal];
 
   const TimeLogRecord& log = system.timeLog;
   for (std::size_t h = 0; h < f.hourMinutes.size(); ++h) f.hourMinutes[h] = log.hourMinutes[h + 1];
@@ -222,9 +226,9 @@ ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& syst
 
   f.users = totals.userCount;
   for (std::size_t age = 1; age < f.usersByAge.size(); ++age) {
-    f.usersByAge[age] = stats.ages.ageCount[age];
+    f.usersByAge[age] = wide.ageCount[age];
   }
-  f.agedUsers = stats.ages.users;
+  f.agedUsers = wide.ageUsers;
   f.averageAge = f.agedUsers > 0
                      ? static_cast<double>(stats.ages.ageSum) / static_cast<double>(f.agedUsers)
                      : 0;
@@ -263,7 +267,7 @@ ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& syst
   f.uploadKB = totals.totalUploadKB;
   f.messages = totals.totalMessages;
   f.systemCalls = totals.systemCalls;
-  f.onlineSeconds = totals.totalOnlineSeconds;
+  f.onlineSeconds = wide.totalOnlineSeconds;
   f.fileGroups = totals.fileGroupCount;
   f.fileAreas = totals.fileAreaCount;
   f.indexedFiles = totals.indexedFileCount;

@@ -2,7 +2,9 @@
 // Every figure of the export, taken once from the statistics and ProBoard's
 // system files: korvan.json and the web page are written from this, never
 // from the tables themselves. CollectFigures is the one place that reads the
-// counters of the tables, so a change of their width is a change there.
+// counters of the tables, so a change of their width is a change there; it
+// takes every count whose snapshot field is narrower than 32 bits from
+// Statistics::wide.
 //
 // Texts are UTF-8 (ExportText). Dates are ISO 8601 in the BBS's local time:
 // "2026-12-22" for a day, "2026-12-22T04:30" for a moment; empty when the

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "analysis/date_time.h"
 #include "doorkit/text.h"
@@ -33,7 +34,7 @@ constexpr int kDayCallsWidth = 3;
 constexpr int kDayHoursWidth = 8;
 constexpr int kDayMinutesWidth = 8;
 constexpr int kAverageCallsWidth = 4;
-constexpr std::int16_t kMinCallsStart = 9999;
+constexpr std::int32_t kMinCallsStart = 9999;
 constexpr std::int32_t kMinSecondsStart = 999999;
 constexpr double kMinMinutesStart = 999999.0;
 
@@ -130,22 +131,25 @@ std::uint8_t MarkColour(const Settings& settings, bool isMax, bool isMin) {
 void ShowDayActivity(ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
   RecentTable& days = context.stats.recent;
+  const auto& dayCalls = context.stats.wide.dayCalls;
   terminal.SetBackground(settings.backgroundColor);
 
+  // The marks of the calls at their full width; the holders keep them as
+  // their 16-bit fields hold them.
+  std::int32_t maxCalls = 0;
+  std::int32_t minCalls = kMinCallsStart;
   RecentEntry& maxHolder = days[kMaxHolder];
   RecentEntry& minHolder = days[kMinHolder];
-  maxHolder.dayCalls = 0;
   maxHolder.daySeconds = 0;
   maxHolder.dayMinutesPerCall = 0.0;
-  minHolder.dayCalls = kMinCallsStart;
   minHolder.daySeconds = kMinSecondsStart;
   minHolder.dayMinutesPerCall = kMinMinutesStart;
   for (int i = 1; i <= kShownDays; ++i) {
     RecentEntry& day = days[static_cast<std::size_t>(i)];
-    day.dayMinutesPerCall =
-        day.dayCalls == 0 ? 0.0 : Ratio(day.daySeconds / kSecondsPerMinute, day.dayCalls);
-    if (day.dayCalls > maxHolder.dayCalls) maxHolder.dayCalls = day.dayCalls;
-    if (day.dayCalls < minHolder.dayCalls) minHolder.dayCalls = day.dayCalls;
+    const std::int32_t calls = dayCalls[static_cast<std::size_t>(i)];
+    day.dayMinutesPerCall = calls == 0 ? 0.0 : Ratio(day.daySeconds / kSecondsPerMinute, calls);
+    maxCalls = std::max(maxCalls, calls);
+    minCalls = std::min(minCalls, calls);
     if (day.daySeconds > maxHolder.daySeconds) maxHolder.daySeconds = day.daySeconds;
     if (day.daySeconds < minHolder.daySeconds) minHolder.daySeconds = day.daySeconds;
     if (day.dayMinutesPerCall > maxHolder.dayMinutesPerCall) {
@@ -155,9 +159,13 @@ void ShowDayActivity(ScreenContext& context, doorkit::Terminal& terminal) {
       minHolder.dayMinutesPerCall = day.dayMinutesPerCall;
     }
   }
+  constexpr std::int32_t kHolderMax = std::numeric_limits<std::int16_t>::max();
+  maxHolder.dayCalls = static_cast<std::int16_t>(std::min(maxCalls, kHolderMax));
+  minHolder.dayCalls = static_cast<std::int16_t>(std::min(minCalls, kHolderMax));
 
   for (int i = 1; i <= kShownDays; ++i) {
     const RecentEntry& day = days[static_cast<std::size_t>(i)];
+    const std::int32_t calls = dayCalls[static_cast<std::size_t>(i)];
     bool left = i <= kLeftDays;
     int row = i + (left ? kLeftRowOffset : kRightRowOffset);
     terminal.SetBackground(settings.dateBackgroundColor);
@@ -173,9 +181,8 @@ void ShowDayActivity(ScreenContext& context, doorkit::Terminal& terminal) {
     terminal.SetBackground(settings.backgroundColor);
     terminal.GotoXY(left ? kLeftValuesColumn : kRightValuesColumn, row);
     // The maximum test comes first: a value that is both is best.
-    terminal.SetForeground(MarkColour(settings, day.dayCalls == maxHolder.dayCalls,
-                                      day.dayCalls == minHolder.dayCalls));
-    terminal.Write(FormatInt(day.dayCalls, kDayCallsWidth));
+    terminal.SetForeground(MarkColour(settings, calls == maxCalls, calls == minCalls));
+    terminal.Write(FormatInt(calls, kDayCallsWidth));
     terminal.SetForeground(MarkColour(settings, day.daySeconds == maxHolder.daySeconds,
                                       day.daySeconds == minHolder.daySeconds));
     terminal.Write(FormatReal(day.daySeconds / kSecondsPerHour, kDayHoursWidth, 2));
@@ -186,18 +193,19 @@ void ShowDayActivity(ScreenContext& context, doorkit::Terminal& terminal) {
   }
 
   const RecentEntry& today = days[kToday];
+  const std::int32_t todayCalls = dayCalls[kToday];
   terminal.SetForeground(settings.textColor);
   terminal.GotoXY(kTodayColumn, kTodayRow);
-  terminal.Write(FormatInt(today.dayCalls, kDayCallsWidth));
+  terminal.Write(FormatInt(todayCalls, kDayCallsWidth));
   terminal.Write(FormatReal(today.daySeconds / kSecondsPerHour, kDayHoursWidth, 2));
-  terminal.Write(FormatReal(
-      today.dayCalls == 0 ? 0.0 : Ratio(today.daySeconds / kSecondsPerMinute, today.dayCalls),
-      kDayMinutesWidth, 2));
+  terminal.Write(
+      FormatReal(todayCalls == 0 ? 0.0 : Ratio(today.daySeconds / kSecondsPerMinute, todayCalls),
+                 kDayMinutesWidth, 2));
 
   double sumCalls = 0;
   double sumSeconds = 0;
   for (int i = 1; i <= kWindowDays; ++i) {
-    sumCalls += days[static_cast<std::size_t>(i)].dayCalls;
+    sumCalls += dayCalls[static_cast<std::size_t>(i)];
     sumSeconds += days[static_cast<std::size_t>(i)].daySeconds;
   }
   terminal.SetBackground(settings.dateBackgroundColor);
@@ -253,11 +261,11 @@ void DrawSpeedBar(double share, doorkit::Terminal& terminal) {
 
 void ShowSpeeds(ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
-  const CallsBySpeed& speeds = context.stats.callsBySpeed;
+  const auto& speeds = context.stats.wide.callsBySpeed;
   const double allCalls = speeds[kSpeedTotal];
   for (int e = 1; e <= kSpeedEntries; ++e) {
     int row = e + kSpeedRowOffset;
-    std::int16_t count = speeds[static_cast<std::size_t>(e)];
+    std::int32_t count = speeds[static_cast<std::size_t>(e)];
     double share = Share(count, allCalls);
     terminal.SetBackground(settings.backgroundColor);
     terminal.SetForeground(settings.textColor);
@@ -276,32 +284,35 @@ void ShowSpeeds(ScreenContext& context, doorkit::Terminal& terminal) {
 
 void ShowAges(ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
+  const WideCounts& wide = context.stats.wide;
   const AgeStats& ages = context.stats.ages;
-  const double users = ages.users;
+  const double users = wide.ageUsers;
   terminal.SetBackground(settings.backgroundColor);
-  std::uint8_t maxCount = 0;
+  std::int32_t maxCount = 0;
   for (int age = 1; age <= kOldestAge; ++age) {
-    maxCount = std::max(maxCount, ages.ageCount[static_cast<std::size_t>(age)]);
+    maxCount = std::max(maxCount, wide.ageCount[static_cast<std::size_t>(age)]);
   }
-  auto countAndShare = [&](int count) {
-    return FormatInt(count, kAgeCountWidth) + FormatReal(Share(count, users), kAgeShareWidth, 2);
+  auto countAndShare = [&](std::int64_t count) {
+    return FormatInt(count, kAgeCountWidth) +
+           FormatReal(Share(static_cast<double>(count), users), kAgeShareWidth, 2);
   };
 
   terminal.SetForeground(settings.textColor);
   terminal.GotoXY(kUsersColumn, kAgeHeadRow);
-  terminal.Write(FormatInt(ages.users, kUsersWidth));
+  terminal.Write(FormatInt(wide.ageUsers, kUsersWidth));
   terminal.GotoXY(kAverageAgeColumn, kAgeHeadRow);
   terminal.Write(FormatReal(Ratio(ages.ageSum, users), kAverageAgeWidth, 2, kAverageAgeRoom));
 
-  int young = 0;
-  for (int age = 1; age < kYoungestShown; ++age)
-    young += ages.ageCount[static_cast<std::size_t>(age)];
+  std::int64_t young = 0;
+  for (int age = 1; age < kYoungestShown; ++age) {
+    young += wide.ageCount[static_cast<std::size_t>(age)];
+  }
   terminal.GotoXY(kYoungColumn, kYoungRow);
   terminal.Write(countAndShare(young));
 
   for (const AgeBlock& block : kAgeBlocks) {
     for (int age = block.firstAge; age <= block.lastAge; ++age) {
-      std::uint8_t count = ages.ageCount[static_cast<std::size_t>(age)];
+      std::int32_t count = wide.ageCount[static_cast<std::size_t>(age)];
       terminal.SetForeground(count == maxCount ? settings.bestValueColor : settings.textColor);
       terminal.GotoXY(block.column, age + block.rowOffset);
       terminal.Write(countAndShare(count));
@@ -309,9 +320,9 @@ void ShowAges(ScreenContext& context, doorkit::Terminal& terminal) {
   }
 
   // In the colour still set by the row of age 63, the last one shown.
-  int old = 0;
+  std::int64_t old = 0;
   for (int age = kOldestShown + 1; age <= kOldestAge; ++age) {
-    old += ages.ageCount[static_cast<std::size_t>(age)];
+    old += wide.ageCount[static_cast<std::size_t>(age)];
   }
   terminal.GotoXY(kOldColumn, kOldRow);
   terminal.Write(countAndShare(old));
@@ -321,7 +332,8 @@ void ShowMonthActivity(ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
   const MonthActivity& months = context.stats.monthActivity;
   const SystemTotals& totals = context.stats.totals;
-  const double allCalls = context.stats.callsBySpeed[kSpeedTotal];
+  const WideCounts& wide = context.stats.wide;
+  const double allCalls = wide.callsBySpeed[kSpeedTotal];
   terminal.SetBackground(settings.backgroundColor);
   terminal.SetForeground(settings.textColor);
   auto monthColumn = [](int m) { return kMonthColumnBase + kMonthColumnStep * m; };
@@ -336,7 +348,7 @@ void ShowMonthActivity(ScreenContext& context, doorkit::Terminal& terminal) {
                    kMonthWidth, 1));
   }
   terminal.GotoXY(kMonthTotalColumn, kAllCallsRow);
-  terminal.Write(FormatInt(context.stats.callsBySpeed[kSpeedTotal], kMonthTotalWidth));
+  terminal.Write(FormatInt(wide.callsBySpeed[kSpeedTotal], kMonthTotalWidth));
   terminal.GotoXY(kMonthTotalColumn, kAllAverageRow);
   double logDays =
       (static_cast<double>(totals.lastCallDate) - totals.firstCallDate) / kSecondsPerDay;
@@ -364,10 +376,10 @@ void ShowMonthActivity(ScreenContext& context, doorkit::Terminal& terminal) {
 
   std::int64_t newUsers = 0;
   for (int m = 1; m <= 12; ++m) {
-    const MonthCell& cell = months[0][static_cast<std::size_t>(m)];
-    newUsers += cell.newUsers;
+    const std::int32_t monthNewUsers = wide.newUsers[static_cast<std::size_t>(m)];
+    newUsers += monthNewUsers;
     terminal.GotoXY(monthColumn(m), kNewUsersRow);
-    terminal.Write(FormatInt(cell.newUsers, kMonthWidth));
+    terminal.Write(FormatInt(monthNewUsers, kMonthWidth));
   }
   terminal.GotoXY(kMonthTotalColumn, kNewUsersRow);
   terminal.Write(FormatInt(newUsers, kMonthTotalWidth));

@@ -212,12 +212,13 @@ void ShowSystemInfoScreen(ScreenContext& context, doorkit::Terminal& terminal) {
   terminal.GotoXY(kInfoColumn, kInfoSysopRow);
   WriteFieldText(config.sysopName, kNameFieldWidth, terminal);
 
-  const double allCalls = context.stats.callsBySpeed[kSpeedTotal];
+  const WideCounts& wide = context.stats.wide;
+  const double allCalls = wide.callsBySpeed[kSpeedTotal];
   const double span = static_cast<double>(totals.lastCallDate) - totals.firstCallDate;
   const double days = span / kSecondsPerDay;
   const std::int64_t wholeDays =
       (static_cast<std::int64_t>(totals.lastCallDate) - totals.firstCallDate) / kSecondsPerDay;
-  const double totalHours = totals.totalOnlineSeconds / 3600.0;
+  const double totalHours = static_cast<double>(wide.totalOnlineSeconds) / 3600.0;
   WriteAt(kInfoColumn, kInfoLogCountRow, FormatInt(context.system.timeLog.count, kInfoIntWidth),
           terminal);
   WriteAt(kInfoColumn, kInfoNodesRow, FormatInt(config.nodeCount, kInfoIntWidth), terminal);
@@ -232,14 +233,15 @@ void ShowSystemInfoScreen(ScreenContext& context, doorkit::Terminal& terminal) {
   terminal.Write(" - ");
   terminal.WriteData(FieldText(totals.lastCallDateText, 0));
   terminal.Write(")");
-  WriteAt(kInfoColumn, kInfoAllCallsRow,
-          FormatInt(context.stats.callsBySpeed[kSpeedTotal], kInfoIntWidth), terminal);
+  WriteAt(kInfoColumn, kInfoAllCallsRow, FormatInt(wide.callsBySpeed[kSpeedTotal], kInfoIntWidth),
+          terminal);
   WriteAt(kInfoColumn, kInfoTotalHoursRow, FormatReal(totalHours, 9, 2), terminal);
   WriteAt(kInfoColumn, kInfoCallsPerDayRow, FormatReal(Ratio(allCalls, days), 6, 1), terminal);
   WriteAt(kInfoColumn, kInfoHoursPerDayRow,
           FormatReal(Ratio(totalHours, static_cast<double>(wholeDays)), 6, 2), terminal);
   WriteAt(kInfoColumn, kInfoMinutesPerCallRow,
-          FormatReal(Ratio(totals.totalOnlineSeconds / 60.0, allCalls), 6, 2), terminal);
+          FormatReal(Ratio(static_cast<double>(wide.totalOnlineSeconds) / 60.0, allCalls), 6, 2),
+          terminal);
 }
 
 void ShowFileScreen(ScreenContext& context, doorkit::Terminal& terminal) {

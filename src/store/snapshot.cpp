@@ -390,21 +390,58 @@ std::string ReadStampOf(const RunContext& run, const Journal& journal) {
   return text;
 }
 
-// The sixteen binary files and the stamp, in the order they are renamed.
+// The sixteen binary files, KORVAN.$17 and the stamp, in the order they are
+// renamed.
 Status CollectFiles(const RunContext& run, const Statistics& stats,
                     std::vector<PendingFile>& files) {
   files.clear();
-  files.resize(kFiles.size() + 1);
+  files.resize(kFiles.size() + 2);
+  Statistics narrowed = stats;
+  NarrowFromWide(narrowed);
+  std::uint32_t crc = 0;
   for (std::size_t i = 0; i < kFiles.size(); ++i) {
     Status made = MakePending(run, kFiles[i].layout.name, files[i]);
     if (!made.ok()) return made;
-    std::vector<std::uint8_t> bytes = EncodeSnapshotFile(i, stats);
+    std::vector<std::uint8_t> bytes = EncodeSnapshotFile(i, narrowed);
+    crc = Crc32(crc, bytes);
     files[i].contents.assign(bytes.begin(), bytes.end());
   }
-  Status made = MakePending(run, kUpdateStampName, files.back());
+  PendingFile& wide = files[kFiles.size()];
+  Status made = MakePending(run, kWideFileName, wide);
+  if (!made.ok()) return made;
+  std::vector<std::uint8_t> bytes = EncodeWideFile(narrowed, crc);
+  wide.contents.assign(bytes.begin(), bytes.end());
+  made = MakePending(run, kUpdateStampName, files.back());
   if (!made.ok()) return made;
   files.back().contents = FormatUpdateStamp(run.runDate);
   return Status::Ok();
+}
+
+// Reads one binary file of `size` bytes (`recordSize` a record) into `file`.
+void ReadStoredFile(const RunContext& run, const Journal& journal, std::string_view name,
+                    std::size_t recordSize, std::size_t size, StoredSnapshot::File& file) {
+  file.path = ViewOf(journal, HostPath(run, name, false));
+  doorkit::RecordReader reader;
+  Status opened = reader.Open(file.path, recordSize);
+  if (!opened.ok()) {
+    if (opened.IsNotFound()) {
+      Report(run, std::string(name) + ": " + opened.message());
+    } else {
+      Alert(run, std::string(name) + ": " + opened.message());
+    }
+    return;
+  }
+  file.read = true;
+  file.fileSize = reader.fileSize();
+  file.bytes.reserve(size);
+  Bytes record;
+  while (file.bytes.size() < size && reader.Next(record)) {
+    file.bytes.insert(file.bytes.end(), record.begin(), record.end());
+  }
+  if (!reader.status().ok()) {
+    Alert(run, std::string(name) + ": " + reader.status().message());
+    file.fileSize = file.bytes.size();
+  }
 }
 
 }  // namespace
@@ -492,36 +529,16 @@ StoredSnapshot ReadStoredSnapshot(const RunContext& run) {
   stored.updateText = ReadStampOf(run, journal);
   for (std::size_t i = 0; i < kFiles.size(); ++i) {
     const SnapshotFile& layout = kFiles[i].layout;
-    const std::size_t size = layout.recordSize * layout.records;
-    StoredSnapshot::File& file = stored.files[i];
-    file.path = ViewOf(journal, HostPath(run, layout.name, false));
-    const std::string name(layout.name);
-    doorkit::RecordReader reader;
-    Status opened = reader.Open(file.path, layout.recordSize);
-    if (!opened.ok()) {
-      if (opened.IsNotFound()) {
-        Report(run, name + ": " + opened.message());
-      } else {
-        Alert(run, name + ": " + opened.message());
-      }
-      continue;
-    }
-    file.read = true;
-    file.fileSize = reader.fileSize();
-    file.bytes.reserve(size);
-    Bytes record;
-    while (file.bytes.size() < size && reader.Next(record)) {
-      file.bytes.insert(file.bytes.end(), record.begin(), record.end());
-    }
-    if (!reader.status().ok()) {
-      Alert(run, name + ": " + reader.status().message());
-      file.fileSize = file.bytes.size();
-    }
+    ReadStoredFile(run, journal, layout.name, layout.recordSize, layout.recordSize * layout.records,
+                   stored.files[i]);
   }
+  ReadStoredFile(run, journal, kWideFileName, kWideFileSize, kWideFileSize, stored.wide);
   return stored;
 }
 
 void ApplyStoredSnapshot(const RunContext& run, const StoredSnapshot& stored, Statistics& stats) {
+  std::uint32_t crc = 0;
+  for (const StoredSnapshot::File& file : stored.files) crc = Crc32(crc, file.bytes);
   for (std::size_t i = 0; i < kFiles.size(); ++i) {
     const StoredSnapshot::File& file = stored.files[i];
     if (!file.read) continue;
@@ -535,6 +552,16 @@ void ApplyStoredSnapshot(const RunContext& run, const StoredSnapshot& stored, St
                       " records loaded");
     }
   }
+  if (stored.wide.read) {
+    std::string refused = stored.wide.fileSize < kWideFileSize
+                              ? "holds " + std::to_string(stored.wide.fileSize) + " of " +
+                                    std::to_string(kWideFileSize) + " bytes"
+                              : DecodeWideFile(stored.wide.bytes, crc, stats);
+    if (refused.empty()) return;
+    Report(run, std::string(kWideFileName) + ": " + stored.wide.path + ": " + refused +
+                    "; the counts of the sixteen files are shown");
+  }
+  WideFromNarrow(stats);
 }
 
 Status LoadSnapshot(const RunContext& run, Statistics& stats) {

@@ -1,8 +1,11 @@
 #pragma once
 // The statistics snapshot: sixteen binary files KORVAN.$$1 .. KORVAN.$16,
-// each the records of one table back to back (no header, fixed size), and
-// the update stamp KORVAN.$$$, one text line saying when the snapshot was
-// made. All live in the program directory.
+// each the records of one table back to back (no header, fixed size);
+// KORVAN.$17, the counts that the sixteen keep in fields narrower than 32
+// bits at their full width and the records of the call log (with a header:
+// snapshot_records.h has its layout); and the update stamp KORVAN.$$$, one
+// text line saying when the snapshot was made. All live in the program
+// directory, and one save writes them all.
 //
 // Crash safety and sharing between nodes. Several KORVAN processes (one per
 // node, and the nightly maintenance run) share one program directory; the
@@ -17,7 +20,7 @@
 //    ".tmp", created anew and exclusively) and fsyncs it; then it writes
 //    KORVAN.JNL, the list of the temporaries and their final names, fsyncs
 //    it and renames it into place. That rename is the commit. Then the
-//    seventeen temporaries are renamed over their files, the stamp last,
+//    eighteen temporaries are renamed over their files, the stamp last,
 //    and the journal is removed.
 //  - A run killed before the commit leaves the old files untouched (its
 //    temporaries are garbage, removed by the next save). A run killed
@@ -56,6 +59,7 @@ inline constexpr std::size_t kSnapshotFileCount = 16;
 // KORVAN.$16 (snapshot.cpp says which table each holds).
 extern const std::array<SnapshotFile, kSnapshotFileCount> kSnapshotFiles;
 
+inline constexpr std::string_view kWideFileName = "KORVAN.$17";
 inline constexpr std::string_view kUpdateStampName = "KORVAN.$$$";
 inline constexpr std::string_view kSnapshotLockName = "KORVAN.LCK";
 inline constexpr std::string_view kSnapshotJournalName = "KORVAN.JNL";
@@ -78,8 +82,9 @@ std::size_t DecodeSnapshotFile(std::size_t file, Bytes contents, Statistics& sta
 using SaveStep = doorkit::WriteStep;
 using SaveFault = std::function<int(std::string_view fileName, SaveStep step)>;
 
-// Writes the sixteen binary files and then the stamp ("date: DD.MM.YYYY
-// clock : HH:MM" and CR LF, from run.runDate). First it completes the
+// Writes the sixteen binary files (their narrow fields derived from
+// stats.wide: NarrowFromWide), KORVAN.$17 and then the stamp ("date:
+// DD.MM.YYYY clock : HH:MM" and CR LF, from run.runDate). First it completes the
 // renames of a save that was interrupted after its commit, or removes the
 // temporaries of one interrupted before it. An IoError naming the file when
 // any of them cannot be written; until the commit (see above) the previous
@@ -104,15 +109,20 @@ struct StoredSnapshot {
     std::vector<std::uint8_t> bytes;  // its whole records, at most the file's size
   };
   std::array<File, kSnapshotFileCount> files;
+  File wide;  // KORVAN.$17
 };
 
-// Reads the stamp and the sixteen files under one shared lock. A missing
-// file is reported on run.diagnostics; one that exists but cannot be opened
-// or read on run.alerts (and run.diagnostics).
+// Reads the stamp, the sixteen files and KORVAN.$17 under one shared lock. A
+// missing file is reported on run.diagnostics; one that exists but cannot be
+// opened or read on run.alerts (and run.diagnostics).
 StoredSnapshot ReadStoredSnapshot(const RunContext& run);
 // Puts the files read into the tables in order, KORVAN.$15 after KORVAN.$$3.
 // A missing or short file leaves the entries it cannot supply as they were
-// (a short one is reported on run.diagnostics).
+// (a short one is reported on run.diagnostics). Then the wide counts and the
+// call-log records from KORVAN.$17 when it belongs to the sixteen files
+// read; otherwise (a snapshot of an earlier version, a damaged file: said on
+// run.diagnostics) the wide counts from the sixteen files' narrow fields
+// (WideFromNarrow), and the records stay as they were.
 void ApplyStoredSnapshot(const RunContext& run, const StoredSnapshot& stored, Statistics& stats);
 
 // ReadStoredSnapshot and ApplyStoredSnapshot at once. Never fails: the

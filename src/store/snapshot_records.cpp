@@ -1,6 +1,7 @@
 #include "store/snapshot_records.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "store/real48.h"
 
@@ -202,6 +203,149 @@ void DecodeRecord(Bytes in, BirthdayEntry& entry) {
   entry.daysKey = DecodeI32(in, 35);
   entry.age = DecodeI16(in, 39);
   entry.isToday = DecodeU8(in, 41);
+}
+
+}  // namespace korvan
+
+namespace korvan {
+namespace {
+
+constexpr std::string_view kWideSignature = "KORVAN17";
+constexpr std::size_t kRecordNameCapacity = 35;
+
+// The offsets of KORVAN.$17 (snapshot_records.h has the table).
+constexpr std::size_t kWideVersionAt = 8;
+constexpr std::size_t kWideCrcAt = 12;
+constexpr std::size_t kWideSizeAt = 16;
+constexpr std::size_t kSpeedsAt = 20;
+constexpr std::size_t kDaysAt = 76;
+constexpr std::size_t kNewUsersAt = 188;
+constexpr std::size_t kAgeUsersAt = 236;
+constexpr std::size_t kAgesAt = 240;
+constexpr std::size_t kOnlineSecondsAt = 636;
+constexpr std::size_t kWeekdayHoursAt = 644;
+constexpr std::size_t kBusiestDayAt = 1316;
+constexpr std::size_t kLongestNameAt = 1324;
+constexpr std::size_t kLongestDateAt = 1360;
+constexpr std::size_t kLongestLoginAt = 1364;
+constexpr std::size_t kLongestSecondsAt = 1368;
+constexpr std::size_t kLongestNodeAt = 1372;
+constexpr std::size_t kMostNameAt = 1376;
+constexpr std::size_t kMostDateAt = 1412;
+constexpr std::size_t kMostCallsAt = 1416;
+constexpr int kWindowDays = 28;
+constexpr int kOldestAge = 99;
+
+void EncodeDate(MutableBytes r, std::size_t at, const CallDate& date) {
+  EncodeU16(r, at, date.year);
+  EncodeU8(r, at + 2, date.month);
+  EncodeU8(r, at + 3, date.day);
+}
+CallDate DecodeDate(Bytes r, std::size_t at) {
+  return {DecodeU16(r, at), DecodeU8(r, at + 2), DecodeU8(r, at + 3)};
+}
+
+}  // namespace
+
+std::uint32_t Crc32(std::uint32_t crc, Bytes bytes) {
+  crc = ~crc;
+  for (std::uint8_t byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+std::vector<std::uint8_t> EncodeWideFile(const Statistics& stats, std::uint32_t filesCrc) {
+  std::vector<std::uint8_t> bytes(kWideFileSize, 0);
+  MutableBytes r(bytes);
+  const WideCounts& wide = stats.wide;
+  const CallLogRecords& log = stats.callLog;
+  for (std::size_t i = 0; i < kWideSignature.size(); ++i) {
+    EncodeU8(r, i, static_cast<std::uint8_t>(kWideSignature[i]));
+  }
+  EncodeU16(r, kWideVersionAt, kWideFileVersion);
+  EncodeU32(r, kWideCrcAt, filesCrc);
+  EncodeU32(r, kWideSizeAt, static_cast<std::uint32_t>(kWideFileSize));
+  for (std::size_t e = 1; e < wide.callsBySpeed.size(); ++e) {
+    EncodeI32(r, kSpeedsAt + 4 * (e - 1), wide.callsBySpeed[e]);
+  }
+  for (std::size_t d = 1; d <= kWindowDays; ++d) {
+    EncodeI32(r, kDaysAt + 4 * (d - 1), wide.dayCalls[d]);
+  }
+  for (std::size_t m = 1; m <= 12; ++m) EncodeI32(r, kNewUsersAt + 4 * (m - 1), wide.newUsers[m]);
+  EncodeI32(r, kAgeUsersAt, wide.ageUsers);
+  for (std::size_t a = 1; a <= kOldestAge; ++a) {
+    EncodeI32(r, kAgesAt + 4 * (a - 1), wide.ageCount[a]);
+  }
+  EncodeI64(r, kOnlineSecondsAt, wide.totalOnlineSeconds);
+  for (std::size_t w = 0; w < log.callsByWeekdayHour.size(); ++w) {
+    for (std::size_t h = 0; h < log.callsByWeekdayHour[w].size(); ++h) {
+      EncodeI32(r, kWeekdayHoursAt + 4 * (24 * w + h), log.callsByWeekdayHour[w][h]);
+    }
+  }
+  EncodeDate(r, kBusiestDayAt, log.busiestDay);
+  EncodeI32(r, kBusiestDayAt + 4, log.busiestDayCalls);
+  EncodePascal(r, kLongestNameAt, kRecordNameCapacity, log.longestCallName);
+  EncodeDate(r, kLongestDateAt, log.longestCallDate);
+  for (std::size_t i = 0; i < 3; ++i) EncodeU8(r, kLongestLoginAt + i, log.longestCallLogin[i]);
+  EncodeI32(r, kLongestSecondsAt, log.longestCallSeconds);
+  EncodeU16(r, kLongestNodeAt, log.longestCallNode);
+  EncodePascal(r, kMostNameAt, kRecordNameCapacity, log.mostCallsName);
+  EncodeDate(r, kMostDateAt, log.mostCallsDate);
+  EncodeI32(r, kMostCallsAt, log.mostCalls);
+  return bytes;
+}
+
+std::string DecodeWideFile(Bytes in, std::uint32_t filesCrc, Statistics& stats) {
+  if (in.size() < kWideSignature.size() + 4 ||
+      std::string_view(reinterpret_cast<const char*>(in.data()), kWideSignature.size()) !=
+          kWideSignature) {
+    return "not a KORVAN.$17 file";
+  }
+  const std::uint16_t version = DecodeU16(in, kWideVersionAt);
+  if (version != kWideFileVersion) {
+    return "version " + std::to_string(version) + ", this program reads version " +
+           std::to_string(kWideFileVersion);
+  }
+  if (in.size() < kWideFileSize || DecodeU32(in, kWideSizeAt) != kWideFileSize) {
+    return "not the size of version " + std::to_string(kWideFileVersion);
+  }
+  if (DecodeU32(in, kWideCrcAt) != filesCrc) {
+    return "saved with other files than KORVAN.$$1 .. KORVAN.$16 (their CRC differs)";
+  }
+  WideCounts& wide = stats.wide;
+  CallLogRecords& log = stats.callLog;
+  wide = WideCounts{};
+  log = CallLogRecords{};
+  for (std::size_t e = 1; e < wide.callsBySpeed.size(); ++e) {
+    wide.callsBySpeed[e] = DecodeI32(in, kSpeedsAt + 4 * (e - 1));
+  }
+  for (std::size_t d = 1; d <= kWindowDays; ++d) {
+    wide.dayCalls[d] = DecodeI32(in, kDaysAt + 4 * (d - 1));
+  }
+  for (std::size_t m = 1; m <= 12; ++m) wide.newUsers[m] = DecodeI32(in, kNewUsersAt + 4 * (m - 1));
+  wide.ageUsers = DecodeI32(in, kAgeUsersAt);
+  for (std::size_t a = 1; a <= kOldestAge; ++a) {
+    wide.ageCount[a] = DecodeI32(in, kAgesAt + 4 * (a - 1));
+  }
+  wide.totalOnlineSeconds = DecodeI64(in, kOnlineSecondsAt);
+  for (std::size_t w = 0; w < log.callsByWeekdayHour.size(); ++w) {
+    for (std::size_t h = 0; h < log.callsByWeekdayHour[w].size(); ++h) {
+      log.callsByWeekdayHour[w][h] = DecodeI32(in, kWeekdayHoursAt + 4 * (24 * w + h));
+    }
+  }
+  log.busiestDay = DecodeDate(in, kBusiestDayAt);
+  log.busiestDayCalls = DecodeI32(in, kBusiestDayAt + 4);
+  log.longestCallName = DecodePascal(in, kLongestNameAt, kRecordNameCapacity);
+  log.longestCallDate = DecodeDate(in, kLongestDateAt);
+  for (std::size_t i = 0; i < 3; ++i) log.longestCallLogin[i] = DecodeU8(in, kLongestLoginAt + i);
+  log.longestCallSeconds = DecodeI32(in, kLongestSecondsAt);
+  log.longestCallNode = DecodeU16(in, kLongestNodeAt);
+  log.mostCallsName = DecodePascal(in, kMostNameAt, kRecordNameCapacity);
+  log.mostCallsDate = DecodeDate(in, kMostDateAt);
+  log.mostCalls = DecodeI32(in, kMostCallsAt);
+  return {};
 }
 
 }  // namespace korvan

@@ -9,6 +9,9 @@
 // caller may hand over whatever whole records a file supplies.
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "base/coding.h"
 #include "store/statistics.h"
@@ -41,5 +44,57 @@ void DecodeRecord(Bytes in, TopEntry& entry);
 void DecodeRecord(Bytes in, LevelEntry& entry);
 void DecodeRecord(Bytes in, AgeStats& ages);  // ageCount[0] untouched
 void DecodeRecord(Bytes in, BirthdayEntry& entry);
+
+// KORVAN.$17: the wide counts and the records of the call log, one record of
+// 1420 bytes, integers little-endian, texts a length byte and 35 characters.
+// It belongs to the sixteen files it was saved with: its header holds the
+// CRC-32 of their bytes, and a load takes it only when the files it read
+// give the same CRC (a later save by an earlier version, which leaves an old
+// KORVAN.$17 behind, then shows the sixteen files' own counts).
+//
+//   offset  size       field
+//   0       8          "KORVAN17", the file's signature
+//   8       u16        version: 1
+//   10      u16        0
+//   12      u32        CRC-32 (the polynomial of zip and PNG) of the bytes of
+//                      KORVAN.$$1 .. KORVAN.$16 in that order
+//   16      u32        1420, the size of this file
+//   20      14 x i32   calls per speed, CallsBySpeed entries 1..14 (14: all calls)
+//   76      28 x i32   calls per day, RecentTable entries 1..28 (28: today)
+//   188     12 x i32   new users per month, January first
+//   236     i32        the users of the age table (USERS.BBS's records)
+//   240     99 x i32   users per age, ages 1..99
+//   636     i64        online seconds of all calls
+//   644     168 x i32  calls by weekday and login hour: weekday w (0 Monday ..
+//                      6 Sunday), hour h (0..23) at 644 + 4 (24 w + h)
+//   1316    u16, u8, u8, i32
+//                      the busiest day: year, month, day, its calls
+//   1324    36         the longest call: the name
+//   1360    u16, u8, u8
+//                      its date: year, month, day
+//   1364    3 x u8, u8 its login: hour, minute, second; then 0
+//   1368    i32        its length in seconds
+//   1372    u16, u16   its node; then 0
+//   1376    36         the most calls of one user in one day: the name
+//   1412    u16, u8, u8
+//                      the day: year, month, day
+//   1416    i32        the calls
+//
+// A year of 0 says there is no such record (an empty call log).
+inline constexpr std::size_t kWideFileSize = 1420;
+inline constexpr std::uint16_t kWideFileVersion = 1;
+
+// CRC-32 of `bytes`, continuing `crc` (0 to begin).
+std::uint32_t Crc32(std::uint32_t crc, Bytes bytes);
+
+// The bytes of KORVAN.$17 for the wide counts and call-log records of
+// `stats`, saved with sixteen files whose CRC-32 is `filesCrc`.
+std::vector<std::uint8_t> EncodeWideFile(const Statistics& stats, std::uint32_t filesCrc);
+
+// Fills stats.wide and stats.callLog from KORVAN.$17. Empty when it did;
+// otherwise what keeps the file from being taken (another signature or
+// version, a short file, the CRC of other files than `filesCrc`), with
+// nothing filled.
+std::string DecodeWideFile(Bytes in, std::uint32_t filesCrc, Statistics& stats);
 
 }  // namespace korvan

@@ -1,12 +1,19 @@
 #pragma once
 // The statistics that one analysis computes and the snapshot keeps: every
 // table saved to and loaded from KORVAN.$$1 .. KORVAN.$16, with the system
-// totals record. Plain data; the analysis fills it, the store encodes it, the
-// screens read it.
+// totals record, and what KORVAN.$17 keeps besides (the wide counts and the
+// records of the call log). Plain data; the analysis fills it, the store
+// encodes it, the screens read it.
 //
 // Tables whose files number their entries from 1 (months, speeds, levels,
 // ages) keep that numbering here: index 0 of such an array is unused and is
 // never written to a file.
+//
+// Counts whose fields in the sixteen files are narrower than 32 bits (the
+// calls per speed and per day, the new users, the age table) are counted in
+// WideCounts. Their narrow fields in the tables below are the image of those
+// files only: the save derives them from WideCounts by saturation, a load
+// fills them from the files. The screens and the export read WideCounts.
 
 #include <array>
 #include <cstdint>
@@ -131,6 +138,54 @@ struct BirthdayEntry {
 };
 using BirthdayTable = std::array<BirthdayEntry, 301>;
 
+// The counts of the snapshot at their full width; the index of each array is
+// that of the table whose narrow field it widens.
+struct WideCounts {
+  std::array<std::int32_t, 15> callsBySpeed{};  // CallsBySpeed entries 1..14 (14: all calls)
+  std::array<std::int32_t, 29> dayCalls{};      // RecentTable entries 1..28
+  std::array<std::int32_t, 13> newUsers{};      // months 1..12 (MonthActivity group 0)
+  std::int32_t ageUsers = 0;                    // AgeStats.users: the users of USERS.BBS
+  std::array<std::int32_t, 100> ageCount{};     // ages 1..99
+  // The online seconds of every call: a busy log passes the 32 bits of
+  // SystemTotals.totalOnlineSeconds (68 years of calls) in a few years.
+  std::int64_t totalOnlineSeconds = 0;
+
+  bool operator==(const WideCounts&) const = default;
+};
+
+// A day of the call log: the year in full; year 0 when there is none.
+struct CallDate {
+  std::uint16_t year = 0;
+  std::uint8_t month = 0;
+  std::uint8_t day = 0;
+
+  bool operator==(const CallDate&) const = default;
+};
+
+// What the call log holds at its extremes, and its calls by weekday and
+// hour. A name is the call log's as stored (up to its NUL, at most 35
+// characters).
+struct CallLogRecords {
+  // Calls by the weekday and the hour of their login: [0] is Monday, [6]
+  // Sunday; [w][h] the hour h:00 to h:59.
+  std::array<std::array<std::int32_t, 24>, 7> callsByWeekdayHour{};
+  // The day with the most calls (the earliest such day).
+  CallDate busiestDay;
+  std::int32_t busiestDayCalls = 0;
+  // The longest call (the first of the longest).
+  std::string longestCallName;
+  CallDate longestCallDate;
+  std::array<std::uint8_t, 3> longestCallLogin{};  // hour, minute, second
+  std::int32_t longestCallSeconds = 0;
+  std::uint16_t longestCallNode = 0;
+  // The most calls of one user in one day (the first to reach them).
+  std::string mostCallsName;
+  CallDate mostCallsDate;
+  std::int32_t mostCalls = 0;
+
+  bool operator==(const CallLogRecords&) const = default;
+};
+
 struct Statistics {
   MonthActivity monthActivity{};
   CallsBySpeed callsBySpeed{};
@@ -147,9 +202,18 @@ struct Statistics {
   AgeStats ages;
   BirthdayTable birthdays{};
   TopList topAbsent;
+  WideCounts wide;
+  CallLogRecords callLog;
 
   bool operator==(const Statistics&) const = default;
 };
+
+// The narrow fields of the sixteen files from the wide counts, each stopping
+// at its field's largest value.
+void NarrowFromWide(Statistics& stats);
+// The wide counts from the narrow fields, for a snapshot without its
+// KORVAN.$17 (written by an earlier version).
+void WideFromNarrow(Statistics& stats);
 
 // The start values of the program: everything zero or empty, except the
 // values of TopAbsent.

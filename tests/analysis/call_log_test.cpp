@@ -70,8 +70,8 @@ TEST_F(CallLogTest, GoldenRecord) {
   ASSERT_TRUE(Scan({c}).ok());
   EXPECT_EQ(f.stats.monthActivity[0][3].monthCalls, 1);
   EXPECT_EQ(f.stats.monthActivity[3][3].monthCalls, 1);
-  EXPECT_EQ(f.stats.callsBySpeed[4], 1);
-  EXPECT_EQ(f.stats.callsBySpeed[14], 1);
+  EXPECT_EQ(f.stats.wide.callsBySpeed[4], 1);
+  EXPECT_EQ(f.stats.wide.callsBySpeed[14], 1);
   const RecentEntry& r = f.stats.recent[1];
   EXPECT_EQ(r.recentName, "A caller with a name of");
   EXPECT_EQ(r.recentCity, "A city name of 24 cha");
@@ -81,9 +81,18 @@ TEST_F(CallLogTest, GoldenRecord) {
   EXPECT_EQ(r.recentLogout, (std::array<std::uint8_t, 3>{10, 30, 0}));
   EXPECT_EQ(r.recentNode, 3);  // 16 bits; the KB counter after it is not part of it
   EXPECT_EQ(r.recentSpeed, 14400);
-  EXPECT_EQ(f.stats.recent[28].dayCalls, 1);
+  EXPECT_EQ(f.stats.wide.dayCalls[28], 1);
   EXPECT_EQ(f.stats.recent[28].daySeconds, 1800);
-  EXPECT_EQ(f.stats.totals.totalOnlineSeconds, 1800);
+  EXPECT_EQ(f.stats.wide.totalOnlineSeconds, 1800);
+  // 5 March 1997 was a Wednesday.
+  const CallLogRecords& records = f.stats.callLog;
+  EXPECT_EQ(records.callsByWeekdayHour[2][10], 1);
+  EXPECT_EQ(records.busiestDay, (CallDate{1997, 3, 5}));
+  EXPECT_EQ(records.busiestDayCalls, 1);
+  EXPECT_EQ(records.longestCallName, "A caller with a name of 26");
+  EXPECT_EQ(records.longestCallSeconds, 1800);
+  EXPECT_EQ(records.longestCallNode, 3);
+  EXPECT_EQ(records.mostCalls, 1);
   EXPECT_EQ(f.stats.totals.firstCallDateText, "5.3.97");
   EXPECT_EQ(f.stats.totals.lastCallDateText, "5.3.97");
   EXPECT_EQ(f.stats.totals.firstCallDate, 857520000);
@@ -107,10 +116,10 @@ TEST_F(CallLogTest, SpeedTable) {
     calls.push_back(c);
   }
   ASSERT_TRUE(Scan(calls).ok());
-  CallsBySpeed expected{};
+  std::array<std::int32_t, 15> expected{};
   for (const auto& [speed, entry] : cases) ++expected[static_cast<std::size_t>(entry)];
-  expected[14] = static_cast<std::int16_t>(std::size(cases));
-  EXPECT_EQ(f.stats.callsBySpeed, expected);
+  expected[14] = static_cast<std::int32_t>(std::size(cases));
+  EXPECT_EQ(f.stats.wide.callsBySpeed, expected);
 }
 
 TEST_F(CallLogTest, NodeGroupsAndMonths) {
@@ -135,7 +144,7 @@ TEST_F(CallLogTest, NodeGroupsAndMonths) {
   for (int g = 0; g < kMonthGroups; ++g)
     for (int month = 1; month <= 12; ++month) all += m[g][month].monthCalls;
   EXPECT_EQ(all, 5 + 2);  // months 0 and 13 count nowhere
-  EXPECT_EQ(f.stats.callsBySpeed[14], 7);
+  EXPECT_EQ(f.stats.wide.callsBySpeed[14], 7);
 }
 
 TEST_F(CallLogTest, LastTwentyNineCallers) {
@@ -182,13 +191,13 @@ TEST_F(CallLogTest, DaysOfTheWindowAndSessionLengths) {
   badDate.day = 31;
   badDate.month = 4;
   ASSERT_TRUE(Scan({badDate, today, oldest, tooOld, tomorrow, overMidnight, badTime}).ok());
-  EXPECT_EQ(f.stats.recent[28].dayCalls, 3);
+  EXPECT_EQ(f.stats.wide.dayCalls[28], 3);
   EXPECT_EQ(f.stats.recent[28].daySeconds, 1800 + 60 + 0);
-  EXPECT_EQ(f.stats.recent[1].dayCalls, 1);
+  EXPECT_EQ(f.stats.wide.dayCalls[1], 1);
   int inWindow = 0;
-  for (int d = 1; d <= 28; ++d) inWindow += f.stats.recent[d].dayCalls;
+  for (int d = 1; d <= 28; ++d) inWindow += f.stats.wide.dayCalls[static_cast<std::size_t>(d)];
   EXPECT_EQ(inWindow, 4);
-  EXPECT_EQ(f.stats.totals.totalOnlineSeconds, 5 * 1800 + 60);
+  EXPECT_EQ(f.stats.wide.totalOnlineSeconds, 5 * 1800 + 60);
   EXPECT_EQ(f.stats.totals.firstCallDateText, "31.4.97");
   EXPECT_EQ(f.stats.totals.firstCallDate, 0);
   EXPECT_EQ(f.stats.totals.lastCallDateText, "5.3.97");
@@ -224,20 +233,21 @@ TEST_F(CallLogTest, EmptyAndMissingFiles) {
 // with counters that start near their maximum: each call counts in the entry
 // of the table that holds its speed (13 for any other speed) and in entry
 // 14, its length in the day and the total; every sum stops at the largest
-// value of its field.
+// value of its field, 32 bits for the counts.
 TEST_F(CallLogTest, RandomSpeedsAndSessionsNearTheMaximum) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
   std::mt19937 random(23);
-  CallsBySpeed start{};
+  std::array<std::int32_t, 15> start{};
   for (std::size_t e = 1; e < start.size(); ++e) {
-    start[e] = static_cast<std::int16_t>(32767 - random() % 3000);
+    start[e] = kMax - static_cast<std::int32_t>(random() % 3000);
   }
-  const std::int32_t onlineStart = std::numeric_limits<std::int32_t>::max() - 40'000'000;
-  const std::int32_t daySecondsStart = std::numeric_limits<std::int32_t>::max() - 20'000'000;
-  const std::int16_t dayCallsStart = 32767 - 1000;
-  f.stats.callsBySpeed = start;
-  f.stats.totals.totalOnlineSeconds = onlineStart;
+  const std::int64_t onlineStart = std::int64_t{kMax} - 40'000'000;
+  const std::int32_t daySecondsStart = kMax - 20'000'000;
+  const std::int32_t dayCallsStart = kMax - 1000;
+  f.stats.wide.callsBySpeed = start;
+  f.stats.wide.totalOnlineSeconds = onlineStart;
   f.stats.recent[28].daySeconds = daySecondsStart;
-  f.stats.recent[28].dayCalls = dayCallsStart;
+  f.stats.wide.dayCalls[28] = dayCallsStart;
   std::array<std::int64_t, 15> calls{};
   std::int64_t seconds = 0;
   std::vector<Call> log;
@@ -269,23 +279,88 @@ TEST_F(CallLogTest, RandomSpeedsAndSessionsNearTheMaximum) {
   ASSERT_TRUE(Scan(log).ok());
   auto capped = [](std::int64_t sum, std::int64_t max) { return sum < max ? sum : max; };
   for (std::size_t e = 1; e <= 13; ++e) {
-    EXPECT_EQ(f.stats.callsBySpeed[e], capped(start[e] + calls[e], 32767)) << e;
+    EXPECT_EQ(f.stats.wide.callsBySpeed[e], capped(start[e] + calls[e], kMax)) << e;
   }
-  EXPECT_EQ(f.stats.callsBySpeed[14], 32767);
-  EXPECT_EQ(f.stats.totals.totalOnlineSeconds,
-            capped(onlineStart + seconds, std::numeric_limits<std::int32_t>::max()));
-  EXPECT_EQ(f.stats.recent[28].daySeconds,
-            capped(daySecondsStart + seconds, std::numeric_limits<std::int32_t>::max()));
-  EXPECT_EQ(f.stats.recent[28].dayCalls, 32767);
+  EXPECT_EQ(f.stats.wide.callsBySpeed[14], kMax);
+  // The online seconds of all calls have 64 bits: they pass the 32 of the
+  // totals record.
+  EXPECT_EQ(f.stats.wide.totalOnlineSeconds, onlineStart + seconds);
+  EXPECT_GT(f.stats.wide.totalOnlineSeconds, kMax);
+  EXPECT_EQ(f.stats.recent[28].daySeconds, capped(daySecondsStart + seconds, kMax));
+  EXPECT_EQ(f.stats.wide.dayCalls[28], kMax);
   EXPECT_EQ(f.stats.monthActivity[0][3].monthCalls, 3000);
 }
 
-TEST_F(CallLogTest, CountersSaturate) {
-  f.stats.callsBySpeed[14] = 32767;
-  f.stats.recent[28].dayCalls = 32767;
-  ASSERT_TRUE(Scan({Call{}}).ok());
+// A call log of 40,000 calls, all of today at 28800 bps: each count is
+// whole, where its 16-bit field of the snapshot (and the screens before)
+// stopped at 32767; the sixteen files keep that field saturated.
+TEST_F(CallLogTest, FortyThousandCallsAreCountedWhole) {
+  ASSERT_TRUE(Scan(std::vector<Call>(40000)).ok());
+  EXPECT_EQ(f.stats.wide.callsBySpeed[14], 40000);
+  EXPECT_EQ(f.stats.wide.callsBySpeed[10], 40000);
+  EXPECT_EQ(f.stats.wide.dayCalls[28], 40000);
+  EXPECT_EQ(f.stats.wide.totalOnlineSeconds, std::int64_t{40000} * 1800);
+  NarrowFromWide(f.stats);
   EXPECT_EQ(f.stats.callsBySpeed[14], 32767);
+  EXPECT_EQ(f.stats.callsBySpeed[10], 32767);
   EXPECT_EQ(f.stats.recent[28].dayCalls, 32767);
+  EXPECT_EQ(f.stats.totals.totalOnlineSeconds, 40000 * 1800);  // fits 32 bits
+}
+
+// The records of the call log and its calls by weekday and hour.
+TEST_F(CallLogTest, RecordsOfTheCallLog) {
+  auto call = [](std::uint8_t day, std::uint8_t inH, std::uint8_t outH, std::string name) {
+    Call c;
+    c.day = day;
+    c.month = 3;
+    c.inH = inH;
+    c.outH = outH;
+    c.outM = 0;
+    c.name = std::move(name);
+    return c;
+  };
+  Call undated = call(3, 1, 23, "Undated");
+  undated.month = 13;  // takes no part: no date
+  Call badHour = call(4, 25, 1, "Bad Hour");
+  const std::vector<Call> log = {
+      call(3, 9, 10, "Ann"),     // Monday 3 March 1997
+      call(3, 9, 11, "  Bob "),  // 2 hours
+      call(3, 20, 21, "Ann"),    //
+      undated,                   //
+      call(4, 22, 2, "Cy"),      // Tuesday, over midnight: 4 hours
+      call(4, 8, 12, "Dee"),     // 4 hours too: the first stays the longest
+      badHour,                   // its length is 0; no hour slot
+      call(4, 9, 10, "Bob"),     //
+      call(4, 10, 11, "Bob"),    //
+      call(4, 11, 12, "Bob"),    // three of Bob on Tuesday: the most of one user
+      call(5, 9, 10, "Ann"),     // Wednesday: one day's run of one call
+      call(3, 9, 10, "Ann"),     // a new run of 3 March: counted apart
+  };
+  ASSERT_TRUE(Scan(log).ok());
+  const CallLogRecords& r = f.stats.callLog;
+  EXPECT_EQ(r.callsByWeekdayHour[0][9], 3);  // Monday 9:00 (the new run of the 3rd too)
+  EXPECT_EQ(r.callsByWeekdayHour[0][20], 1);
+  EXPECT_EQ(r.callsByWeekdayHour[0][1], 0);  // the undated call
+  EXPECT_EQ(r.callsByWeekdayHour[1][22], 1);
+  EXPECT_EQ(r.callsByWeekdayHour[1][9], 1);
+  EXPECT_EQ(r.callsByWeekdayHour[2][9], 1);
+  std::int64_t all = 0;
+  for (const auto& day : r.callsByWeekdayHour) {
+    for (std::int32_t calls : day) all += calls;
+  }
+  EXPECT_EQ(all, 10);  // twelve calls less the undated one and the bad hour
+  EXPECT_EQ(r.busiestDay, (CallDate{1997, 3, 4}));
+  EXPECT_EQ(r.busiestDayCalls, 6);
+  EXPECT_EQ(r.longestCallName, "Cy");
+  EXPECT_EQ(r.longestCallDate, (CallDate{1997, 3, 4}));
+  EXPECT_EQ(r.longestCallLogin, (std::array<std::uint8_t, 3>{22, 0, 0}));
+  EXPECT_EQ(r.longestCallSeconds, 4 * 3600);
+  EXPECT_EQ(r.longestCallNode, 1);
+  // "  Bob " and "Bob" are one user; the name as stored is that of the call
+  // that reached the most.
+  EXPECT_EQ(r.mostCallsName, "Bob");
+  EXPECT_EQ(r.mostCallsDate, (CallDate{1997, 3, 4}));
+  EXPECT_EQ(r.mostCalls, 3);
 }
 
 }  // namespace

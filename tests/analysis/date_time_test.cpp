@@ -105,5 +105,19 @@ TEST(DateToCount, RoundTripWithNegativeOffset) {
   EXPECT_EQ(date.second, 12);
 }
 
+TEST(WeekdayOf, MondayIsZero) {
+  const struct {
+    std::uint16_t year, month, day;
+    int weekday;
+  } cases[] = {{1970, 1, 1, 3},   {1997, 3, 3, 0},   {2000, 2, 29, 1},   {2026, 12, 24, 3},
+               {2026, 12, 27, 6}, {2038, 12, 31, 4}, {1969, 12, 31, -1}, {2026, 2, 29, -1},
+               {2026, 13, 1, -1}, {2039, 1, 1, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" +
+                 std::to_string(c.day));
+    EXPECT_EQ(WeekdayOf(c.year, c.month, c.day), c.weekday);
+  }
+}
+
 }  // namespace
 }  // namespace korvan

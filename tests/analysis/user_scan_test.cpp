@@ -79,13 +79,15 @@ TEST_F(ScanUsersTest, GoldenRecordFillsTotalsListsAndCounters) {
   EXPECT_EQ(t.totalDownloadKB, 19);
   EXPECT_EQ(t.userCount, 1);
   EXPECT_EQ(t.systemCalls, 4321);
-  EXPECT_EQ(t.usersCalled6to10, 1);  // the low 16 bits of 0x00030009
+  // All 32 bits of 0x00030009 (its low 16 bits, 9, were taken before).
+  EXPECT_EQ(t.usersCalled6to10, 0);
+  EXPECT_EQ(t.usersCalledOver100, 1);
   EXPECT_EQ(f.stats.levels[1].users, 1);
-  EXPECT_EQ(f.stats.monthActivity[0][3].newUsers, 1);
-  EXPECT_EQ(f.stats.ages.users, 1);
-  EXPECT_EQ(f.stats.ages.ageCount[36], 1);
+  EXPECT_EQ(f.stats.wide.newUsers[3], 1);
+  EXPECT_EQ(f.stats.wide.ageUsers, 1);
+  EXPECT_EQ(f.stats.wide.ageCount[36], 1);
   EXPECT_EQ(f.stats.ages.ageSum, 36);
-  EXPECT_EQ(f.stats.topCalls.entries[15].value, 9);
+  EXPECT_EQ(f.stats.topCalls.entries[15].value, 0x00030009);
   EXPECT_EQ(f.stats.topMessages.entries[15].value, 7);
   EXPECT_EQ(f.stats.topUploads.entries[15].value, 11);
   EXPECT_EQ(f.stats.topDownloads.entries[15].value, 13);
@@ -116,7 +118,7 @@ TEST_F(ScanUsersTest, EmptyFileLeavesStartValues) {
   ASSERT_TRUE(Scan({}).ok());
   EXPECT_EQ(f.sink.bytes(), "\x1b[2;1Hanalysing Userdata - [     0]->");
   EXPECT_EQ(f.stats.totals.userCount, 0);
-  EXPECT_EQ(f.stats.ages.users, 0);
+  EXPECT_EQ(f.stats.wide.ageUsers, 0);
   EXPECT_EQ(f.stats.topAbsent.entries[15].value, kAbsentStartValue);
 }
 
@@ -135,22 +137,47 @@ TEST_F(ScanUsersTest, ShortTailIsIgnoredAndReported) {
   EXPECT_NE(f.diagnostics.str().find("100 bytes"), std::string::npos);
 }
 
-TEST_F(ScanUsersTest, CallBuckets) {
-  std::vector<User> users;
-  for (std::uint32_t calls :
-       {0u, 1u, 2u, 5u, 6u, 10u, 11u, 25u, 26u, 50u, 51u, 100u, 101u, 65537u, 65536u}) {
-    users.push_back(User{"u", "01-01-26", 0, 10, calls});
+// Times called with all its 32 bits, in the buckets and in TopCalls; `was`
+// is what the low 16 bits gave (the bucket, and the value ranked).
+TEST_F(ScanUsersTest, CallBucketsAndTopCallsTakeAllOfTimesCalled) {
+  const struct {
+    std::uint32_t calls;
+    int bucket;  // 0: none, 1..7 the buckets from "once" to "over 100"
+    int wasBucket;
+    std::int32_t ranked;
+    std::int32_t wasRanked;
+  } cases[] = {
+      {0, 0, 0, 0, 0},
+      {1, 1, 1, 1, 1},
+      {2, 2, 2, 2, 2},
+      {5, 2, 2, 5, 5},
+      {6, 3, 3, 6, 6},
+      {10, 3, 3, 10, 10},
+      {11, 4, 4, 11, 11},
+      {25, 4, 4, 25, 25},
+      {26, 5, 5, 26, 26},
+      {50, 5, 5, 50, 50},
+      {51, 6, 6, 51, 51},
+      {100, 6, 6, 100, 100},
+      {101, 7, 7, 101, 101},
+      {65536, 7, 0, 65536, 0},
+      {65537, 7, 1, 65537, 1},
+      {70000, 7, 7, 70000, 4464},
+      {0xFFFFFFFF, 0, 7, 0, 65535},  // -1, as ProBoard's signed field holds it: no calls
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.calls);
+    AnalysisFixture g;
+    g.WriteUsers("USERS.BBS", Record(User{"u", "01-01-26", 0, 10, c.calls}));
+    ASSERT_TRUE(ScanUsers(g.Input(), g.Results(), g.terminal).ok());
+    const SystemTotals& t = g.stats.totals;
+    const std::int32_t buckets[] = {t.usersCalledOnce,   t.usersCalled2to5,   t.usersCalled6to10,
+                                    t.usersCalled11to25, t.usersCalled26to50, t.usersCalled51to100,
+                                    t.usersCalledOver100};
+    for (int b = 1; b <= 7; ++b) EXPECT_EQ(buckets[b - 1], b == c.bucket ? 1 : 0) << b;
+    EXPECT_EQ(g.stats.topCalls.entries[15].value, c.ranked);
+    EXPECT_EQ(t.userCount, 1);
   }
-  ASSERT_TRUE(Scan(users).ok());
-  const SystemTotals& t = f.stats.totals;
-  EXPECT_EQ(t.usersCalledOnce, 2);  // 1 and 65537
-  EXPECT_EQ(t.usersCalled2to5, 2);
-  EXPECT_EQ(t.usersCalled6to10, 2);
-  EXPECT_EQ(t.usersCalled11to25, 2);
-  EXPECT_EQ(t.usersCalled26to50, 2);
-  EXPECT_EQ(t.usersCalled51to100, 2);
-  EXPECT_EQ(t.usersCalledOver100, 1);
-  EXPECT_EQ(t.userCount, 15);  // the two with 0 calls in no bucket
 }
 
 TEST_F(ScanUsersTest, EveryEntryOfALevelCounts) {
@@ -211,23 +238,37 @@ TEST_F(ScanUsersTest, AgesAndTheirSlots) {
   f.WriteUsers("USERS.BBS",
                Records({born("01-01-96"), born("01-01-27"), born(""), born("05-05-26")}) + record);
   ASSERT_TRUE(ScanUsers(f.Input(), f.Results(), f.terminal).ok());
-  EXPECT_EQ(f.stats.ages.ageCount[30], 1);  // 1996
-  EXPECT_EQ(f.stats.ages.ageCount[99], 1);  // 1927
-  EXPECT_EQ(f.stats.ages.ageCount[16], 1);  // 2010 (three digits)
+  EXPECT_EQ(f.stats.wide.ageCount[30], 1);  // 1996
+  EXPECT_EQ(f.stats.wide.ageCount[99], 1);  // 1927
+  EXPECT_EQ(f.stats.wide.ageCount[16], 1);  // 2010 (three digits)
   // The empty date (age 126) and 2026 (age 0) have no slot but are summed.
   EXPECT_EQ(f.stats.ages.ageSum, 30 + 99 + 126 + 0 + 16);
   int slots = 0;
-  for (int a = 1; a <= 99; ++a) slots += f.stats.ages.ageCount[a];
+  for (int a = 1; a <= 99; ++a) slots += f.stats.wide.ageCount[static_cast<std::size_t>(a)];
   EXPECT_EQ(slots, 3);
 }
 
-TEST_F(ScanUsersTest, AgeCountsSaturate) {
+// 300 users of one age: the age table counts them all (its 8-bit field in
+// KORVAN.$13, and the screen before, stopped at 255), and the users beyond
+// 32767 (a 16-bit field there).
+TEST_F(ScanUsersTest, AgeCountsAndUsersAreWide) {
   f.settings.yearSetting = 96;
   User u{"u"};
   u.birthDate = "01-01-66";
   ASSERT_TRUE(Scan(std::vector<User>(300, u)).ok());
-  EXPECT_EQ(f.stats.ages.ageCount[30], 255);
+  EXPECT_EQ(f.stats.wide.ageCount[30], 300);
   EXPECT_EQ(f.stats.ages.ageSum, 300 * 30);
+  NarrowFromWide(f.stats);
+  EXPECT_EQ(f.stats.ages.ageCount[30], 255);
+  EXPECT_EQ(f.stats.ages.users, 300);
+
+  AnalysisFixture big;
+  big.WriteUsers("USERS.BBS", testing::Repeat(Record(User{"v"}), 40000));
+  ASSERT_TRUE(ScanUsers(big.Input(), big.Results(), big.terminal).ok());
+  EXPECT_EQ(big.stats.wide.ageUsers, 40000);
+  EXPECT_EQ(big.stats.totals.userCount, 40000);
+  NarrowFromWide(big.stats);
+  EXPECT_EQ(big.stats.ages.users, 32767);
 }
 
 TEST_F(ScanUsersTest, NewUsersFromYearOn) {
@@ -246,7 +287,7 @@ TEST_F(ScanUsersTest, NewUsersFromYearOn) {
     u.firstDate = c.first;
     g.WriteUsers("USERS.BBS", Record(u));
     ASSERT_TRUE(ScanUsers(g.Input(), g.Results(), g.terminal).ok());
-    EXPECT_EQ(g.stats.monthActivity[0][3].newUsers, c.march);
+    EXPECT_EQ(g.stats.wide.newUsers[3], c.march);
   }
 }
 

@@ -22,8 +22,8 @@ class DayScreen : public ScreenTest {
       stats_.recent[static_cast<std::size_t>(i)].dayStart = today + (i - 28) * 86400;
     }
   }
-  void SetDay(int i, std::int16_t calls, std::int32_t seconds) {
-    stats_.recent[static_cast<std::size_t>(i)].dayCalls = calls;
+  void SetDay(int i, std::int32_t calls, std::int32_t seconds) {
+    stats_.wide.dayCalls[static_cast<std::size_t>(i)] = calls;
     stats_.recent[static_cast<std::size_t>(i)].daySeconds = seconds;
   }
 };
@@ -127,10 +127,10 @@ TEST_F(ActivityScreen, RecentCallersNewestFirstTrimmedAndStoredBack) {
 }
 
 TEST_F(ActivityScreen, SpeedsCountsSharesAndBars) {
-  stats_.callsBySpeed[1] = 9;    // 0.9 percent: at least one block
-  stats_.callsBySpeed[2] = 250;  // 25 percent: 12.5 rounds up to 13 blocks
-  stats_.callsBySpeed[10] = 741;
-  stats_.callsBySpeed[14] = 1000;
+  stats_.wide.callsBySpeed[1] = 9;    // 0.9 percent: at least one block
+  stats_.wide.callsBySpeed[2] = 250;  // 25 percent: 12.5 rounds up to 13 blocks
+  stats_.wide.callsBySpeed[10] = 741;
+  stats_.wide.callsBySpeed[14] = 1000;
   VirtualTerminal vt = Show('B');
   EXPECT_EQ(vt.Text(3, 52, 6), "  1000");
   EXPECT_EQ(vt.Text(8, 64, 13), "    9    0.90");
@@ -145,8 +145,8 @@ TEST_F(ActivityScreen, SpeedsCountsSharesAndBars) {
 }
 
 TEST_F(ActivityScreen, SpeedBarBands) {
-  stats_.callsBySpeed[1] = 100;
-  stats_.callsBySpeed[14] = 100;
+  stats_.wide.callsBySpeed[1] = 100;
+  stats_.wide.callsBySpeed[14] = 100;
   VirtualTerminal vt = Show('B');
   EXPECT_EQ(vt.Text(8, 11, 51), std::string(50, '\xdb') + " ");
   // Dark blue, bright blue, dark cyan, bright cyan, dark green, bright green,
@@ -161,8 +161,8 @@ TEST_F(ActivityScreen, SpeedBarBands) {
 }
 
 TEST_F(ActivityScreen, SpeedBarIsAtMostSixtyBlocks) {
-  stats_.callsBySpeed[13] = 500;  // a damaged table: more than all calls
-  stats_.callsBySpeed[14] = 100;
+  stats_.wide.callsBySpeed[13] = 500;  // a damaged table: more than all calls
+  stats_.wide.callsBySpeed[14] = 100;
   VirtualTerminal vt = Show('B');
   // The bar runs over the count; the share from column 71 stays.
   EXPECT_EQ(vt.Text(20, 11, 61), std::string(60, '\xdb') + "5");
@@ -171,8 +171,8 @@ TEST_F(ActivityScreen, SpeedBarIsAtMostSixtyBlocks) {
 }
 
 TEST_F(ActivityScreen, AgesGroupsSharesAndMaximum) {
-  AgeStats& ages = stats_.ages;
-  ages.users = 40;
+  WideCounts& ages = stats_.wide;
+  ages.ageUsers = 40;
   ages.ageCount[5] = 2;
   ages.ageCount[9] = 1;
   ages.ageCount[10] = 4;
@@ -182,7 +182,7 @@ TEST_F(ActivityScreen, AgesGroupsSharesAndMaximum) {
   ages.ageCount[63] = 1;
   ages.ageCount[64] = 5;
   ages.ageCount[99] = 4;
-  ages.ageSum = 1234;
+  stats_.ages.ageSum = 1234;
   VirtualTerminal vt = Show('U');
   EXPECT_EQ(vt.Text(3, 43, 5), "   40");
   EXPECT_EQ(vt.Text(3, 63, 5), "30.85");
@@ -200,18 +200,18 @@ TEST_F(ActivityScreen, AgesGroupsSharesAndMaximum) {
 }
 
 TEST_F(ActivityScreen, AgeMaximumOutsideTheLinesMarksNoLineButGroupFollowsAge63) {
-  stats_.ages.users = 10;
-  stats_.ages.ageCount[5] = 7;  // the maximum, below 10
-  stats_.ages.ageCount[63] = 0;
-  stats_.ages.ageCount[30] = 3;
+  stats_.wide.ageUsers = 10;
+  stats_.wide.ageCount[5] = 7;  // the maximum, below 10
+  stats_.wide.ageCount[63] = 0;
+  stats_.wide.ageCount[30] = 3;
   VirtualTerminal vt = Show('U');
   EXPECT_EQ(vt.Foreground(15, 28), kText);  // age 30
   EXPECT_EQ(vt.Foreground(20, 66), kText);  // age 63
   EXPECT_EQ(vt.Foreground(21, 66), kText);
-  stats_.ages.ageCount[5] = 0;
-  stats_.ages.ageCount[30] = 0;
-  stats_.ages.ageCount[63] = 2;
-  stats_.ages.ageCount[70] = 2;
+  stats_.wide.ageCount[5] = 0;
+  stats_.wide.ageCount[30] = 0;
+  stats_.wide.ageCount[63] = 2;
+  stats_.wide.ageCount[70] = 2;
   vt = Show('U');
   EXPECT_EQ(vt.Foreground(20, 66), kBest);
   EXPECT_EQ(vt.Foreground(21, 66), kBest);  // in the colour of age 63
@@ -223,9 +223,9 @@ TEST_F(ActivityScreen, MonthsAllNodesPerNodeAndNewUsers) {
   months[0][2].monthCalls = 56;
   months[1][1].monthCalls = 100;
   months[2][2].monthCalls = 28;
-  months[0][3].newUsers = 7;
-  months[0][12].newUsers = 2;
-  stats_.callsBySpeed[14] = 156;
+  stats_.wide.newUsers[3] = 7;
+  stats_.wide.newUsers[12] = 2;
+  stats_.wide.callsBySpeed[14] = 156;
   stats_.totals.firstCallDate = 0;
   stats_.totals.lastCallDate = 10 * 86400;
   system_.config.nodeCount = 10;  // only nodes 1..6 are listed
@@ -252,7 +252,7 @@ TEST_F(ActivityScreen, MonthsAllNodesPerNodeAndNewUsers) {
 
 TEST_F(ActivityScreen, MonthsWithoutNodesOrLogDays) {
   system_.config.nodeCount = 0;
-  stats_.callsBySpeed[14] = 5;
+  stats_.wide.callsBySpeed[14] = 5;
   stats_.totals.firstCallDate = 1000;
   stats_.totals.lastCallDate = 1000;
   VirtualTerminal vt = Show('A');

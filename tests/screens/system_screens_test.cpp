@@ -99,8 +99,8 @@ TEST_F(SystemScreen, SystemInformation) {
   stats_.totals.lastCallDate = 10 * 86400 + 43200;  // 10.5 days
   stats_.totals.firstCallDateText = "1.1.97";
   stats_.totals.lastCallDateText = "11.1.97";
-  stats_.totals.totalOnlineSeconds = 36000;
-  stats_.callsBySpeed[14] = 21;
+  stats_.wide.totalOnlineSeconds = 36000;
+  stats_.wide.callsBySpeed[14] = 21;
   VirtualTerminal vt = Show('I');
   EXPECT_EQ(vt.Text(7, 33, 37), "Korvan Test BBS" + std::string(22, ' '));
   EXPECT_EQ(vt.Text(8, 33, 13), "Gent, Belgium");

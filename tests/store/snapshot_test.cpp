@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 
+#include "store/snapshot_records.h"
 #include "support/byte_builder.h"
 #include "support/temp_dir.h"
 
@@ -30,7 +31,7 @@ using testing::WriteFile;
 const char* const kAllNames[] = {
     "KORVAN.$$1", "KORVAN.$$2", "KORVAN.$$3", "KORVAN.$$4", "KORVAN.$$5", "KORVAN.$$6",
     "KORVAN.$$7", "KORVAN.$$8", "KORVAN.$$9", "KORVAN.$10", "KORVAN.$11", "KORVAN.$12",
-    "KORVAN.$13", "KORVAN.$14", "KORVAN.$15", "KORVAN.$16", "KORVAN.$$$"};
+    "KORVAN.$13", "KORVAN.$14", "KORVAN.$15", "KORVAN.$16", "KORVAN.$$$", "KORVAN.$17"};
 const std::size_t kSizes[] = {924, 28,  2449, 596, 448, 448,   448,  448,
                               448, 448, 448,  272, 105, 12642, 2449, 448};
 
@@ -66,16 +67,35 @@ Statistics DistinctStatistics(std::int32_t seed) {
   for (auto& group : s.monthActivity) {
     for (std::size_t m = 1; m <= 12; ++m) {
       group[m].monthCalls = next();
-      group[m].newUsers = static_cast<std::int16_t>(next());
+      group[m].newUsers = static_cast<std::int16_t>(next());  // group 0's from the wide counts
     }
   }
-  for (std::size_t e = 1; e < s.callsBySpeed.size(); ++e) {
-    s.callsBySpeed[e] = static_cast<std::int16_t>(next());
+  WideCounts& w = s.wide;
+  for (std::size_t e = 1; e < w.callsBySpeed.size(); ++e) w.callsBySpeed[e] = next();
+  w.callsBySpeed[14] = 40000 + next();  // beyond the 16 bits of KORVAN.$$2
+  for (std::size_t d = 1; d <= 28; ++d) w.dayCalls[d] = next();
+  for (std::size_t m = 1; m <= 12; ++m) w.newUsers[m] = next();
+  w.ageUsers = 100000 + next();
+  for (std::size_t a = 1; a <= 99; ++a) w.ageCount[a] = next();
+  w.totalOnlineSeconds = 5'000'000'000 + next();
+  CallLogRecords& log = s.callLog;
+  for (auto& day : log.callsByWeekdayHour) {
+    for (std::int32_t& calls : day) calls = next();
   }
+  log.busiestDay = {static_cast<std::uint16_t>(next()), 2, 3};
+  log.busiestDayCalls = next();
+  log.longestCallName = text(35);
+  log.longestCallDate = {static_cast<std::uint16_t>(next()), 4, 5};
+  log.longestCallLogin = {static_cast<std::uint8_t>(next()), 7, 8};
+  log.longestCallSeconds = next();
+  log.longestCallNode = static_cast<std::uint16_t>(next());
+  log.mostCallsName = text(static_cast<std::size_t>(n % 36));
+  log.mostCallsDate = {static_cast<std::uint16_t>(next()), 9, 10};
+  log.mostCalls = next();
   for (RecentEntry& r : s.recent) {
     r.dayStart = next();
     r.daySeconds = next();
-    r.dayCalls = static_cast<std::int16_t>(next());
+    r.dayCalls = static_cast<std::int16_t>(next());  // days 1..28 from the wide counts
     r.dayMinutesPerCall = next() / 8.0;
     r.recentName = text(static_cast<std::size_t>(n % 24));
     r.recentCity = text(static_cast<std::size_t>(n % 22));
@@ -91,8 +111,7 @@ Statistics DistinctStatistics(std::int32_t seed) {
        {&t.totalDownloads, &t.totalDownloadKB, &t.totalUploads, &t.totalUploadKB, &t.totalMessages,
         &t.totalOnlineMinutes, &t.userCount, &t.systemCalls, &t.usersCalledOnce, &t.usersCalled2to5,
         &t.usersCalled6to10, &t.usersCalled11to25, &t.usersCalled26to50, &t.usersCalled51to100,
-        &t.usersCalledOver100, &t.indexedFileCount, &t.firstCallDate, &t.lastCallDate,
-        &t.totalOnlineSeconds}) {
+        &t.usersCalledOver100, &t.indexedFileCount, &t.firstCallDate, &t.lastCallDate}) {
     *f = next();
   }
   for (std::int16_t* f :
@@ -109,8 +128,6 @@ Statistics DistinctStatistics(std::int32_t seed) {
     }
   }
   for (std::size_t k = 1; k <= 34; ++k) s.levels[k] = {next(), next()};
-  s.ages.users = static_cast<std::int16_t>(next());
-  for (std::size_t a = 1; a <= 99; ++a) s.ages.ageCount[a] = static_cast<std::uint8_t>(next());
   s.ages.ageSum = next();
   for (BirthdayEntry& b : s.birthdays) {
     b.name = text(static_cast<std::size_t>(n % 24));
@@ -119,6 +136,8 @@ Statistics DistinctStatistics(std::int32_t seed) {
     b.age = static_cast<std::int16_t>(next());
     b.isToday = static_cast<std::uint8_t>(next() & 1);
   }
+  // The narrow fields as a save writes them.
+  NarrowFromWide(s);
   return s;
 }
 
@@ -129,7 +148,7 @@ std::string Stamp(const doorkit::DateTime& d) {
   return text;
 }
 
-TEST(SaveSnapshot, WritesSeventeenFilesOfTheirSizesAndLoadsBackEqual) {
+TEST(SaveSnapshot, WritesEighteenFilesOfTheirSizesAndLoadsBackEqual) {
   TempDir dir;
   RunContext run = RunIn(dir);
   Statistics saved = DistinctStatistics(1000);
@@ -140,6 +159,7 @@ TEST(SaveSnapshot, WritesSeventeenFilesOfTheirSizesAndLoadsBackEqual) {
   }
   EXPECT_EQ(ReadFile(dir.File("KORVAN.$$$")), "date: 05.03.1996 clock : 09:07\r\n");
   EXPECT_EQ(ReadFile(dir.File("KORVAN.$$3")), ReadFile(dir.File("KORVAN.$15")));
+  EXPECT_EQ(ReadFile(dir.File("KORVAN.$17")).size(), 1420u);
   // Nothing but the snapshot and the lock file is left behind.
   std::size_t entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
@@ -147,7 +167,7 @@ TEST(SaveSnapshot, WritesSeventeenFilesOfTheirSizesAndLoadsBackEqual) {
     std::string name = entry.path().filename().string();
     EXPECT_TRUE(name.rfind("KORVAN.$", 0) == 0 || name == "KORVAN.LCK") << name;
   }
-  EXPECT_EQ(entries, 18u);
+  EXPECT_EQ(entries, 19u);
 
   Statistics loaded;
   SetStartValues(loaded);
@@ -168,34 +188,36 @@ TEST(SaveSnapshot, FieldsAtKnownOffsets) {
          s.monthActivity[0][1].monthCalls = 0x01020304;
          s.monthActivity[1][3].monthCalls = 7;
          s.monthActivity[6][12].newUsers = -2;
+         s.wide.newUsers[2] = 70000;  // group 0: saturated to its 16 bits
        },
        [](ByteBuilder& b) {
-         b.I32(0, 0x01020304).I32(132 + 22, 7).I16(6 * 132 + 11 * 11 + 9, -2);
+         b.I32(0, 0x01020304).I32(132 + 22, 7).I16(6 * 132 + 11 * 11 + 9, -2).I16(11 + 9, 32767);
        }},
       {"KORVAN.$$2", 28,
        [](Statistics& s) {
-         s.callsBySpeed[1] = 0x0102;
-         s.callsBySpeed[13] = 5;
-         s.callsBySpeed[14] = -1;
+         s.wide.callsBySpeed[1] = 0x0102;
+         s.wide.callsBySpeed[13] = 5;
+         s.wide.callsBySpeed[14] = 40000;
        },
-       [](ByteBuilder& b) { b.I16(0, 0x0102).I16(24, 5).I16(26, -1); }},
+       [](ByteBuilder& b) { b.I16(0, 0x0102).I16(24, 5).I16(26, 32767); }},
       {"KORVAN.$$3", 2449,
        [](Statistics& s) {
          s.recent[0].dayStart = 11;
          s.recent[1].dayMinutesPerCall = 30.0;
          s.recent[29].recentName = "SYSOP";
          s.recent[30].recentSpeed = 28800;
+         s.wide.dayCalls[28] = 33000;
        },
        [](ByteBuilder& b) {
          b.I32(0, 11).Raw(79 + 10, {0x85, 0, 0, 0, 0, 0x70}).Pascal(29 * 79 + 16, "SYSOP");
-         b.I32(30 * 79 + 75, 28800);
+         b.I32(30 * 79 + 75, 28800).I16(28 * 79 + 8, 32767);
        }},
       {"KORVAN.$$4", 596,
        [](Statistics& s) {
          s.totals.totalDownloads = 0x0A0B0C0D;
          s.totals.fileGroupCount = 1;
          s.totals.firstCallDateText = "5.3.97";
-         s.totals.totalOnlineSeconds = 0x7F000001;
+         s.wide.totalOnlineSeconds = 0x7F000001;
        },
        [](ByteBuilder& b) {
          b.I32(0, 0x0A0B0C0D).I16(60, 1).Pascal(72, "5.3.97").I32(592, 0x7F000001);
@@ -229,10 +251,10 @@ TEST(SaveSnapshot, FieldsAtKnownOffsets) {
        [](ByteBuilder& b) { b.I32(0, 10).I32(4, 1).I32(33 * 8 + 4, 3); }},
       {"KORVAN.$13", 105,
        [](Statistics& s) {
-         s.ages.users = 300;
-         s.ages.ageCount[0] = 77;  // not stored
-         s.ages.ageCount[1] = 1;
-         s.ages.ageCount[99] = 255;
+         s.wide.ageUsers = 300;
+         s.wide.ageCount[0] = 77;  // not stored
+         s.wide.ageCount[1] = 1;
+         s.wide.ageCount[99] = 300;
          s.ages.ageSum = 12345;
        },
        [](ByteBuilder& b) { b.I16(0, 300).U8(2, 1).U8(100, 255).I32(101, 12345); }},
@@ -264,6 +286,128 @@ TEST(SaveSnapshot, FieldsAtKnownOffsets) {
     c.expect(expected);
     EXPECT_EQ(ReadFile(dir.File(c.name)), expected.str());
   }
+}
+
+// KORVAN.$17 at the offsets of its table, its CRC that of the sixteen files
+// written beside it.
+TEST(SaveSnapshot, WideFileAtKnownOffsets) {
+  TempDir dir;
+  Statistics s;
+  s.wide.callsBySpeed[1] = 40001;
+  s.wide.callsBySpeed[14] = 1000000;
+  s.wide.dayCalls[1] = 33000;
+  s.wide.dayCalls[28] = 70000;
+  s.wide.newUsers[12] = 41234;
+  s.wide.ageUsers = 100000;
+  s.wide.ageCount[1] = 256;
+  s.wide.ageCount[99] = 1000;
+  s.wide.totalOnlineSeconds = 0x123456789;
+  s.callLog.callsByWeekdayHour[0][0] = 11;
+  s.callLog.callsByWeekdayHour[6][23] = 12;
+  s.callLog.busiestDay = {2026, 12, 24};
+  s.callLog.busiestDayCalls = 1370;
+  s.callLog.longestCallName = "Longest Caller";
+  s.callLog.longestCallDate = {2025, 1, 2};
+  s.callLog.longestCallLogin = {23, 58, 59};
+  s.callLog.longestCallSeconds = 86399;
+  s.callLog.longestCallNode = 258;
+  s.callLog.mostCallsName = "Busy Bee";
+  s.callLog.mostCallsDate = {2024, 2, 29};
+  s.callLog.mostCalls = 42;
+  ASSERT_TRUE(SaveSnapshot(RunIn(dir), s).ok());
+  std::uint32_t crc = 0;
+  for (std::size_t i = 0; i < 16; ++i) {
+    const std::string bytes = ReadFile(dir.File(kAllNames[i]));
+    crc = Crc32(crc, Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  }
+  ByteBuilder b(1420);
+  b.Chars(0, "KORVAN17").U16(8, 1).U32(12, crc).U32(16, 1420);
+  b.I32(20, 40001).I32(20 + 13 * 4, 1000000).I32(76, 33000).I32(76 + 27 * 4, 70000);
+  b.I32(188 + 11 * 4, 41234).I32(236, 100000).I32(240, 256).I32(240 + 98 * 4, 1000);
+  b.U32(636, 0x23456789).U32(640, 0x1);
+  b.I32(644, 11).I32(644 + 4 * (24 * 6 + 23), 12);
+  b.U16(1316, 2026).U8(1318, 12).U8(1319, 24).I32(1320, 1370);
+  b.Pascal(1324, "Longest Caller").U16(1360, 2025).U8(1362, 1).U8(1363, 2);
+  b.U8(1364, 23).U8(1365, 58).U8(1366, 59).I32(1368, 86399).U16(1372, 258);
+  b.Pascal(1376, "Busy Bee").U16(1412, 2024).U8(1414, 2).U8(1415, 29).I32(1416, 42);
+  EXPECT_EQ(ReadFile(dir.File("KORVAN.$17")), b.str());
+  // The sixteen files keep their 16-bit (and 8-bit) fields, saturated.
+  const std::string speeds = ReadFile(dir.File("KORVAN.$$2"));
+  EXPECT_EQ(speeds.substr(0, 2), "\xff\x7f");
+  EXPECT_EQ(speeds.substr(26, 2), "\xff\x7f");
+  EXPECT_EQ(ReadFile(dir.File("KORVAN.$13"))[2], '\xff');
+  // Crc32 is the CRC-32 of zip and PNG.
+  const std::string check = "123456789";
+  EXPECT_EQ(Crc32(0, Bytes(reinterpret_cast<const std::uint8_t*>(check.data()), check.size())),
+            0xCBF43926u);
+}
+
+// A snapshot without KORVAN.$17 (written by an earlier version), or with
+// one that does not belong to its sixteen files, loads with the counts of
+// the sixteen files: 16 bits wide.
+TEST(LoadSnapshot, WithoutItsWideFileTheSixteenFilesCountsAreShown) {
+  Statistics wide;
+  wide.wide.callsBySpeed[14] = 40000;
+  wide.wide.ageCount[30] = 300;
+  wide.callLog.mostCalls = 9;
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&, const std::string& wideFile)> damage;
+    const char* said;  // on the diagnostics
+  };
+  const Case cases[] = {
+      {"missing",
+       [](const TempDir& dir, const std::string&) {
+         std::filesystem::remove(dir.File("KORVAN.$17"));
+       },
+       "KORVAN.$17: cannot open"},
+      {"of an earlier save",  // a later save by a version that writes no KORVAN.$17
+       [](const TempDir& dir, const std::string& wideFile) {
+         Statistics other;
+         other.wide.callsBySpeed[14] = 40000;
+         other.totals.userCount = 5;
+         ASSERT_TRUE(SaveSnapshot(RunIn(dir), other).ok());
+         ASSERT_TRUE(WriteFile(dir.File("KORVAN.$17"), wideFile));
+       },
+       "their CRC differs"},
+      {"another version",
+       [](const TempDir& dir, const std::string& wideFile) {
+         std::string changed = wideFile;
+         changed[8] = 2;
+         ASSERT_TRUE(WriteFile(dir.File("KORVAN.$17"), changed));
+       },
+       "version 2, this program reads version 1"},
+      {"short",
+       [](const TempDir& dir, const std::string& wideFile) {
+         ASSERT_TRUE(WriteFile(dir.File("KORVAN.$17"), wideFile.substr(0, 1000)));
+       },
+       "holds 1000 of 1420 bytes"},
+      {"not one",
+       [](const TempDir& dir, const std::string& wideFile) {
+         ASSERT_TRUE(WriteFile(dir.File("KORVAN.$17"), "KORVAN18" + wideFile.substr(8)));
+       },
+       "not a KORVAN.$17 file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ASSERT_TRUE(SaveSnapshot(RunIn(dir), wide).ok());
+    c.damage(dir, ReadFile(dir.File("KORVAN.$17")));
+    std::ostringstream diagnostics;
+    Statistics loaded;
+    ASSERT_TRUE(LoadSnapshot(RunIn(dir, &diagnostics), loaded).ok());
+    EXPECT_EQ(loaded.wide.callsBySpeed[14], 32767);
+    EXPECT_EQ(loaded.wide.ageCount[30], std::string_view(c.what) == "of an earlier save" ? 0 : 255);
+    EXPECT_EQ(loaded.callLog.mostCalls, 0);
+    EXPECT_NE(diagnostics.str().find(c.said), std::string::npos) << diagnostics.str();
+  }
+  TempDir dir;
+  ASSERT_TRUE(SaveSnapshot(RunIn(dir), wide).ok());
+  Statistics loaded;
+  ASSERT_TRUE(LoadSnapshot(RunIn(dir), loaded).ok());
+  EXPECT_EQ(loaded.wide.callsBySpeed[14], 40000);
+  EXPECT_EQ(loaded.wide.ageCount[30], 300);
+  EXPECT_EQ(loaded.callLog.mostCalls, 9);
 }
 
 TEST(SaveSnapshot, ReplacesFilesThatExistUnderAnotherCase) {
@@ -325,11 +469,16 @@ TEST(LoadSnapshot, MissingShortAndLongFiles) {
   expected.callsBySpeed = before.callsBySpeed;
   for (std::size_t i = 2; i < expected.recent.size(); ++i) expected.recent[i] = before.recent[i];
   expected.birthdays = before.birthdays;
+  // KORVAN.$17 belongs to other files now: the wide counts come from the
+  // narrow fields loaded, the records keep their values.
+  WideFromNarrow(expected);
+  expected.callLog = before.callLog;
   EXPECT_TRUE(loaded.totals == expected.totals);
   EXPECT_TRUE(loaded.recent == expected.recent);
   EXPECT_TRUE(loaded.levels == snapshot.saved.levels);
   EXPECT_TRUE(loaded == expected);
-  for (const char* name : {"KORVAN.$$2", "KORVAN.$$3", "KORVAN.$$4", "KORVAN.$14", "KORVAN.$15"}) {
+  for (const char* name :
+       {"KORVAN.$$2", "KORVAN.$$3", "KORVAN.$$4", "KORVAN.$14", "KORVAN.$15", "KORVAN.$17"}) {
     EXPECT_NE(diagnostics.str().find(name), std::string::npos) << name;
   }
   EXPECT_EQ(diagnostics.str().find("KORVAN.$12"), std::string::npos);
@@ -510,6 +659,7 @@ TEST(SaveSnapshot, FailureBeforeTheCommitKeepsTheOldSnapshot) {
       {"KORVAN.$$1", SaveStep::kCreate, EACCES, kErrAccessDenied},
       {"KORVAN.$$7", SaveStep::kWrite, ENOSPC, kErrDiskWrite},
       {"KORVAN.$16", SaveStep::kSync, EIO, kErrDiskWrite},
+      {"KORVAN.$17", SaveStep::kWrite, ENOSPC, kErrDiskWrite},
       {"KORVAN.$$$", SaveStep::kWrite, ENOSPC, kErrDiskWrite},
       {"KORVAN.JNL", SaveStep::kCreate, ENOSPC, kErrDiskWrite},
       {"KORVAN.JNL", SaveStep::kSync, EIO, kErrDiskWrite},
@@ -569,7 +719,7 @@ TEST(SaveSnapshot, FailureAfterTheCommitShowsTheNewSnapshotAndIsCompletedLater) 
   Status status = SaveSnapshot(run, fresh, fault);
   ASSERT_FALSE(status.ok());
   EXPECT_NE(status.message().find("KORVAN.$$7"), std::string::npos) << status.message();
-  // Six files renamed, eleven still waiting under their temporary names.
+  // Six files renamed, twelve still waiting under their temporary names.
   EXPECT_TRUE(std::filesystem::exists(snapshot.dir.File("KORVAN.JNL")));
   EXPECT_EQ(ReadFile(snapshot.dir.File("KORVAN.$$7")), snapshot.files["KORVAN.$$7"]);
 
@@ -615,12 +765,13 @@ Statistics GenerationStatistics(std::int32_t g) {
   auto g16 = static_cast<std::int16_t>(g & kGenerationMask);
   s.monthActivity[0][1].monthCalls = g;
   s.monthActivity[6][12].monthCalls = g;
-  s.callsBySpeed[1] = g16;
-  s.callsBySpeed[14] = g16;
+  s.wide.callsBySpeed[1] = g16;
+  s.wide.callsBySpeed[14] = g16;
   s.recent[0].dayStart = g;
   s.recent[30].recentSpeed = g;
   s.totals.totalDownloads = g;
-  s.totals.totalOnlineSeconds = g;
+  s.wide.totalOnlineSeconds = g;
+  s.callLog.mostCalls = g;
   for (TopList* list : {&s.topMessages, &s.topDownloads, &s.topUploads, &s.topDownloadKB,
                         &s.topUploadKB, &s.topCalls, &s.topOnlineTime, &s.topAbsent}) {
     list->entries[0].value = g;
@@ -628,15 +779,16 @@ Statistics GenerationStatistics(std::int32_t g) {
   }
   s.levels[1].level = g;
   s.levels[34].users = g;
-  s.ages.users = g16;
+  s.wide.ageUsers = g16;
   s.ages.ageSum = g;
   s.birthdays[0].daysKey = g;
   s.birthdays[300].daysKey = g;
+  NarrowFromWide(s);
   return s;
 }
 
 // The generation of the files on disk, read at literal offsets; nullopt
-// (with the reason in `why`) unless all seventeen are whole and agree.
+// (with the reason in `why`) unless all eighteen are whole and agree.
 std::optional<std::int32_t> GenerationOnDisk(const TempDir& dir, std::string& why) {
   struct Marker {
     const char* file;
@@ -686,6 +838,21 @@ std::optional<std::int32_t> GenerationOnDisk(const TempDir& dir, std::string& wh
             ", KORVAN.$$1 " + std::to_string(*generation);
       return std::nullopt;
     }
+  }
+  // KORVAN.$17: speed entry 1 and the most calls of one user, and the CRC
+  // of the sixteen files.
+  std::string wide = ReadFile(dir.File("KORVAN.$17"));
+  std::uint32_t crc = 0;
+  for (std::size_t i = 0; i < 16; ++i) {
+    const std::string bytes = ReadFile(dir.File(markers[i].file));
+    crc = Crc32(crc, Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  }
+  if (wide.size() != 1420 || at(wide, 20, false) != (*generation & kGenerationMask) ||
+      at(wide, 1416, false) != *generation ||
+      static_cast<std::uint32_t>(at(wide, 12, false)) != crc) {
+    why = "KORVAN.$17 of " + std::to_string(wide.size()) + " bytes is not of generation " +
+          std::to_string(*generation);
+    return std::nullopt;
   }
   std::string stamp = ReadFile(dir.File("KORVAN.$$$"));
   if (stamp != Stamp(DateOf(*generation)) + "\r\n") {

@@ -149,6 +149,8 @@ void FillSampleBbs(SampleBbs& bbs) {
   t.totalOnlineSeconds = 10470 * 1260;
   const int levels[][2] = {{5, 12}, {10, 210}, {20, 120}, {50, 61}, {80, 11}, {100, 5}, {32000, 1}};
   for (std::size_t k = 0; k < 7; ++k) s.levels[k + 1] = {levels[k][0], levels[k][1]};
+  // The counts above are small enough for the snapshot's narrow fields.
+  WideFromNarrow(s);
 
   ProBoardSystem& p = bbs.system;
   p.config.sysopName = "Wim Sysop";
