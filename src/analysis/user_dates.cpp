@@ -23,6 +23,20 @@ std::string_view DateCharacters(Bytes record, std::size_t offset) {
   return std::string_view(reinterpret_cast<const char*>(record.data()) + offset + 1, length);
 }
 
+// A year whose last digit is lost: the latest year of the decade (years
+// since 1900) whose date is not after today, else the decade's first.
+std::int32_t YearOfDecade(std::int32_t decade, std::int32_t month, std::int32_t day,
+                          const doorkit::DateTime& today) {
+  for (std::int32_t year = decade + 9; year > decade; --year) {
+    const std::int32_t full = 1900 + year;
+    if (full < today.year || (full == today.year && (month < today.month ||
+                                                     (month == today.month && day <= today.day)))) {
+      return year;
+    }
+  }
+  return decade;
+}
+
 }  // namespace
 
 std::optional<std::int32_t> ParseDatePart(std::string_view text) {
@@ -55,17 +69,17 @@ std::int32_t YearSettingSince1900(std::int32_t yearSetting, std::uint16_t curren
   return yearSetting;
 }
 
-UserDate DecodeUserDate(Bytes record, std::size_t offset, std::uint16_t currentYear) {
+UserDate DecodeUserDate(Bytes record, std::size_t offset, const doorkit::DateTime& today) {
   const std::string_view text = DateCharacters(record, offset);
   UserDate date;
   date.monthText = Characters(text, 0, 2);
   date.dayText = Characters(text, 3, 2);
-  // A length byte of 9 or more with a digit after the field: the year has
-  // three digits, the third in that byte (the field then shows all 8
-  // characters, so the first two are there).
+  // A length byte of 9 or more: the year had three digits, the third in the
+  // byte after the field (the field then shows all 8 characters, so the
+  // first two are there) unless the next field's write took that byte.
   const std::size_t ninthAt = offset + 1 + kDateCapacity;
-  const bool threeDigitYear = DecodeU8(record, offset) > kDateCapacity &&
-                              FieldFits(record.size(), ninthAt, 1) && IsDigit(record[ninthAt]);
+  const bool nine = !text.empty() && DecodeU8(record, offset) > kDateCapacity;
+  const bool ninthDigit = nine && FieldFits(record.size(), ninthAt, 1) && IsDigit(record[ninthAt]);
   // The usual "MM-DD-YY" of plain digits is read digit by digit, which gives
   // what the general reading below gives for it at a fraction of the cost
   // (every user has three dates).
@@ -78,18 +92,24 @@ UserDate DecodeUserDate(Bytes record, std::size_t offset, std::uint16_t currentY
     date.month = digit(0) * 10 + digit(1);
     date.day = digit(3) * 10 + digit(4);
     const std::int32_t yy = digit(6) * 10 + digit(7);
-    date.year =
-        threeDigitYear ? yy * 10 + (record[ninthAt] - '0') : TwoDigitYearSince1900(yy, currentYear);
+    if (ninthDigit) {
+      date.year = yy * 10 + (record[ninthAt] - '0');
+    } else if (nine) {
+      date.year = YearOfDecade(yy * 10, date.month, date.day, today);
+    } else {
+      date.year = TwoDigitYearSince1900(yy, today.year);
+    }
     return date;
   }
   date.month = ParseDatePart(date.monthText).value_or(0);
   date.day = ParseDatePart(date.dayText).value_or(0);
   const std::string_view yy = Characters(text, 6, 2);
-  if (threeDigitYear) {
+  if (ninthDigit) {
     const char threeDigits[3] = {yy[0], yy[1], static_cast<char>(record[ninthAt])};
     date.year = ParseDatePart(std::string_view(threeDigits, 3)).value_or(0);
   } else if (auto twoDigits = ParseDatePart(yy)) {
-    date.year = TwoDigitYearSince1900(*twoDigits, currentYear);
+    date.year = nine ? YearOfDecade(*twoDigits * 10, date.month, date.day, today)
+                     : TwoDigitYearSince1900(*twoDigits, today.year);
   }
   return date;
 }

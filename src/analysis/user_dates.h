@@ -2,12 +2,19 @@
 // The dates of USERS.BBS and the YEAR setting, read as years since 1900.
 //
 // A user-file date is a length-prefixed text of 8 characters, MM-DD-YY, in a
-// 9-byte field. ProBoard writes the year as the year minus 1900, so from 2000
-// on the text is "MM-DD-100" with 9 characters: the ninth lands in the byte
-// after the field, where a later write may have put something else. A date
-// whose length byte says 9 or more and whose ninth character is a digit is
-// read with a three-digit year; otherwise the two digits YY mean 20YY when YY
-// is at most the last two digits of the current year, else 19YY.
+// 9-byte field. ProBoard writes it with the year minus 1900, so from 2000 on
+// the text is "MM-DD-1YY" with 9 characters: the length byte says 9 and the
+// ninth character lands in the byte after the field, where the write of the
+// next field usually puts its own byte (the attribute byte after the last
+// call, the birth date's length byte after the first call). So:
+//  - length byte 8 or less: the two digits YY mean 20YY when YY is at most
+//    the last two digits of the current year, else 19YY;
+//  - length byte 9 (or more) and a digit in the byte after the field: the
+//    year has three digits, characters 7-8 and that digit;
+//  - length byte 9 (or more) and no digit there: the year's last digit is
+//    lost, characters 7-8 give its decade ("12" is 2020 to 2029): the latest
+//    year of the decade whose date is not after today, or the decade's first
+//    year when every year of it would be after today.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +22,7 @@
 #include <string_view>
 
 #include "base/coding.h"
+#include "doorkit/clock.h"
 
 namespace korvan {
 
@@ -41,8 +49,9 @@ std::int32_t TwoDigitYearSince1900(std::int32_t yy, std::uint16_t currentYear);
 // 2026 is 2026. 0 (YEAR not set) and negative values stay as they are.
 std::int32_t YearSettingSince1900(std::int32_t yearSetting, std::uint16_t currentYear);
 
-// The date in the 9-byte field at `offset` of a user record; its texts are
-// views into the record.
-UserDate DecodeUserDate(Bytes record, std::size_t offset, std::uint16_t currentYear);
+// The date in the 9-byte field at `offset` of a user record, read on the day
+// `today` (its year pivots two-digit years, its date places a year whose last
+// digit is lost); its texts are views into the record.
+UserDate DecodeUserDate(Bytes record, std::size_t offset, const doorkit::DateTime& today);
 
 }  // namespace korvan

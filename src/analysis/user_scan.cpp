@@ -32,11 +32,11 @@ struct UserRecord {
   UserDate birthDate;
 };
 
-UserRecord DecodeUser(Bytes r, std::uint16_t currentYear) {
+UserRecord DecodeUser(Bytes r, const doorkit::DateTime& today) {
   UserRecord user;
   const std::size_t length = std::min<std::size_t>(r[0], kNameCapacity);
   user.name = std::string_view(reinterpret_cast<const char*>(r.data()) + 1, length);
-  user.lastDate = DecodeUserDate(r, kLastDateOffset, currentYear);
+  user.lastDate = DecodeUserDate(r, kLastDateOffset, today);
   user.msgsPosted = DecodeU16(r, 448);
   user.security = DecodeU16(r, 450);
   user.timesCalled = DecodeI32(r, 456);
@@ -44,8 +44,8 @@ UserRecord DecodeUser(Bytes r, std::uint16_t currentYear) {
   user.downloads = DecodeI32(r, 464);
   user.uploadKB = DecodeI32(r, 468);
   user.downloadKB = DecodeI32(r, 472);
-  user.firstDate = DecodeUserDate(r, kFirstDateOffset, currentYear);
-  user.birthDate = DecodeUserDate(r, kBirthDateOffset, currentYear);
+  user.firstDate = DecodeUserDate(r, kFirstDateOffset, today);
+  user.birthDate = DecodeUserDate(r, kBirthDateOffset, today);
   return user;
 }
 
@@ -117,8 +117,9 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
                                    kUserRecordSize, reader);
   if (!opened.ok()) return opened;
 
-  // The birthday window and the pivot of two-digit years go by the clock's
-  // date (not the run's), read once for the whole scan.
+  // The birthday window, the pivot of two-digit years and the year of a date
+  // whose last digit is lost go by the clock's date (not the run's), read
+  // once for the whole scan.
   const doorkit::DateTime today = run.clock != nullptr ? run.clock->Now() : run.runDate;
   const std::int32_t yearSetting = YearSettingSince1900(in.settings.yearSetting, today.year);
   const std::int16_t tz = TimeZone(run.env).TimeZoneOffset();
@@ -140,7 +141,7 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
   for (std::uint64_t i = 0; reader.Next(r); ++i) {
     if (ProgressLine::IsShown(i)) progress.Show(i);
     if (i + 1 == n) progress.Show(n);
-    const UserRecord user = DecodeUser(r, today.year);
+    const UserRecord user = DecodeUser(r, today);
 
     if (excludeMode && static_cast<std::int32_t>(user.security) >= in.settings.excludeSecurity) {
       excluded.AppendExcludedUser(user.name);

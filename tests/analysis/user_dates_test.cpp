@@ -4,9 +4,12 @@
 
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/byte_builder.h"
+#include "support/real_data.h"
+#include "support/temp_dir.h"
 
 namespace korvan {
 namespace {
@@ -21,10 +24,18 @@ std::string Field(std::uint8_t length, std::string_view chars, char ninth) {
   return b.str();
 }
 
-// The date's texts are views into `record`.
+doorkit::DateTime Day(std::uint16_t year, std::uint16_t month, std::uint16_t day) {
+  doorkit::DateTime d;
+  d.year = year;
+  d.month = month;
+  d.day = day;
+  return d;
+}
+
+// The date's texts are views into `record`; read on 28 March of `year`.
 UserDate Decode(const std::string& record, std::uint16_t year) {
   return DecodeUserDate(Bytes(reinterpret_cast<const std::uint8_t*>(record.data()), record.size()),
-                        0, year);
+                        0, Day(year, 3, 28));
 }
 
 TEST(DecodeUserDate, YearsSince1900) {
@@ -38,7 +49,7 @@ TEST(DecodeUserDate, YearsSince1900) {
   const Case cases[] = {
       {"three digits of 2000", 9, "03-01-10", '0', 3, 1, 100},
       {"three digits of 2026", 9, "12-24-12", '6', 12, 24, 126},
-      {"ninth overwritten: two digits", 9, "03-01-10", '~', 3, 1, 110},
+      {"ninth overwritten", 9, "03-01-10", '~', 3, 1, 109},  // see the lost digit below
       {"ninth digit but length 8", 8, "02-02-10", '9', 2, 2, 110},
       {"two digits up to this year", 8, "05-06-26", 0, 5, 6, 126},
       {"two digits after this year", 8, "05-06-27", 0, 5, 6, 27},
@@ -65,6 +76,72 @@ TEST(DecodeUserDate, YearsSince1900) {
   EXPECT_EQ(Decode(record, 2026).dayText, " 3");
 }
 
+// From 2000 on ProBoard writes nine characters into the eight of the field;
+// the next field's write takes the ninth, the year's last digit. Its decade
+// is left: the latest year of it whose date is not after today, or the
+// decade's first when all are after today. `was` is the year that the
+// two-digit reading gave (2010 for the real test BBS's sysop, "03-01-10~").
+TEST(DecodeUserDate, ALostLastDigitIsTheLatestYearOfItsDecadeNotAfterToday) {
+  struct Case {
+    const char* chars;
+    char ninth;
+    doorkit::DateTime today;
+    std::int32_t year;
+    std::int32_t was;
+  };
+  const Case cases[] = {
+      {"03-01-10", '~', Day(2026, 3, 28), 109, 110},     // the real sysop's last call: 2009
+      {"12-17-10", '\x08', Day(2026, 3, 28), 109, 110},  // a first call: the birth date's length
+      {"03-01-12", 'N', Day(2026, 3, 28), 126, 112},     // the attribute byte after a last call
+      {"03-28-12", 'N', Day(2026, 3, 28), 126, 112},     // today is not after today
+      {"03-29-12", 'N', Day(2026, 3, 28), 125, 112},     // tomorrow is: a year before
+      {"12-31-12", 'N', Day(2026, 3, 28), 125, 112},
+      {"01-01-12", 'N', Day(2029, 12, 31), 129, 112},  // the decade's last year
+      {"01-01-13", 'N', Day(2026, 3, 28), 130, 113},   // all after today: the first year
+      {"02-02-11", '\t', Day(2026, 3, 28), 119, 111},  // a birth date before its next field
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chars);
+    const std::string record = Field(9, c.chars, c.ninth);
+    const UserDate d = DecodeUserDate(
+        Bytes(reinterpret_cast<const std::uint8_t*>(record.data()), record.size()), 0, c.today);
+    EXPECT_EQ(d.year, c.year);
+    EXPECT_EQ(d.month, ParseDatePart(std::string_view(c.chars, 2)).value_or(0));
+  }
+  // A record that ends right after the field: no ninth byte, no digit.
+  const std::string cut = Field(9, "03-01-12", 'N').substr(0, 9);
+  EXPECT_EQ(DecodeUserDate(Bytes(reinterpret_cast<const std::uint8_t*>(cut.data()), cut.size()), 0,
+                           Day(2026, 3, 28))
+                .year,
+            126);
+}
+
+// The real test BBS of ProBoard 2.2 (files of 1998-12 to 2000-03): its
+// sysop's last call is "03-01-10" with the attribute byte '~' after it, a
+// date of the 2000s whose last digit is lost; every other date has two
+// digits of the 1900s.
+TEST(DecodeUserDate, TheRealTestBbs) {
+  const std::string users =
+      testing::ReadFile(testing::RealData("pb22-testbbs/BBS/MSGBASE/USERS.BBS"));
+  ASSERT_EQ(users.size(), 7u * 1016);
+  const Bytes all(reinterpret_cast<const std::uint8_t*>(users.data()), users.size());
+  const doorkit::DateTime today = Day(2026, 12, 24);
+  const Bytes sysop = all.subspan(2 * 1016, 1016);
+  ASSERT_EQ(DecodePascal(sysop, 0, 35), "Sysop");
+  const UserDate lastCall = DecodeUserDate(sysop, 425, today);
+  EXPECT_EQ(lastCall.month, 3);
+  EXPECT_EQ(lastCall.day, 1);
+  EXPECT_EQ(lastCall.year, 109);  // 2009, the latest of 2000..2009 (2010 by two digits)
+  for (std::size_t u = 0; u < 7; ++u) {
+    const Bytes user = all.subspan(u * 1016, 1016);
+    for (std::size_t at : {425u, 887u, 896u}) {
+      if (u == 2 && at == 425) continue;
+      const std::int32_t year = DecodeUserDate(user, at, today).year;
+      EXPECT_TRUE((year >= 66 && year <= 99) || year == 100 || year == 110) << u << " " << at;
+    }
+  }
+}
+
 // The date as read step by step through texts: the plain form that
 // DecodeUserDate, with its reading of the usual "MM-DD-YY" digit by digit,
 // must match.
@@ -76,7 +153,7 @@ struct LiteralDate {
   std::string dayText;
 };
 
-LiteralDate LiteralDecode(Bytes record, std::size_t offset, std::uint16_t currentYear) {
+LiteralDate LiteralDecode(Bytes record, std::size_t offset, const doorkit::DateTime& today) {
   auto characters = [](const std::string& text, std::size_t from, std::size_t count) {
     return from >= text.size() ? std::string() : text.substr(from, count);
   };
@@ -87,11 +164,23 @@ LiteralDate LiteralDecode(Bytes record, std::size_t offset, std::uint16_t curren
   date.month = ParseDatePart(date.monthText).value_or(0);
   date.day = ParseDatePart(date.dayText).value_or(0);
   std::uint8_t ninth = DecodeU8(record, offset + 9);
-  if (DecodeU8(record, offset) > 8 && ninth >= '0' && ninth <= '9' &&
-      FieldFits(record.size(), offset + 9, 1)) {
+  const bool nine = FieldFits(record.size(), offset, 9) && DecodeU8(record, offset) > 8;
+  if (nine && ninth >= '0' && ninth <= '9' && FieldFits(record.size(), offset + 9, 1)) {
     date.year = ParseDatePart(characters(text, 6, 2) + static_cast<char>(ninth)).value_or(0);
   } else if (auto yy = ParseDatePart(characters(text, 6, 2))) {
-    date.year = TwoDigitYearSince1900(*yy, currentYear);
+    if (!nine) {
+      date.year = TwoDigitYearSince1900(*yy, today.year);
+    } else {
+      // Every year of the decade in turn, the first one last.
+      date.year = *yy * 10;
+      for (std::int32_t y = *yy * 10 + 9; y > *yy * 10; --y) {
+        const std::tuple<int, int, int> day{1900 + y, date.month, date.day};
+        if (day <= std::tuple<int, int, int>{today.year, today.month, today.day}) {
+          date.year = y;
+          break;
+        }
+      }
+    }
   }
   return date;
 }
@@ -113,9 +202,11 @@ TEST(DecodeUserDate, SameResultAsTheStepByStepReading) {
     }
     const std::size_t size = random() % 5 == 0 ? random() % 12 : 10 + random() % 3;
     const Bytes record(bytes.data(), size);
-    const auto year = static_cast<std::uint16_t>(random() % 2 == 0 ? 2026 : 1997);
-    const LiteralDate expected = LiteralDecode(record, 0, year);
-    const UserDate date = DecodeUserDate(record, 0, year);
+    const doorkit::DateTime today = Day(static_cast<std::uint16_t>(random() % 2 == 0 ? 2026 : 1997),
+                                        static_cast<std::uint16_t>(1 + random() % 12),
+                                        static_cast<std::uint16_t>(1 + random() % 28));
+    const LiteralDate expected = LiteralDecode(record, 0, today);
+    const UserDate date = DecodeUserDate(record, 0, today);
     const std::string what(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
     ASSERT_EQ(date.month, expected.month) << what;
     ASSERT_EQ(date.day, expected.day) << what;

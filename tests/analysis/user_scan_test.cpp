@@ -291,6 +291,27 @@ TEST_F(ScanUsersTest, NewUsersFromYearOn) {
   }
 }
 
+// Dates of 2026 as ProBoard writes them: "03-15-126" into the eight
+// characters of the field, the next field's write over the "6". The two
+// digits "12" read 2012 before: a user who called today was absent 14 years
+// and no new user of 2026.
+TEST_F(ScanUsersTest, DatesWithTheirLastDigitLostReadAsTheYearsOfToday) {
+  f.settings.yearSetting = 26;
+  User u{"Today Caller"};
+  u.lastDate = "03-15-126";
+  u.firstDate = "03-02-126";
+  std::string record = Record(u);
+  record[434] = 'N';  // the attribute byte over the last call's "6"
+  ASSERT_EQ(record[425], 9);
+  ASSERT_EQ(record[896], 8);  // the birth date's length over the first call's "6"
+  f.WriteUsers("USERS.BBS", record);
+  ASSERT_TRUE(ScanUsers(f.Input(), f.Results(), f.terminal).ok());
+  std::int32_t lastCall = 0;
+  ASSERT_TRUE(DateToCount(0, 2026, 3, 15, 0, 0, 0, lastCall));
+  EXPECT_EQ(f.stats.topAbsent.entries[15].value, lastCall);
+  EXPECT_EQ(f.stats.wide.newUsers[3], 1);
+}
+
 TEST_F(ScanUsersTest, CallerPlacesCountTies) {
   f.caller.callerCounters = {5, 3, 2, 10, 100, 0};  // messages, calls, up, down, upKB, downKB
   ASSERT_TRUE(Scan({User{"a", "", 5, 10, 3, 2, 10, 100, 0}, User{"b", "", 4, 10, 9, 1, 11, 99, 1},
@@ -389,8 +410,8 @@ TEST(AddBirthday, WindowOfThirtyDayMonths) {
     ByteBuilder b(20);
     b.Pascal(0, c.birth);
     const std::string& s = b.str();
-    UserDate date =
-        DecodeUserDate(Bytes(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()), 0, 2026);
+    UserDate date = DecodeUserDate(Bytes(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()),
+                                   0, c.today);
     AddBirthday("Name", date, false, c.today, table);
     EXPECT_EQ(table[300].daysKey, c.daysKey);
     if (c.daysKey != 0) {

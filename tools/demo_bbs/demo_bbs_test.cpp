@@ -106,12 +106,14 @@ TEST_F(DemoBbsTest, EveryFileHoldsWholeRecords) {
   }
 }
 
-TEST_F(DemoBbsTest, DatesFrom2000OnCarryTheirNinthCharacter) {
+// As ProBoard writes them: nine characters in a field of eight, the ninth
+// (the year's last digit) then overwritten by the next field's first byte.
+TEST_F(DemoBbsTest, DatesFrom2000OnLoseTheirNinthCharacter) {
   Generate();
   const FileBytes users = Users();
-  // The sysop opened the BBS eight years before today.
+  // The sysop opened the BBS eight years before today (2018).
   EXPECT_EQ(users.at(887), 9);
-  EXPECT_EQ(Chars(users, 888, 9), "03-17-118");
+  EXPECT_EQ(Chars(users, 888, 8), "03-17-11");
   // The newest call of the log is today's: its caller's last call reads so.
   const FileBytes log = Bbs("BINLOG.PB");
   const std::string lastCaller = CString(log, log.size() - kCall + 9, 36);
@@ -121,22 +123,24 @@ TEST_F(DemoBbsTest, DatesFrom2000OnCarryTheirNinthCharacter) {
   }
   ASSERT_LT(caller, users.size());
   EXPECT_EQ(users.at(caller + 425), 9);
-  EXPECT_EQ(Chars(users, caller + 426, 9), "03-15-126");
-  // The ninth character lies in the next field's first byte: the attribute
-  // byte after the last call's date, the birth date's length byte after the
-  // first call's date. A birth date of the last century keeps 8 characters.
-  EXPECT_EQ(users.at(caller + 434), '6');
-  EXPECT_EQ(users.at(896), '8');
+  EXPECT_EQ(Chars(users, caller + 426, 8), "03-15-12");
+  // The ninth character's byte holds the next field's first byte: the
+  // attribute byte after the last call's date, the birth date's length byte
+  // after the first call's date, the subscription date's after the birth
+  // date. A birth date of the last century keeps 8 characters.
+  EXPECT_EQ(users.at(caller + 434), 0x4E);
+  EXPECT_EQ(users.at(896), 8);
   const std::string birth = Chars(users, 897, 8);
   EXPECT_EQ(birth[2], '-');
   EXPECT_EQ(birth[5], '-');
-  EXPECT_NE(users.at(905), '0');  // followed by the subscription date's length byte
+  EXPECT_EQ(users.at(905), 8);
   for (std::size_t at = 0; at + kUser <= users.size(); at += kUser) {
     SCOPED_TRACE(Pascal(users, at));
     ASSERT_EQ(users.at(at + 425), 9);
-    const std::string last = Chars(users, at + 426, 9);
+    const std::string last = Chars(users, at + 426, 8);
     EXPECT_TRUE(last.starts_with("0") || last.starts_with("1"));
-    EXPECT_TRUE(last.substr(6).starts_with("11") || last.substr(6).starts_with("12")) << last;
+    EXPECT_TRUE(last.substr(6) == "11" || last.substr(6) == "12") << last;
+    EXPECT_FALSE(users.at(at + 434) >= '0' && users.at(at + 434) <= '9');
   }
 }
 

@@ -100,7 +100,8 @@ std::string TwoDigits(int value) {
 // A date as ProBoard writes it: a length byte, then MM-DD-YY where YY is the
 // year minus 1900. From 2000 on that is three digits, so the text has nine
 // characters and the last one lands in the first byte after the 9-byte field.
-// The caller writes the field after its neighbour, so that digit survives.
+// ProBoard then writes the next field over it, and so does the caller: the
+// year's last digit is lost, as in every real user file.
 void EncodeDate(MutableBytes record, std::size_t at, const CivilDate& date) {
   const std::string text =
       TwoDigits(date.month) + "-" + TwoDigits(date.day) + "-" + std::to_string(date.year - 1900);
@@ -164,8 +165,10 @@ void EncodeUserRecord(const DemoUser& user, std::uint32_t recordNumber, std::int
   EncodePascal(record, 387, 15, phone);
   EncodePascal(record, 403, 15, phone);
   EncodePascal(record, 419, 5, TimeText(user.lastCallSecond));
-  // Attribute: clear screen, more prompt, ANSI, full-screen editor. The last
-  // call's date is written over its first byte further down.
+  // The last call's date, then the attribute over its ninth character:
+  // clear screen, more prompt, ANSI, full-screen editor.
+  const std::int32_t lastDay = user.lastCallDay >= 0 ? user.lastCallDay : user.lastActiveDay;
+  EncodeDate(record, 425, CivilFromDays(lastDay));
   EncodeU8(record, 434, 0x4E);
   EncodeU8(record, 435, static_cast<std::uint8_t>(0x01 | (user.avatar ? 0x02 : 0x00)));
   EncodeU16(record, 448, static_cast<std::uint16_t>(std::min<std::uint32_t>(user.messages, 65535)));
@@ -192,12 +195,11 @@ void EncodeUserRecord(const DemoUser& user, std::uint32_t recordNumber, std::int
   EncodeU8(record, 957, 'Z');  // default protocol
   EncodeU8(record, 961, user.sex);
   EncodeU32(record, 962, recordNumber);  // extended record
-  // The dates last, each after the field that its ninth character reaches.
-  EncodePascal(record, 905, 8, "00-00-00");  // subscription date: none
-  EncodeDate(record, 896, user.birth);
+  // The first call, the birth date over its ninth character, the
+  // subscription date over the birth date's.
   EncodeDate(record, 887, CivilFromDays(user.firstDay));
-  const std::int32_t lastDay = user.lastCallDay >= 0 ? user.lastCallDay : user.lastActiveDay;
-  EncodeDate(record, 425, CivilFromDays(lastDay));
+  EncodeDate(record, 896, user.birth);
+  EncodePascal(record, 905, 8, "00-00-00");  // subscription date: none
 }
 
 // USERSPB.BBS, ProBoard's 711-byte extension of the user record.
