@@ -11,6 +11,7 @@ constexpr std::string_view kStopKeys = "sS";
 constexpr std::string_view kMenuScreen = "Korvan";
 
 constexpr std::string_view kSysopScreenKeys = "YZ890";
+constexpr std::string_view kQuitKeys = "qQ";
 
 bool IsSysop(const std::string& callerName, const std::string& sysopName) {
   return doorkit::UpperCase(doorkit::Trim(callerName)) ==
@@ -28,7 +29,10 @@ void RunStatisticsMenu(const RunContext& run, Settings& settings, const std::str
                             run.screenExt, kStopKeys, false);
     WriteTitleBanner(terminal);
     if (IsSysop(screens.callerName, sysopName)) settings.enabledKeys = std::string(kFullKeySet);
-    auto typed = door.WaitForKey(settings.enabledKeys);
+    // Q leaves whatever ENABLE holds: a KORVAN.CFG whose reading stopped at a
+    // mistyped key leaves ENABLE empty, and a caller would be kept waiting
+    // for the inactivity time-out.
+    auto typed = door.WaitForKey(settings.enabledKeys + std::string(kQuitKeys));
     if (!typed) return;
     char key = doorkit::UpperCase(*typed);
     if (key == 'Q') return;
@@ -44,8 +48,15 @@ void RunStatisticsMenu(const RunContext& run, Settings& settings, const std::str
     std::size_t sysopIndex = kSysopScreenKeys.find(key);
     if (sysopIndex != std::string_view::npos) {
       bool paging = doorkit::UpperCase(settings.moreSetting[sysopIndex]) != "NO";
-      doorkit::ShowScreenFile(door, run.paths, settings.sysopScreen[sysopIndex], run.screenExt,
-                              kStopKeys, paging);
+      const doorkit::ScreenFileResult shown = doorkit::ShowScreenFile(
+          door, run.paths, settings.sysopScreen[sysopIndex], run.screenExt, kStopKeys, paging);
+      // Its last page stays until a key, as a statistics screen does (the
+      // screen is the sysop's own: no title banner over it). A file that
+      // could not be opened showed nothing to wait over.
+      if (shown == doorkit::ScreenFileResult::kShown ||
+          shown == doorkit::ScreenFileResult::kStopped) {
+        if (!door.WaitAnyKey()) return;
+      }
     }
     if (door.ended() != doorkit::SessionEnd::kNone) return;
   }

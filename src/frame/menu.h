@@ -16,8 +16,10 @@ namespace korvan {
 inline constexpr std::string_view kFullKeySet =
     "aAbBcCdDeEfFgGhHiIjJkKlLmMnNoOpPqQrRsStTuUvVwWxXyYzZ01234567890";
 
-// Runs the menu loop. `settings.enabledKeys` becomes the full key set once
-// the caller is recognised as the sysop. Returns when the caller pressed Q
+// Runs the menu loop. A caller may use the keys of `settings.enabledKeys`
+// and always Q (or q); `settings.enabledKeys` becomes the full key set once
+// the caller is recognised as the sysop. A statistics screen and a
+// sysop-defined screen stay until a key. Returns when the caller pressed Q
 // or the session ended (door.ended() tells which).
 void RunStatisticsMenu(const RunContext& run, Settings& settings, const std::string& sysopName,
                        ScreenContext& screens, doorkit::Door& door);

@@ -254,6 +254,12 @@ TEST_F(KorvanRun, ConfigurationFaultsStopTheCommandLineModes) {
   EXPECT_EQ(door.exitCode, 0);
   EXPECT_TRUE(Has(door.out, "... or Error reading  Input : COLOUR in line #3"));
   EXPECT_TRUE(Has(door.out, "now returning to Test Harbour BBS"));
+  // The mistyped key before ENABLE: ENABLE stays empty, and Q still leaves
+  // (the caller waited for the inactivity time-out before).
+  root_.Write("home/korvan.cfg", "TEXTCOLOR=14\r\nColour=3\r\nENABLE=1234qQ\r\n");
+  door = Run({"x", "DIRECT"}, "1Q");
+  EXPECT_EQ(door.exitCode, 0);
+  EXPECT_TRUE(Has(door.out, "now returning to Test Harbour BBS")) << door.out;
 }
 
 // A cron job tells a missing user file and a failed save by the exit code

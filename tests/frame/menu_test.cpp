@@ -91,12 +91,27 @@ TEST_F(MenuTest, OnlyTheEnabledKeysWorkForACaller) {
   EXPECT_EQ(settings_.enabledKeys, "1234qQ");
 }
 
-TEST_F(MenuTest, WithoutQTheCallerCannotLeave) {
-  settings_.enabledKeys = "1";
-  std::string out = RunMenu("Jane Caller", "qQ");
-  EXPECT_EQ(door_.ended(), doorkit::SessionEnd::kHangUp);
+// Q and q leave whatever ENABLE holds (an empty one among them: a mistyped
+// key in KORVAN.CFG stops its reading before ENABLE). Before, such a caller
+// could only wait for the inactivity time-out.
+struct QuitCase {
+  const char* enable;
+  const char* keys;
+};
+class MenuQuit : public MenuTest, public ::testing::WithParamInterface<QuitCase> {};
+
+TEST_P(MenuQuit, QLeavesWhateverEnableHolds) {
+  settings_.enabledKeys = GetParam().enable;
+  std::string out = RunMenu("Jane Caller", GetParam().keys);
+  EXPECT_EQ(door_.ended(), doorkit::SessionEnd::kNone);  // left with Q, not hung up
   EXPECT_EQ(Count(out, "<Korvan>"), 1);
+  EXPECT_EQ(settings_.enabledKeys, GetParam().enable);
 }
+
+INSTANTIATE_TEST_SUITE_P(Enable, MenuQuit,
+                         ::testing::Values(QuitCase{"1", "q"}, QuitCase{"1", "Q"},
+                                           QuitCase{"", "q"}, QuitCase{"", "Q"},
+                                           QuitCase{"234", "x1 Q"}));
 
 TEST_F(MenuTest, TheSysopGetsEveryKeyWhateverEnableSays) {
   settings_.enabledKeys = "";
@@ -124,7 +139,24 @@ TEST_F(MenuTest, SysopDefinedScreensPageUnlessMoreIsNo) {
   std::string out = RunMenu("Jane Caller", "y");
   EXPECT_EQ(Count(out, "line 40"), 1);
   EXPECT_EQ(Count(out, doorkit::kMorePrompt), 0);
-  EXPECT_EQ(Count(out, "<Korvan>"), 2);  // no after-screen step: the menu again
+  // The screen stays until a key; none came (the menu replaced it at once
+  // before, and a second "<Korvan>" followed).
+  EXPECT_EQ(Count(out, "<Korvan>"), 1);
+  EXPECT_EQ(door_.ended(), doorkit::SessionEnd::kHangUp);
+}
+
+TEST_F(MenuTest, ASysopDefinedScreenWaitsForAKeyBeforeTheMenu) {
+  settings_.enabledKeys = "89";
+  settings_.sysopScreen[2] = dir_.Write("NEWS.ANS", "<news>");
+  settings_.moreSetting[2] = "NO";
+  settings_.sysopScreen[3] = dir_.File("MISSING.ANS");  // key 9: nothing to wait over
+  std::string out = RunMenu("Jane Caller", "8x9");
+  // The menu before 8, after the key x that ended the news, and at once
+  // after 9; then it waits.
+  ASSERT_NE(out.find("<news>"), std::string::npos);
+  EXPECT_LT(out.find("<news>"), out.find("<Korvan>", out.find("<Korvan>") + 1));
+  EXPECT_EQ(Count(out, "<Korvan>"), 3);
+  EXPECT_EQ(door_.ended(), doorkit::SessionEnd::kHangUp);
 }
 
 TEST_F(MenuTest, SysopDefinedScreenWithPaging) {
