@@ -1,6 +1,7 @@
 // The system screens: time online by hour, weekday and week, the system
 // information, the file transfers, the users, the messages and the limits.
 
+#include <charconv>
 #include <span>
 
 #include "analysis/date_time.h"
@@ -172,6 +173,23 @@ void WriteFieldText(const std::string& text, std::size_t width, doorkit::Termina
   terminal.WriteData(FieldText(doorkit::Cut(doorkit::TextFromArray(text), width), width));
 }
 
+// A date of the call log as the totals keep its text, "day.month.year byte"
+// ("25.12.124"), with the year in full ("25.12.2024"); a text of another form
+// (only a damaged snapshot holds one) as it stands.
+std::string CallLogDateText(const std::string& stored) {
+  const std::size_t first = stored.find('.');
+  const std::size_t second = first == std::string::npos ? first : stored.find('.', first + 1);
+  if (second == std::string::npos) return stored;
+  const std::string_view year = std::string_view(stored).substr(second + 1);
+  std::int32_t value = 0;
+  const auto [end, error] = std::from_chars(year.data(), year.data() + year.size(), value);
+  if (error != std::errc{} || end != year.data() + year.size() || year.empty() || value < 0 ||
+      value > 255) {
+    return stored;
+  }
+  return stored.substr(0, second + 1) + std::to_string(1900 + value);
+}
+
 void WriteAt(int column, int row, const std::string& text, doorkit::Terminal& terminal) {
   terminal.GotoXY(column, row);
   terminal.Write(text);
@@ -229,9 +247,9 @@ void ShowSystemInfoScreen(ScreenContext& context, doorkit::Terminal& terminal) {
   WriteAt(kInfoColumn, kInfoDaysRow, FormatReal(days, 6, 0), terminal);
   terminal.GotoXY(kInfoSpanColumn, kInfoDaysRow);
   terminal.Write("(");
-  terminal.WriteData(FieldText(totals.firstCallDateText, 0));
+  terminal.WriteData(FieldText(CallLogDateText(totals.firstCallDateText), 0));
   terminal.Write(" - ");
-  terminal.WriteData(FieldText(totals.lastCallDateText, 0));
+  terminal.WriteData(FieldText(CallLogDateText(totals.lastCallDateText), 0));
   terminal.Write(")");
   WriteAt(kInfoColumn, kInfoAllCallsRow, FormatInt(wide.callsBySpeed[kSpeedTotal], kInfoIntWidth),
           terminal);

@@ -112,12 +112,35 @@ TEST_F(SystemScreen, SystemInformation) {
   EXPECT_EQ(vt.Text(14, 33, 9), "  1234.50");
   EXPECT_EQ(vt.Text(15, 33, 6), "   250");
   EXPECT_EQ(vt.Text(16, 33, 6), "    11");  // 10.5 rounds away from zero
-  EXPECT_EQ(vt.Text(16, 46, 18), "(1.1.97 - 11.1.97)");
+  // The stored texts hold years since 1900; the screen shows them in full.
+  EXPECT_EQ(vt.Text(16, 46, 22), "(1.1.1997 - 11.1.1997)");
+  EXPECT_EQ(stats_.totals.firstCallDateText, "1.1.97");
   EXPECT_EQ(vt.Text(17, 33, 6), "    21");
   EXPECT_EQ(vt.Text(18, 33, 9), "    10.00");
   EXPECT_EQ(vt.Text(19, 33, 6), "   2.0");  // 21 / 10.5
   EXPECT_EQ(vt.Text(20, 33, 6), "  1.00");  // 10 hours / 10 whole days
   EXPECT_EQ(vt.Text(21, 33, 6), " 28.57");  // 600 minutes / 21 calls
+}
+
+TEST_F(SystemScreen, TheCallLogsSpanShowsFourDigitYears) {
+  const struct {
+    const char* first;
+    const char* last;
+    const char* shown;
+  } cases[] = {
+      {"25.12.124", "24.12.126", "(25.12.2024 - 24.12.2026)"},  // was (25.12.124 - 24.12.126)
+      {"5.3.100", "31.12.99", "(5.3.2000 - 31.12.1999)"},
+      {"", "", "( - )"},                  // no call log
+      {"1.2", "x.y.z", "(1.2 - x.y.z)"},  // not the form of the call log's texts
+      {"1.2.300", "1.2.-1", "(1.2.300 - 1.2.-1)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    stats_.totals.firstCallDateText = c.first;
+    stats_.totals.lastCallDateText = c.last;
+    VirtualTerminal vt = Show('I');
+    EXPECT_EQ(vt.Text(16, 46, static_cast<int>(std::string_view(c.shown).size())), c.shown);
+  }
 }
 
 TEST_F(SystemScreen, FileTransfers) {
