@@ -42,7 +42,20 @@ void RankDescending(TopList& list) {
 
 void RankBirthday(BirthdayTable& table) {
   const std::int32_t candidate = table[0].daysKey;
-  InsertCandidate(table, [candidate](const BirthdayEntry& e) { return e.daysKey < candidate; });
+  auto passes = [candidate](const BirthdayEntry& e) { return e.daysKey < candidate; };
+  if (table[1].daysKey == 0 || candidate == 0) {
+    InsertCandidate(table, passes);
+    return;
+  }
+  // A full table keeps its soonest birthdays: the candidate goes above the
+  // first entry it does not pass, the latest birthday (entry 300) leaves,
+  // and the scratch slot is empty again.
+  auto stop = std::partition_point(table.begin() + 1, table.end(), passes);
+  if (stop != table.end()) {
+    std::move_backward(stop, table.end() - 1, table.end());
+    *stop = std::move(table[0]);
+  }
+  table[0] = BirthdayEntry{};
 }
 
 void OfferAscending(TopList& list, std::string_view name, std::int32_t value) {

@@ -5,8 +5,9 @@
 // Each operation gives exactly the result of an exchange sort over the whole
 // array (for i < j, exchange when entry i must stand above entry j; equal
 // keys are never exchanged), provided entries 1..N are in order before the
-// call, which ranking from the start values on keeps them. Done as an
-// insertion: a candidate that does not pass entry 1 costs one comparison.
+// call, which ranking from the start values on keeps them (except a full
+// birthday table, below). Done as an insertion: a candidate that does not
+// pass entry 1 costs one comparison.
 
 #include <cstdint>
 #include <string_view>
@@ -26,7 +27,8 @@ void RankDescending(TopList& list);
 
 // The birthday in entry 0 rises past every entry with a smaller daysKey, so
 // empty entries (key 0) stay first and, among equal keys, the birthday filed
-// later stands first.
+// later stands first. A full table (entries 1..300 filled) keeps the soonest
+// birthdays: the latest of the 301 leaves, and entry 0 is left empty.
 void RankBirthday(BirthdayTable& table);
 
 // Offers a candidate to a list: its name, cut to kTopNameLength

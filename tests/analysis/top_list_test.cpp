@@ -149,12 +149,18 @@ TEST(RankAscending, SameResultAsTheExchangeSort) {
   }
 }
 
-TEST(RankBirthday, SameResultAsTheExchangeSort) {
+// Up to 400 birthdays, more than the table's 300 places in some rounds: the
+// table holds the 300 soonest of all filed, soonest first and the later
+// filed first among equal days, in entries 301 - n .. 300, the others empty
+// (entry 0 too). While it has room that is the exchange sort's result; once
+// full, the exchange sort dropped the soonest birthday into entry 0 at every
+// new one, and kept the latest.
+TEST(RankBirthday, KeepsTheSoonestBirthdays) {
   std::mt19937 random(5);
   for (int round = 0; round < 8; ++round) {
-    BirthdayTable fast{};
-    BirthdayTable slow{};
-    // Up to 400 birthdays: more than the table holds in some rounds.
+    BirthdayTable table{};
+    BirthdayTable exchange{};
+    std::vector<BirthdayEntry> filed;
     const int count = 50 * (round + 1);
     for (int n = 0; n < count; ++n) {
       BirthdayEntry entry;
@@ -163,12 +169,23 @@ TEST(RankBirthday, SameResultAsTheExchangeSort) {
       entry.age = static_cast<std::int16_t>(n);
       entry.dateText = std::to_string(n % 28 + 1) + ".3.1990";
       entry.isToday = entry.daysKey == 1 ? 1 : 0;
-      fast[0] = entry;
-      slow[0] = entry;
-      RankBirthday(fast);
-      ExchangeSortBirthdays(slow);
+      filed.insert(filed.begin(), entry);  // the later filed first
+      table[0] = entry;
+      RankBirthday(table);
+      std::vector<BirthdayEntry> soonest = filed;
+      std::stable_sort(
+          soonest.begin(), soonest.end(),
+          [](const BirthdayEntry& a, const BirthdayEntry& b) { return a.daysKey < b.daysKey; });
+      soonest.resize(std::min<std::size_t>(soonest.size(), 300));
+      BirthdayTable expected{};
+      std::copy(soonest.begin(), soonest.end(), expected.end() - soonest.size());
       for (std::size_t i = 0; i <= 300; ++i) {
-        ASSERT_EQ(fast[i], slow[i]) << round << " " << n << " " << i;
+        ASSERT_EQ(table[i], expected[i]) << round << " " << n << " " << i;
+      }
+      if (n < 300) {
+        exchange[0] = entry;
+        ExchangeSortBirthdays(exchange);
+        ASSERT_TRUE(table == exchange) << round << " " << n;
       }
     }
   }
