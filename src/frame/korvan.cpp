@@ -211,9 +211,25 @@ Status ExportSnapshot(Program& program, doorkit::Door& door) {
   return Status::Ok();
 }
 
+// The exclusion list of a maintenance run: KORVAN.EXC when it can be read,
+// as a caller's fresh analysis uses it (the nightly run is what most callers
+// see); without it the lists leave out only the sysop. A file that is there
+// but cannot be read is said on standard error.
+void LoadMaintExclusions(Program& program, doorkit::Door& door) {
+  Status loaded = LoadExclusionList(program.run, program.exclude);
+  if (loaded.ok()) return;
+  program.exclude = ExcludeTable{};
+  const std::string path = ExclusionFilePath(program.run, false);
+  struct stat st;
+  if (!path.empty() && ::lstat(path.c_str(), &st) == 0) {
+    ToStandardError(program, door, loaded.message() + "; the lists leave out only the sysop");
+  }
+}
+
 int RunMaint(Program& program, doorkit::Door& door) {
   if (auto code = ReadSettings(program, door)) return *code;
   door.terminal().Clear();
+  LoadMaintExclusions(program, door);
   Status status = AnalyseAndSave(program, door);
   if (status.ok() && !program.settings.exportDir.empty()) status = ExportSnapshot(program, door);
   if (!status.ok()) return EndWithError(program, door, status);

@@ -156,6 +156,42 @@ TEST_F(KorvanRun, MaintFollowedByDirectIsAMaintenanceRun) {
   }
 }
 
+// A USERS.BBS record with a name and its times called.
+std::string UserRecord(std::string_view name, std::uint8_t calls) {
+  std::string record(1016, '\0');
+  record[0] = static_cast<char>(name.size());
+  Put(record, 1, name);
+  record[456] = static_cast<char>(calls);
+  return record;
+}
+
+// The nightly MAINT leaves out the users of KORVAN.EXC when there is one, as
+// a caller's "Y" does (it showed the excluded staff in every list before);
+// without it only the sysop. A KORVAN.EXC that cannot be read is said.
+TEST_F(KorvanRun, MaintLeavesOutTheUsersOfTheExclusionList) {
+  root_.Write("c/USERS/USERS.BBS", UserRecord("Staff Member", 90) + UserRecord("Jane Caller", 10));
+  // The first place of TopCalls, KORVAN.$10's entry 15.
+  auto firstPlace = [this] {
+    const std::string list = root_.Read("home/KORVAN.$10");
+    return list.substr(15 * 28 + 1, static_cast<unsigned char>(list[15 * 28]));
+  };
+  ProcessResult without = Run({"MAINT"});
+  ASSERT_EQ(without.exitCode, 0) << without.err;
+  EXPECT_EQ(firstPlace(), "Staff Member");
+  root_.Write("home/KORVAN.EXC", "*** TOP 15 Excluded Users ***\r\nStaff Member\r\n");
+  ProcessResult with = Run({"MAINT"});
+  ASSERT_EQ(with.exitCode, 0) << with.err;
+  EXPECT_EQ(firstPlace(), "Jane Caller");
+  EXPECT_FALSE(Has(with.err, "KORVAN.EXC")) << with.err;
+  std::filesystem::remove(root_ / "home/KORVAN.EXC");
+  std::filesystem::create_directory(root_ / "home/KORVAN.EXC");
+  ProcessResult unreadable = Run({"MAINT"});
+  ASSERT_EQ(unreadable.exitCode, 0) << unreadable.err;
+  EXPECT_EQ(firstPlace(), "Staff Member");
+  EXPECT_TRUE(Has(unreadable.err, "KORVAN.EXC")) << unreadable.err;
+  EXPECT_TRUE(Has(unreadable.err, "the lists leave out only the sysop")) << unreadable.err;
+}
+
 TEST_F(KorvanRun, WithoutDropFileTheDoorSaysWhatItLookedFor) {
   ProcessResult result = Run({});
   EXPECT_EQ(result.exitCode, 1);
