@@ -52,6 +52,7 @@ struct AnalysisResults {
 constexpr std::size_t kConfigRecordSize = 2000;
 constexpr std::size_t kLimitsRecordSize = 28;
 constexpr std::size_t kTimeLogRecordSize = 345;
+constexpr std::size_t kTimeLogProBoardRecordSize = 447;  // ProBoard 2.2's, 345 of them read
 constexpr std::size_t kAkaRecordSize = 8;
 constexpr std::size_t kFileGroupRecordSize = 100;
 constexpr std::size_t kFileAreaRecordSize = 266;
@@ -72,8 +73,9 @@ Status ReadProBoardConfig(const RunContext& run, ProBoardConfig& config);
 Status ReadLimits(const RunContext& run, ProBoardSystem& system, LevelTable& levels);
 
 // TIMELOG.PRO: the last record into TimeLogRecord, the hour slots of every
-// record summed into onlineHours. Ends by setting the foreground to
-// textColor, whether or not the file could be read.
+// record summed into onlineHours. Records of 345 bytes, or of ProBoard 2.2's
+// 447 (the first 345 of each read) in a file of whole 447-byte records. Ends by setting the
+// foreground to textColor, whether or not the file could be read.
 Status ReadTimeLog(const RunContext& run, const Settings& settings, ProBoardSystem& system,
                    doorkit::Terminal& terminal);
 

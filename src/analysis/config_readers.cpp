@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "analysis/analysis.h"
 #include "analysis/scan_support.h"
 #include "base/coding.h"
@@ -72,11 +74,28 @@ Status ReadLimits(const RunContext& run, ProBoardSystem& system, LevelTable& lev
   return reader.status();
 }
 
+// ProBoard 2.2 writes TIMELOG.PRO in records of 447 bytes: the 345 read
+// here, then the days active and 100 spare bytes. A file of whole 447-byte
+// records (and not of whole 345-byte ones) is read in records of 447.
+std::size_t TimeLogRecordSize(const RunContext& run, std::string_view dosPath) {
+  const std::string host = run.paths.ForReading(dosPath);
+  struct stat st;
+  if (host.empty() || ::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return kTimeLogRecordSize;
+  }
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size != 0 && size % kTimeLogProBoardRecordSize == 0 && size % kTimeLogRecordSize != 0) {
+    return kTimeLogProBoardRecordSize;
+  }
+  return kTimeLogRecordSize;
+}
+
 Status ReadTimeLog(const RunContext& run, const Settings& settings, ProBoardSystem& system,
                    doorkit::Terminal& terminal) {
   doorkit::RecordReader reader;
   Status status;
-  if (OpenProBoardFile(run, ProBoardPath(run, "timelog.pro"), kTimeLogRecordSize, reader).ok()) {
+  const std::string path = ProBoardPath(run, "timelog.pro");
+  if (OpenProBoardFile(run, path, TimeLogRecordSize(run, path), reader).ok()) {
     Bytes record;
     while (reader.Next(record)) {
       system.timeLog = DecodeTimeLog(record);

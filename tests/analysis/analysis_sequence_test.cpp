@@ -115,8 +115,7 @@ TEST(RunAnalysisSequence, ProBoard22TestBbs) {
   const std::string diagnostics = f.diagnostics.str();
   EXPECT_NE(diagnostics.find("binlog.pb"), std::string::npos);
   EXPECT_NE(diagnostics.find("filesIdx.pb"), std::string::npos);
-  EXPECT_NE(diagnostics.find("BBS/TIMELOG.PRO: 102 bytes"), std::string::npos);
-  EXPECT_NE(diagnostics.find("102 bytes"), std::string::npos);
+  EXPECT_EQ(diagnostics.find("TIMELOG.PRO"), std::string::npos);  // ProBoard's 447 bytes
   EXPECT_EQ(diagnostics.find("msgareas.pb"), std::string::npos);
   EXPECT_NE(f.sink.bytes().find("analysing Userdata - [     7]->"), std::string::npos);
   EXPECT_NE(f.sink.bytes().find("analysing Ext.data - [     7]->"), std::string::npos);

@@ -118,8 +118,43 @@ TEST(ReadTimeLog, ProBoardRecordOf447Bytes) {
   EXPECT_EQ(f.system.timeLog.weekMinutes[53], 2053);
   EXPECT_EQ(f.system.timeLog.calls, 98765);
   EXPECT_DOUBLE_EQ(f.system.onlineHours, 24.0);
-  EXPECT_NE(f.diagnostics.str().find("102 bytes"), std::string::npos);
+  // ProBoard's own record size: no "102 bytes ... ignored" line (there was).
+  EXPECT_EQ(f.diagnostics.str(), "");
   EXPECT_EQ(f.sink.bytes(), "\x1b[0;1;33;40m");  // yellow
+}
+
+// Files of whole 447-byte records are read so; every other size in records
+// of 345 as before, a tail shorter than one record said.
+TEST(ReadTimeLog, RecordsOf447OrOf345Bytes) {
+  const std::string r60 = TimeLogRecord447(60);
+  const std::string r120 = TimeLogRecord447(120);
+  const struct {
+    const char* what;
+    std::string file;
+    double hours;
+    std::int32_t lastHour;
+    const char* said;
+  } cases[] = {
+      {"one of 447", r60, 24, 60, ""},
+      {"two of 447", r60 + r120, 72, 120, ""},
+      {"one of 345", r60.substr(0, 345), 24, 60, ""},
+      {"two of 345", r60.substr(0, 345) + r120.substr(0, 345), 72, 120, ""},
+      {"345 and a tail", r60.substr(0, 345) + r120.substr(0, 155), 24, 60, "155 bytes"},
+      {"447 and a tail", r60 + r120.substr(0, 100), 24, 60, "202 bytes"},  // 547: 345 + 202
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AnalysisFixture f;
+    f.WriteProBoard("TIMELOG.PRO", c.file);
+    ASSERT_TRUE(ReadTimeLog(f.run, f.settings, f.system, f.terminal).ok());
+    EXPECT_DOUBLE_EQ(f.system.onlineHours, c.hours);
+    EXPECT_EQ(f.system.timeLog.hourMinutes[24], c.lastHour);
+    if (std::string_view(c.said).empty()) {
+      EXPECT_EQ(f.diagnostics.str(), "");
+    } else {
+      EXPECT_NE(f.diagnostics.str().find(c.said), std::string::npos) << f.diagnostics.str();
+    }
+  }
 }
 
 TEST(ReadTimeLog, HoursOfEveryRecordAddUp) {

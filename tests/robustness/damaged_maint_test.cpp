@@ -78,7 +78,7 @@ TEST_F(DamagedMaint, ShortTailsAreIgnoredWithALineOnStandardError) {
   EXPECT_TRUE(
       Has(result.err, "USERS.BBS: 100 bytes after the last whole record of 1016 bytes ignored"))
       << result.err;
-  EXPECT_TRUE(Has(result.err, "TIMELOG.PRO: 102 bytes after")) << result.err;
+  EXPECT_FALSE(Has(result.err, "TIMELOG.PRO")) << result.err;  // ProBoard's 447 bytes
   // A missing file is named with the path tried; none of this reaches the screen.
   EXPECT_TRUE(Has(result.err, "cannot open")) << result.err;
   EXPECT_FALSE(Has(result.out, "bytes after the last whole record")) << result.out;

@@ -242,10 +242,9 @@ TEST(DamagedTree, TheUndamagedTreeGivesItsFigures) {
     SCOPED_TRACE(name);
     check(o, tree[name].bytes.size() / tree[name].recordSize);
   }
-  // Only TIMELOG.PRO has a tail: the 102 bytes of ProBoard's longer record.
-  EXPECT_TRUE(Has(o.diagnostics, "TIMELOG.PRO: 102 bytes after the last whole record of 345"))
-      << o.diagnostics;
-  EXPECT_EQ(std::count(o.diagnostics.begin(), o.diagnostics.end(), '\n'), 1) << o.diagnostics;
+  // No tail: TIMELOG.PRO's 447 bytes are ProBoard's own record (its 102
+  // bytes after the 345 read were said as an ignored tail before).
+  EXPECT_EQ(o.diagnostics, "");
 }
 
 // Every file cut at, before and after each boundary of its first records
@@ -263,7 +262,12 @@ TEST(DamagedTree, CutOrLengthenedFilesKeepTheirWholeRecords) {
       tree[name].bytes.resize(size, '\0');
       Outcome o = Analyse(tree, size == file.bytes.size() + 7);
       ASSERT_TRUE(o.status.ok()) << o.status.message();
-      std::size_t whole = size / file.recordSize;
+      // A TIMELOG.PRO of whole 447-byte records is read in ProBoard's records.
+      const std::size_t recordSize =
+          name == "TIMELOG.PRO" && size != 0 && size % 447 == 0 && size % 345 != 0
+              ? 447
+              : file.recordSize;
+      std::size_t whole = size / recordSize;
       // A record of zeros past the end names nothing and counts nowhere
       // but in the counts of records.
       std::size_t named = std::min(whole, file.bytes.size() / file.recordSize);
@@ -276,11 +280,11 @@ TEST(DamagedTree, CutOrLengthenedFilesKeepTheirWholeRecords) {
       } else {
         checks.at(name)(o, named);
       }
-      const std::size_t tail = size % file.recordSize;
+      const std::size_t tail = size % recordSize;
       if (tail != 0) {
         EXPECT_TRUE(Has(o.diagnostics, name + ": " + std::to_string(tail) +
                                            " bytes after the last whole record of " +
-                                           std::to_string(file.recordSize) + " bytes ignored"))
+                                           std::to_string(recordSize) + " bytes ignored"))
             << o.diagnostics;
       } else {
         EXPECT_FALSE(Has(o.diagnostics, name + "):")) << o.diagnostics;
