@@ -28,6 +28,9 @@ namespace korvan {
 struct CallerData {
   std::string callerName;
   doorkit::CallerCounters callerCounters;
+  // The drop file carried the counters; otherwise they are taken from the
+  // caller's own USERS.BBS record.
+  bool hasCounters = false;
 };
 
 // What the scans of the users and the analysis sequence read: the run, the
@@ -104,15 +107,31 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& sta
                    doorkit::Terminal& terminal);
 
 // USERS.BBS (run.userFileDir): totals, call buckets, levels, new users, ages,
-// birthdays, the caller's places and seven top lists. Progress on row 2. In
-// EXCLUDE mode (run.mode) every user with a security level of at least
-// excludeSecurity is appended to KORVAN.EXC. A missing USERS.BBS is an error.
+// birthdays, the caller's places (and counters, see CountCallerPlaces) and
+// seven top lists. Progress on row 2. In EXCLUDE mode (run.mode) every user
+// with a security level of at least excludeSecurity is appended to
+// KORVAN.EXC. A missing USERS.BBS is an error.
 Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::Terminal& terminal);
 
 // USERSPB.BBS (run.userFileDir): TopOnlineTime, totalOnlineMinutes and the
 // caller's online minutes. Progress on row 3. A missing file is skipped.
 Status ScanExtendedUsers(const AnalysisInput& in, const AnalysisResults& out,
                          doorkit::Terminal& terminal);
+
+// The caller's own rows for a session that did not scan the user files
+// (DIRECT, or "N" at the prompt), each in one pass over its file, with
+// nothing on the screen. CountCallerPlaces: the caller's place in the six
+// categories over USERS.BBS, the users whose value is at least the caller's
+// (the caller and every tie counted), as ScanUsers counts them; when the
+// drop file carries no counters, the caller's own counters are those of the
+// caller's record (the first whose trimmed name equals the caller's without
+// regard to case), and a caller not found keeps the drop file's (zeros).
+// ReadCallerOnlineMinutes: the online minutes of the caller's (last) record
+// of USERSPB.BBS. Either marks its part of `standing` known, also when the
+// file cannot be read (the values then stay as they were).
+Status CountCallerPlaces(const RunContext& run, const CallerData& caller, CallerStanding& standing);
+Status ReadCallerOnlineMinutes(const RunContext& run, const CallerData& caller,
+                               CallerStanding& standing);
 
 // The analysis in its fixed order: SetUpDayWindow; CountFileGroups,
 // CountFileAreas, CountIndexedFiles, CountMessageGroups, CountMessageAreas;

@@ -23,6 +23,7 @@ std::string_view CStringView(Bytes r, std::size_t at, std::size_t width) {
 Status ScanExtendedUsers(const AnalysisInput& in, const AnalysisResults& out,
                          doorkit::Terminal& terminal) {
   const RunContext& run = in.run;
+  out.standing.onlineMinutesRead = true;
   doorkit::RecordReader reader;
   if (!OpenProBoardFile(run, doorkit::JoinDos(run.userFileDir, "userspb.bbs"), kExtUserRecordSize,
                         reader)
@@ -50,6 +51,24 @@ Status ScanExtendedUsers(const AnalysisInput& in, const AnalysisResults& out,
     }
     if (lookupName != sysopName && !lookup.IsExcluded(lookupName)) {
       OfferAscending(out.stats.topOnlineTime, name, onlineMinutes);
+    }
+  }
+  return reader.status();
+}
+
+Status ReadCallerOnlineMinutes(const RunContext& run, const CallerData& caller,
+                               CallerStanding& standing) {
+  standing.onlineMinutesRead = true;
+  doorkit::RecordReader reader;
+  Status opened = OpenProBoardFile(run, doorkit::JoinDos(run.userFileDir, "userspb.bbs"),
+                                   kExtUserRecordSize, reader);
+  if (!opened.ok()) return opened;
+  const std::string callerName = doorkit::Trim(caller.callerName);
+  Bytes r;
+  while (reader.Next(r)) {
+    const std::string_view name = doorkit::TrimmedView(CStringView(r, 0, kExtNameWidth));
+    if (doorkit::EqualIgnoringCase(name, callerName)) {
+      standing.callerOnlineMinutes = DecodeI32(r, 301);
     }
   }
   return reader.status();

@@ -1,5 +1,8 @@
 #include "analysis/user_scan.h"
 
+#include <array>
+#include <vector>
+
 #include "analysis/analysis.h"
 #include "analysis/date_time.h"
 #include "analysis/scan_support.h"
@@ -83,6 +86,77 @@ std::optional<std::int32_t> LastCallCount(std::int16_t tz, const UserDate& date)
   return count;
 }
 
+// The caller's place in the six categories, counted record by record in
+// file order. Without counters from the drop file the caller's own values
+// come from the caller's record: until it is found, the values of the
+// records before it are kept, and counted once it is.
+class CallerPlaces {
+ public:
+  using Values = std::array<std::int32_t, 6>;  // in the order of CallerStanding::Category
+
+  CallerPlaces(const CallerData& caller, CallerStanding& standing)
+      : standing_(standing),
+        callerName_(doorkit::Trim(caller.callerName)),
+        seeking_(!caller.hasCounters && !callerName_.empty()) {
+    standing_.callerRank = {};
+    standing_.callerCounters = caller.callerCounters;
+    mine_ = ValuesOf(caller.callerCounters);
+  }
+
+  void Add(std::string_view name, const UserRecord& user) {
+    const Values values = {user.timesCalled, user.downloads, user.downloadKB,
+                           user.uploads,     user.uploadKB,  user.msgsPosted};
+    if (!seeking_) {
+      Count(values);
+      return;
+    }
+    if (!doorkit::EqualIgnoringCase(name, callerName_)) {
+      before_.push_back(values);
+      return;
+    }
+    seeking_ = false;
+    mine_ = values;
+    doorkit::CallerCounters& own = standing_.callerCounters;
+    own.calls = user.timesCalled;
+    own.downloads = user.downloads;
+    own.downloadKB = user.downloadKB;
+    own.uploads = user.uploads;
+    own.uploadKB = user.uploadKB;
+    own.messagesPosted = user.msgsPosted;
+    CountBefore();
+    Count(values);
+  }
+
+  // After the last record. A caller not found keeps the drop file's values.
+  void Finish() {
+    CountBefore();
+    standing_.placesCounted = true;
+  }
+
+ private:
+  static Values ValuesOf(const doorkit::CallerCounters& c) {
+    return {c.calls, c.downloads, c.downloadKB, c.uploads, c.uploadKB, c.messagesPosted};
+  }
+
+  void Count(const Values& values) {
+    for (std::size_t c = 0; c < values.size(); ++c) {
+      if (values[c] >= mine_[c]) SaturatingAdd(standing_.callerRank[c], 1);
+    }
+  }
+
+  void CountBefore() {
+    for (const Values& values : before_) Count(values);
+    before_.clear();
+    before_.shrink_to_fit();
+  }
+
+  CallerStanding& standing_;
+  std::string callerName_;
+  bool seeking_;
+  Values mine_{};
+  std::vector<Values> before_;
+};
+
 std::int16_t Clamp16(std::int64_t value) {
   std::int16_t field = 0;
   SaturatingAdd(field, value);
@@ -125,7 +199,7 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
   const std::int16_t tz = TimeZone(run.env).TimeZoneOffset();
   const std::string sysopName = doorkit::Trim(out.system.config.sysopName);
   const ExclusionLookup lookup(in.exclude);
-  const doorkit::CallerCounters& mine = in.caller.callerCounters;
+  CallerPlaces places(in.caller, out.standing);
   ExclusionWriter excluded(run);
   const bool excludeMode = run.mode == RunMode::kExclude;
   if (excludeMode) {
@@ -176,13 +250,7 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
     SaturatingAdd(totals.totalUploadKB, user.uploadKB);
     SaturatingAdd(totals.totalMessages, user.msgsPosted);
 
-    auto& rank = out.standing.callerRank;
-    if (user.timesCalled >= mine.calls) SaturatingAdd(rank[CallerStanding::kCalls], 1);
-    if (user.downloads >= mine.downloads) SaturatingAdd(rank[CallerStanding::kDownloads], 1);
-    if (user.downloadKB >= mine.downloadKB) SaturatingAdd(rank[CallerStanding::kDownloadKB], 1);
-    if (user.uploads >= mine.uploads) SaturatingAdd(rank[CallerStanding::kUploads], 1);
-    if (user.uploadKB >= mine.uploadKB) SaturatingAdd(rank[CallerStanding::kUploadKB], 1);
-    if (user.msgsPosted >= mine.messagesPosted) SaturatingAdd(rank[CallerStanding::kMessages], 1);
+    places.Add(lookupName, user);
 
     if (lookupName != sysopName && !isExcluded) {
       OfferAscending(stats.topDownloads, user.name, user.downloads);
@@ -197,6 +265,7 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
     }
   }
   if (!reader.status().ok()) return reader.status();
+  places.Finish();
   Status finished = excluded.Finish();
   if (!finished.ok()) return finished;
   // Each record leaves the cursor at the top left.
@@ -204,6 +273,25 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
   totals.userCount = SaturatedCount<std::int32_t>(n);
   stats.wide.ageUsers = SaturatedCount<std::int32_t>(n);
   totals.systemCalls = out.system.timeLog.calls;
+  return Status::Ok();
+}
+
+Status CountCallerPlaces(const RunContext& run, const CallerData& caller,
+                         CallerStanding& standing) {
+  doorkit::RecordReader reader;
+  Status opened = OpenProBoardFile(run, doorkit::JoinDos(run.userFileDir, "USERS.BBS"),
+                                   kUserRecordSize, reader);
+  standing.placesCounted = true;
+  if (!opened.ok()) return opened;
+  const doorkit::DateTime today = run.clock != nullptr ? run.clock->Now() : run.runDate;
+  CallerPlaces places(caller, standing);
+  Bytes r;
+  while (reader.Next(r)) {
+    const UserRecord user = DecodeUser(r, today);
+    places.Add(doorkit::TrimmedView(user.name), user);
+  }
+  if (!reader.status().ok()) return reader.status();
+  places.Finish();
   return Status::Ok();
 }
 

@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "base/status.h"
+#include "doorkit/caller_counters.h"
 #include "doorkit/dos_path.h"
 #include "doorkit/key_queue.h"
 #include "doorkit/line_output.h"
@@ -38,15 +39,6 @@
 #include "doorkit/wait_time.h"
 
 namespace korvan::doorkit {
-
-struct CallerCounters {
-  std::uint16_t messagesPosted = 0;
-  std::int32_t calls = 0;
-  std::int32_t uploads = 0;
-  std::int32_t downloads = 0;
-  std::int32_t uploadKB = 0;
-  std::int32_t downloadKB = 0;
-};
 
 enum class DropFormat { kDoor32, kExitInfo, kDoorSys, kDorInfo };
 
@@ -58,6 +50,9 @@ struct DropInfo {
   bool ansiFlag = false;
   bool avatarFlag = false;
   CallerCounters callerCounters;
+  // The file carries the caller's counters (DOOR.SYS, EXITINFO.BBS); a
+  // DOOR32.SYS or DORINFOn.DEF carries none, and its counters are 0.
+  bool hasCounters = false;
   std::optional<int> minutesLeft;  // none when the file carries none
   int screenLength = 24;
   int commType = 0;      // DOOR32.SYS line 1

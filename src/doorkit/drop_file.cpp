@@ -225,6 +225,7 @@ DropInfo ParseDoorSys(std::string_view bytes) {
   Lines lines(bytes);
   DropInfo info;
   info.format = DropFormat::kDoorSys;
+  info.hasCounters = true;
   info.localLine = IsLocalPort(lines[1]);
   info.callerName = NameFrom(lines[10]);
   info.callerCounters.calls = CounterFrom(lines[16]);
@@ -272,6 +273,7 @@ Status ParseExitInfo(std::string_view bytes, DropInfo& info) {
   const ExitInfoLayout& at = bytes.size() >= kExitInfoSize ? kExitInfoLayout : kExitInfoOldLayout;
   Bytes b(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   info.format = DropFormat::kExitInfo;
+  info.hasCounters = true;
   info.localLine = DecodeU16(b, kExitInfoBaud) == 0;
   info.callerName = DecodePascal(b, at.name, kCallerNameLength);
   info.ansiFlag = (DecodeU8(b, at.ansiByte) & 0x08) != 0;

@@ -87,8 +87,8 @@ Status WriteExport(const RunContext& run, const Settings& settings, const ProBoa
   // write back into their table, so they get a copy.
   Statistics shownStats = stats;
   CallerStanding noStanding;
-  ScreenContext screens{settings, shownStats, system,   noStanding, std::string(),
-                        {},       *run.clock, tzOffset, false};
+  ScreenContext screens{settings,      shownStats, system,   noStanding,
+                        std::string(), *run.clock, tzOffset, false};
   std::vector<ExportFile> files;
   for (const ExportScreen& screen : kExportScreens) {
     std::string ansi = ScreenBulletin(screen.key, doorkit::Emulation::kAnsi, run, screens);

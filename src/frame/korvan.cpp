@@ -91,6 +91,7 @@ CallerData CallerOf(const doorkit::Door& door) {
   if (door.started()) {
     caller.callerName = door.caller().callerName;
     caller.callerCounters = door.caller().callerCounters;
+    caller.hasCounters = door.caller().hasCounters;
   }
   return caller;
 }
@@ -279,6 +280,7 @@ int RunDoor(Program& program, doorkit::Door& door) {
   }
 
   const doorkit::DropInfo& caller = door.caller();
+  program.standing.callerCounters = caller.callerCounters;
   if (caller.avatarFlag) {
     program.run.screenExt = ".AVT";
   } else if (caller.ansiFlag) {
@@ -325,10 +327,12 @@ int RunDoor(Program& program, doorkit::Door& door) {
 
   terminal.Clear();
   TimeZone timeZone(program.run.env);
-  ScreenContext screens{
-      program.settings,  program.stats,         program.system, program.standing,
-      caller.callerName, caller.callerCounters, program.clock,  timeZone.TimeZoneOffset()};
-  RunStatisticsMenu(program.run, program.settings, program.system.config.sysopName, screens, door);
+  ScreenContext screens{program.settings,         program.stats,     program.system,
+                        program.standing,         caller.callerName, program.clock,
+                        timeZone.TimeZoneOffset()};
+  const CallerData rowsCaller = CallerOf(door);
+  RunStatisticsMenu(program.run, program.settings, program.system.config.sysopName, screens,
+                    CallerRows{rowsCaller, program.standing}, door);
   if (door.ended() != doorkit::SessionEnd::kNone) return SessionEnded(door);
   terminal.Clear();
   WriteExitScreen(door, program.system.config.bbsName);

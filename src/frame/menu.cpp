@@ -18,10 +18,23 @@ bool IsSysop(const std::string& callerName, const std::string& sysopName) {
          doorkit::UpperCase(doorkit::Trim(sysopName));
 }
 
+// Counts what the screen of `key` shows of the caller and is not known yet
+// (a session that loaded the snapshot): once in the session. A user file
+// that cannot be read leaves the rows as they are.
+void CountCallerRows(const RunContext& run, char key, const CallerRows& rows) {
+  if (key == '2') {
+    if (!rows.standing.onlineMinutesRead) {
+      (void)ReadCallerOnlineMinutes(run, rows.caller, rows.standing);
+    }
+  } else if (key >= '1' && key <= '7' && !rows.standing.placesCounted) {
+    (void)CountCallerPlaces(run, rows.caller, rows.standing);
+  }
+}
+
 }  // namespace
 
 void RunStatisticsMenu(const RunContext& run, Settings& settings, const std::string& sysopName,
-                       ScreenContext& screens, doorkit::Door& door) {
+                       ScreenContext& screens, const CallerRows& rows, doorkit::Door& door) {
   doorkit::Terminal& terminal = door.terminal();
   for (;;) {
     doorkit::ShowScreenFile(door, run.paths,
@@ -40,6 +53,7 @@ void RunStatisticsMenu(const RunContext& run, Settings& settings, const std::str
     if (!file.empty()) {
       doorkit::ShowScreenFile(door, run.paths, run.programDir + std::string(file) + run.screenExt,
                               run.screenExt, kStopKeys, false);
+      CountCallerRows(run, key, rows);
       (void)ShowStatisticsScreen(key, screens, terminal);
       WriteTitleBanner(terminal);
       if (!door.WaitAnyKey()) return;

@@ -23,9 +23,9 @@ struct ScreenContext {
   const Settings& settings;
   Statistics& stats;  // the day and recent-callers screens write back into RecentTable
   const ProBoardSystem& system;
+  // The caller's place, own counters and online minutes.
   const CallerStanding& standing;
   std::string callerName;
-  doorkit::CallerCounters callerCounters;
   const doorkit::Clock& clock;  // the absence screen reads today's date again
   std::int16_t tzOffset;        // TimeZoneOffset of the run
   // False for a screen that no caller sees (the export's bulletin files):

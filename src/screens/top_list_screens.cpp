@@ -109,7 +109,8 @@ void ShowTopList(CallerStanding::Category category, ScreenContext& context,
   terminal.SetForeground(settings.textColor);
   terminal.GotoXY(kListNameColumn, kCallerRow);
   terminal.WriteData(FieldText(context.callerName, kCounterNameWidth));
-  terminal.Write(FormatInt(CallerCounter(context.callerCounters, category), kCounterValueWidth));
+  terminal.Write(
+      FormatInt(CallerCounter(context.standing.callerCounters, category), kCounterValueWidth));
 }
 
 void ShowOnlineTimeList(ScreenContext& context, doorkit::Terminal& terminal) {

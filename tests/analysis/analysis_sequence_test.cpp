@@ -32,6 +32,7 @@ TEST(RunAnalysisSequence, ProBoard22TestBbs) {
   f.caller.callerName = "Covy";
   f.caller.callerCounters.calls = 5;
   f.caller.callerCounters.messagesPosted = 1;
+  f.caller.hasCounters = true;  // as DOOR.SYS or EXITINFO.BBS give them
   ASSERT_TRUE(ReadProBoardConfig(f.run, f.system.config).ok());
   f.run.userFileDir = f.system.config.userFileDir;
   ASSERT_TRUE(RunAnalysisSequence(f.Input(), f.Results(), f.terminal).ok());
@@ -109,6 +110,17 @@ TEST(RunAnalysisSequence, ProBoard22TestBbs) {
   EXPECT_EQ(f.standing.callerRank[CallerStanding::kCalls], 3);
   EXPECT_EQ(f.standing.callerRank[CallerStanding::kMessages], 1);
   EXPECT_EQ(f.standing.callerRank[CallerStanding::kDownloads], 7);
+  // Without counters in the drop file (DOOR32.SYS, DORINFOn.DEF) they are
+  // Covy's own: 1 call (place 7 of 7 with the ties), no messages.
+  AnalysisFixture g(Date(2026, 1, 30));
+  g.run = f.run;
+  g.run.diagnostics = &g.diagnostics;
+  g.caller.callerName = "COVY";
+  ASSERT_TRUE(RunAnalysisSequence(g.Input(), g.Results(), g.terminal).ok());
+  EXPECT_EQ(g.standing.callerCounters.calls, 1);
+  EXPECT_EQ(g.standing.callerRank[CallerStanding::kCalls], 7);
+  EXPECT_EQ(g.standing.callerOnlineMinutes, 4);
+  EXPECT_TRUE(g.standing.placesCounted);
   EXPECT_DOUBLE_EQ(f.system.onlineHours, 0.4);
   EXPECT_EQ(f.system.akas[1].zone, 2);
   EXPECT_EQ(f.stats.recent[28].dayStart, Count(2026, 1, 30));

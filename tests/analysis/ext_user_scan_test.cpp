@@ -57,6 +57,25 @@ TEST_F(ScanExtendedUsersTest, TheCallersOwnMinutesAreFoundWithoutRegardToCase) {
   EXPECT_EQ(f.standing.callerOnlineMinutes, 42);
 }
 
+// A session that did not scan (DIRECT, "N") reads the caller's minutes in a
+// pass of their own, as the scan finds them; nothing on the screen. They
+// read 0h 0m before.
+TEST_F(ScanExtendedUsersTest, TheCallersMinutesWithoutAScan) {
+  f.caller.callerName = " carl ";
+  f.WriteUsers("USERSPB.BBS", Record("Carl", 10) + Record("Other", 99) +
+                                  Record(std::string("CARL") + '\0' + "old", 12));
+  CallerStanding standing;
+  ASSERT_TRUE(ReadCallerOnlineMinutes(f.run, f.caller, standing).ok());
+  EXPECT_EQ(standing.callerOnlineMinutes, 12);  // the later record, as the scan takes it
+  EXPECT_TRUE(standing.onlineMinutesRead);
+  EXPECT_EQ(f.sink.bytes(), "");
+  AnalysisFixture missing;
+  CallerStanding none;
+  EXPECT_FALSE(ReadCallerOnlineMinutes(missing.run, missing.caller, none).ok());
+  EXPECT_EQ(none.callerOnlineMinutes, 0);
+  EXPECT_TRUE(none.onlineMinutesRead);  // tried once: not again for every screen
+}
+
 TEST_F(ScanExtendedUsersTest, MissingFileIsSkippedAndShortTailIgnored) {
   ASSERT_TRUE(ScanExtendedUsers(f.Input(), f.Results(), f.terminal).ok());
   EXPECT_EQ(f.sink.bytes(), "");

@@ -312,6 +312,64 @@ TEST_F(ScanUsersTest, DatesWithTheirLastDigitLostReadAsTheYearsOfToday) {
   EXPECT_EQ(f.stats.wide.newUsers[3], 1);
 }
 
+// A drop file without counters (DOOR32.SYS, DORINFOn.DEF): the caller's
+// own counters come from the caller's record, matched as the sysop is
+// (trimmed, without regard to case), wherever it stands in the file; the
+// places count the records before it too. Before, the caller's counters
+// were 0 and every place the number of all users.
+TEST_F(ScanUsersTest, WithoutCountersTheCallersOwnRecordGivesThem) {
+  const std::vector<User> users = {
+      User{"Ann", "", 3, 10, 50, 1, 2, 3, 4},  //
+      User{"Bob", "", 9, 10, 20, 9, 9, 9, 9},  //
+      User{"  jane CALLER ", "", 5, 10, 30, 2, 8, 4, 6},
+      User{"Dan", "", 1, 10, 10, 0, 0, 0, 0},          //
+      User{"Jane Caller", "", 7, 10, 99, 0, 0, 0, 0},  // a second match: the first counts
+  };
+  struct Case {
+    const char* caller;
+    std::int32_t calls;
+    std::array<std::int32_t, 6> rank;  // calls, downloads, down KB, uploads, up KB, messages
+  };
+  const Case cases[] = {
+      {"Jane Caller", 30, {3, 2, 2, 2, 2, 3}},
+      {"Ann", 50, {2, 3, 3, 3, 3, 4}},
+      {"Nobody", 0, {5, 5, 5, 5, 5, 5}},  // not in USERS.BBS: the drop file's zeros
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caller);
+    AnalysisFixture g;
+    g.caller.callerName = c.caller;
+    g.WriteUsers("USERS.BBS", Records(users));
+    ASSERT_TRUE(ScanUsers(g.Input(), g.Results(), g.terminal).ok());
+    EXPECT_EQ(g.standing.callerCounters.calls, c.calls);
+    EXPECT_EQ(g.standing.callerRank, c.rank);
+    EXPECT_TRUE(g.standing.placesCounted);
+    // One pass of its own gives the same, for a session that did not scan.
+    CallerStanding alone;
+    ASSERT_TRUE(CountCallerPlaces(g.run, g.caller, alone).ok());
+    EXPECT_EQ(alone.callerRank, c.rank);
+    EXPECT_TRUE(alone.callerCounters == g.standing.callerCounters);
+    EXPECT_TRUE(alone.placesCounted);
+  }
+  AnalysisFixture g;
+  g.caller.callerName = "Jane Caller";
+  g.WriteUsers("USERS.BBS", Records(users));
+  ASSERT_TRUE(ScanUsers(g.Input(), g.Results(), g.terminal).ok());
+  const doorkit::CallerCounters own = g.standing.callerCounters;
+  EXPECT_EQ(own.messagesPosted, 5);
+  EXPECT_EQ(own.uploads, 2);
+  EXPECT_EQ(own.downloads, 8);
+  EXPECT_EQ(own.uploadKB, 4);
+  EXPECT_EQ(own.downloadKB, 6);
+  // With counters in the drop file they are the caller's, as before.
+  g.caller.hasCounters = true;
+  g.caller.callerCounters = {0, 10, 0, 0, 0, 0};
+  CallerStanding given;
+  ASSERT_TRUE(CountCallerPlaces(g.run, g.caller, given).ok());
+  EXPECT_EQ(given.callerCounters.calls, 10);
+  EXPECT_EQ(given.callerRank[CallerStanding::kCalls], 5);
+}
+
 TEST_F(ScanUsersTest, CallerPlacesCountTies) {
   f.caller.callerCounters = {5, 3, 2, 10, 100, 0};  // messages, calls, up, down, upKB, downKB
   ASSERT_TRUE(Scan({User{"a", "", 5, 10, 3, 2, 10, 100, 0}, User{"b", "", 4, 10, 9, 1, 11, 99, 1},

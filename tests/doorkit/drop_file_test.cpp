@@ -637,6 +637,9 @@ TEST(PackageDropFiles, EveryPackagesFilesReadRight) {
     EXPECT_EQ(info.screenLength, c.screenLength);
     EXPECT_EQ(info.localLine, c.local);
     EXPECT_EQ(info.callerCounters.calls, c.calls);
+    // Only DOOR.SYS and EXITINFO.BBS carry the caller's counters.
+    EXPECT_EQ(info.hasCounters,
+              c.format == DropFormat::kDoorSys || c.format == DropFormat::kExitInfo);
   }
 }
 

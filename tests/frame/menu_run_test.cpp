@@ -37,10 +37,11 @@ class MenuRun : public ::testing::Test {
     ASSERT_EQ(Run({"MAINT"}, "").exitCode, 0);
   }
 
-  testing::ProcessResult Run(std::vector<std::string> args, std::string input, int emulation = 1) {
-    root_.Write("node/DOOR32.SYS",
-                "0\r\n0\r\n38400\r\nTestBBS\r\n1\r\nCovy\r\ncovy\r\n10\r\n60\r\n" +
-                    std::to_string(emulation) + "\r\n1\r\n");
+  testing::ProcessResult Run(std::vector<std::string> args, std::string input, int emulation = 1,
+                             const std::string& caller = "Covy") {
+    root_.Write("node/DOOR32.SYS", "0\r\n0\r\n38400\r\nTestBBS\r\n1\r\n" + caller +
+                                       "\r\ncovy\r\n10\r\n60\r\n" + std::to_string(emulation) +
+                                       "\r\n1\r\n");
     testing::ProcessOptions options;
     options.args.push_back(KORVAN_BINARY);
     for (auto& a : args) options.args.push_back(a);
@@ -100,6 +101,37 @@ TEST_F(MenuRun, EveryScreenShowsTheFiguresOfTheRealTree) {
     EXPECT_EQ(vt.Text(e.row, e.column, static_cast<int>(std::string_view(e.text).size())), e.text)
         << vt.Dump();
     EXPECT_EQ(vt.Text(1, 1, 6), "KORVAN");  // the banner over the top line
+  }
+}
+
+// A DOOR32.SYS carries no counters: in a session that did not analyse
+// (DIRECT) the caller's own row takes them from the caller's USERS.BBS record
+// (the name in capitals, as DORINFOn.DEF writes it, matches), the place is
+// counted over USERS.BBS, the online minutes come from USERSPB.BBS. The row
+// read "You    0 ... 0" and "0h  0m" before. Blah, with the one message
+// posted, is first of the messages; Jeff Reeder second of the calls, after
+// the sysop's 31 calls (every user counts in the place, the sysop too).
+TEST_F(MenuRun, ACallerWithoutCountersInTheDropFileSeesTheOwnRow) {
+  const struct {
+    const char* caller;
+    char key;
+    const char* place;
+    const char* row;
+  } cases[] = {
+      {"BLAH", '7', "   1", "BLAH                               1"},
+      {"JEFF REEDER", '1', "   2", "JEFF REEDER                       21"},
+      {"blow", '2', "", "blow                          0h  5m"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caller);
+    testing::ProcessResult result = Run({"DOOR", "DIRECT"}, std::string(1, c.key), 1, c.caller);
+    EXPECT_EQ(result.exitCode, 0);
+    VirtualTerminal vt;
+    vt.Feed(result.out);
+    if (*c.place != '\0') {
+      EXPECT_EQ(vt.Text(21, 19, 4), c.place) << vt.Dump();
+    }
+    EXPECT_EQ(vt.Text(21, 25, 36), c.row) << vt.Dump();
   }
 }
 

@@ -43,8 +43,10 @@ class MenuTest : public ::testing::Test {
     EXPECT_TRUE(door_.StartSession(info, channel).ok());
     EXPECT_EQ(::write(fds_[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     ::shutdown(fds_[1], SHUT_WR);
-    ScreenContext screens{settings_, stats_, system_, standing_, caller, {}, clock_, 0};
-    RunStatisticsMenu(run_, settings_, "Sam Sysop", screens, door_);
+    ScreenContext screens{settings_, stats_, system_, standing_, caller, clock_, 0};
+    const CallerData callerData{caller, {}, true};
+    RunStatisticsMenu(run_, settings_, "Sam Sysop", screens, CallerRows{callerData, standing_},
+                      door_);
     door_.terminal().Flush();
     std::string out;
     char buffer[65536];

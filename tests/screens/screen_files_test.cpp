@@ -132,8 +132,7 @@ TEST(ScreenFiles, ValuesLandOnBlankFields) {
     std::string file = ReadFile(kAssets / (std::string(name) + ".ANS"));
     doorkit::StringSink sink;
     doorkit::Terminal terminal(sink, doorkit::Emulation::kAnsi);
-    ScreenContext context{settings,           stats, bbs.system, bbs.standing, bbs.callerName,
-                          bbs.callerCounters, clock, 0};
+    ScreenContext context{settings, stats, bbs.system, bbs.standing, bbs.callerName, clock, 0};
     ASSERT_TRUE(ShowStatisticsScreen(key, context, terminal));
     VirtualTerminal before = Replay(file);
     VirtualTerminal after = Replay(file + sink.bytes());

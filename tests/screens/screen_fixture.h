@@ -35,8 +35,8 @@ class ScreenTest : public ::testing::Test {
   VirtualTerminal Show(char key, doorkit::Emulation emulation = doorkit::Emulation::kAnsi) {
     doorkit::StringSink sink;
     doorkit::Terminal terminal(sink, emulation);
-    ScreenContext context{settings_, stats_, system_,   standing_, callerName_,
-                          counters_, clock_, tzOffset_, hasCaller_};
+    ScreenContext context{settings_,   stats_, system_,   standing_,
+                          callerName_, clock_, tzOffset_, hasCaller_};
     EXPECT_TRUE(ShowStatisticsScreen(key, context, terminal)) << key;
     bytes_ = sink.bytes();
     VirtualTerminal vt;
@@ -49,7 +49,6 @@ class ScreenTest : public ::testing::Test {
   ProBoardSystem system_;
   CallerStanding standing_;
   std::string callerName_ = "Jane Caller";
-  doorkit::CallerCounters counters_;
   doorkit::FixedClock clock_;
   std::int16_t tzOffset_ = 0;
   bool hasCaller_ = true;

@@ -21,8 +21,7 @@ TEST_F(StatisticsScreen, KeysWithoutARoutineDrawNothing) {
     SCOPED_TRACE(key);
     doorkit::StringSink sink;
     doorkit::Terminal terminal(sink, doorkit::Emulation::kAnsi);
-    ScreenContext context{settings_,   stats_,    system_, standing_,
-                          callerName_, counters_, clock_,  tzOffset_};
+    ScreenContext context{settings_, stats_, system_, standing_, callerName_, clock_, tzOffset_};
     EXPECT_FALSE(ShowStatisticsScreen(key, context, terminal));
     EXPECT_TRUE(sink.bytes().empty());
   }
@@ -78,7 +77,7 @@ TEST_F(StatisticsScreen, AnsiAndAvatarShowTheSameGrid) {
     system_ = bbs.system;
     standing_ = bbs.standing;
     callerName_ = bbs.callerName;
-    counters_ = bbs.callerCounters;
+    standing_.callerCounters = bbs.callerCounters;
     settings_.textColor = 23;  // blinking light grey, to carry blink through both
     VirtualTerminal ansi = Show(key, doorkit::Emulation::kAnsi);
     stats_ = bbs.stats;

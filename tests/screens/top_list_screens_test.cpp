@@ -17,7 +17,7 @@ TEST_F(TopListScreen, CounterListRowsCallerHighlightAndCallerLine) {
   stats_.topDownloads.entries[14] = {"Jane Caller", 977};
   stats_.topDownloads.entries[13] = {"Bob Baker", 12};
   standing_.callerRank[CallerStanding::kDownloads] = 2;
-  counters_.downloads = 977;
+  standing_.callerCounters.downloads = 977;
   VirtualTerminal vt = Show('3');
   EXPECT_EQ(vt.Text(5, 25, 36), "Ann Able                        4321");
   EXPECT_EQ(vt.Text(6, 25, 36), "Jane Caller                      977");
@@ -50,7 +50,8 @@ TEST_F(TopListScreen, EachKeyShowsItsListAndCounters) {
       {'6', &Statistics::topUploadKB, CallerStanding::kUploadKB},
       {'7', &Statistics::topMessages, CallerStanding::kMessages},
   };
-  counters_ = {11, 22, 33, 44, 55, 66};  // messages, calls, uploads, downloads, KB up, KB down
+  standing_.callerCounters = {11, 22, 33,
+                              44, 55, 66};  // messages, calls, uploads, downloads, KB up, KB down
   const std::map<int, int> counterOf = {
       {CallerStanding::kMessages, 11}, {CallerStanding::kCalls, 22},
       {CallerStanding::kUploads, 33},  {CallerStanding::kDownloads, 44},
@@ -84,7 +85,7 @@ TEST_F(TopListScreen, WithoutCallerTheCallerRowIsLeftAndNoPlaceHighlighted) {
     }
     standing_.callerRank = {4, 4, 4, 4, 4, 4};
     standing_.callerOnlineMinutes = 75;
-    counters_ = {5, 5, 5, 5, 5, 5};
+    standing_.callerCounters = {5, 5, 5, 5, 5, 5};
     callerName_ = "Not Listed";
     hasCaller_ = true;
     Show(key);

@@ -52,6 +52,7 @@ void FillSampleBbs(SampleBbs& bbs) {
   }
   bbs.standing.callerRank = {1, 4, 6, 9, 3, 2};
   bbs.standing.callerOnlineMinutes = 48210;
+  bbs.standing.callerCounters = bbs.callerCounters;
 
   const int birthdayDays[] = {10, 10, 11, 12, 12, 13, 14, 15, 16, 17};
   for (int j = 0; j < 10; ++j) {
