@@ -190,6 +190,14 @@ std::string CallLogDateText(const std::string& stored) {
   return stored.substr(0, second + 1) + std::to_string(1900 + value);
 }
 
+// The users screen writes its counts and shares side by side: a share of 5
+// positions (real 5.1) after a count runs into it at 100.0 ("7100.0"), a
+// count of 5 after a level at 10000 users. Each keeps its first position
+// blank: the share is real 4.1 after a blank (" 100" for 100.0), the users of
+// a level int 4 after one. Values that leave that blank anyway are written
+// as real 5.1 and int 5 write them.
+std::string ShareAfterCount(double share) { return " " + FormatReal(share, 4, 1); }
+
 void WriteAt(int column, int row, const std::string& text, doorkit::Terminal& terminal) {
   terminal.GotoXY(column, row);
   terminal.Write(text);
@@ -310,7 +318,7 @@ void ShowUserScreen(ScreenContext& context, doorkit::Terminal& terminal) {
                                   t.usersCalledOver100};
   int row = kCallBucketFirstRow;
   for (std::int32_t bucket : buckets) {
-    WriteAt(kUserColumn, row++, FormatInt(bucket, 5) + FormatReal(Share(bucket, t.userCount), 5, 1),
+    WriteAt(kUserColumn, row++, FormatInt(bucket, 5) + ShareAfterCount(Share(bucket, t.userCount)),
             terminal);
     terminal.LineEnd();
   }
@@ -323,8 +331,8 @@ void ShowUserScreen(ScreenContext& context, doorkit::Terminal& terminal) {
     bool left = k <= kLevelsLeft;
     WriteAt(left ? kLevelLeftColumn : kLevelRightColumn,
             k + (left ? kLevelLeftRowOffset : kLevelRightRowOffset),
-            FormatInt(level.level, 5) + FormatInt(level.users, 5) +
-                FormatReal(Share(level.users, t.userCount), 5, 1),
+            FormatInt(level.level, 5) + " " + FormatInt(level.users, 4) +
+                ShareAfterCount(Share(level.users, t.userCount)),
             terminal);
   }
 }

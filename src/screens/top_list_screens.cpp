@@ -43,6 +43,9 @@ constexpr int kLeftAgeColumn = 34;
 constexpr int kRightDateColumn = 42;
 constexpr int kRightNameColumn = 53;
 constexpr int kRightAgeColumn = 74;
+// A name keeps a blank before the age: 20 of the table's 23 characters (a
+// longer one ran into the age, which wrote over its end).
+constexpr std::size_t kBirthdayNameWidth = kLeftAgeColumn - kLeftNameColumn - 1;
 
 constexpr int kPlaces = 15;
 
@@ -183,7 +186,7 @@ void ShowBirthdays(ScreenContext& context, doorkit::Terminal& terminal) {
       terminal.LineEnd();
       terminal.SetBackground(settings.backgroundColor);
       terminal.GotoXY(left ? kLeftNameColumn : kRightNameColumn, row);
-      terminal.WriteData(FieldText(entry.name, 0));
+      terminal.WriteData(FieldText(doorkit::Cut(entry.name, kBirthdayNameWidth), 0));
       terminal.LineEnd();
       terminal.GotoXY(left ? kLeftAgeColumn : kRightAgeColumn, row);
       // Always the age reached on the birthday.

@@ -68,6 +68,54 @@ TEST_F(StatisticsScreen, EmptyBbsShowsZeroInTheColumnFormat) {
   EXPECT_EQ(Show('A').Text(7, 71, 6), "   0.0");
 }
 
+// The counts of a busy BBS (a million calls, 100,000 users) in the
+// screens' fields: whole where they fit, shortened to the field where they
+// do not. `was` is what the screens wrote from the 16-bit fields (32767,
+// saturated) or, for wider values, in full over the field beside them.
+TEST_F(StatisticsScreen, ABusyBbsFitsItsFields) {
+  WideCounts& w = stats_.wide;
+  w.callsBySpeed[10] = 124000;
+  w.callsBySpeed[11] = 40000;
+  w.callsBySpeed[14] = 1000000;
+  w.dayCalls[1] = 2037;
+  w.newUsers[1] = 41234;
+  w.ageUsers = 100000;
+  w.ageCount[30] = 3000;
+  w.totalOnlineSeconds = 5'000'000'000;
+  stats_.monthActivity[0][1].monthCalls = 96312;
+  stats_.recent[29].recentSpeed = 115200;
+  stats_.totals.userCount = 100000;
+  stats_.totals.lastCallDate = 730 * 86400;
+  const struct {
+    char key;
+    int row, column;
+    const char* shown;
+    const char* was;
+  } cases[] = {
+      {'B', 3, 52, "  1.0M", " 32767"},
+      {'B', 17, 64, " 124k", "32767"},
+      {'B', 18, 64, "40000", "32767"},
+      {'B', 17, 71, " 12.40", "100.00"},
+      {'A', 6, 11, " 96k", "96312"},
+      {'A', 6, 71, "  1.0M", " 32767"},
+      {'A', 7, 71, "1369.9", "  44.9"},
+      {'A', 21, 11, " 41k", "32767"},
+      {'A', 21, 71, " 41234", " 32767"},
+      {'I', 17, 33, "  1.0M", " 32767"},
+      {'I', 18, 33, "1388888.9", " 596523.23"},
+      {'M', 7, 18, " 2k", "2037"},
+      {'C', 8, 72, " 115k", "115200"},
+      {'U', 3, 43, " 100k", "32767"},
+      {'U', 15, 28, "3000", " 255"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.key) + " row " + std::to_string(c.row));
+    VirtualTerminal vt = Show(c.key);
+    EXPECT_EQ(vt.Text(c.row, c.column, static_cast<int>(std::string_view(c.shown).size())), c.shown)
+        << vt.Dump();
+  }
+}
+
 TEST_F(StatisticsScreen, AnsiAndAvatarShowTheSameGrid) {
   SampleBbs bbs;
   FillSampleBbs(bbs);

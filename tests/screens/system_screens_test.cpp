@@ -188,6 +188,32 @@ TEST_F(SystemScreen, UsersBucketsAndLevels) {
   EXPECT_EQ(vt.Text(8, 40, 15), std::string(15, ' '));
 }
 
+// A count and its share never run together: the share after a blank (its
+// 100.0 as 100), the users of a level too. `was` is what the screen showed.
+TEST_F(SystemScreen, CountsAndSharesKeepABlankBetweenThem) {
+  const struct {
+    std::int32_t userCount;
+    std::int32_t level;
+    std::int32_t users;
+    const char* levelRow;
+    const char* was;
+  } cases[] = {
+      {7, 10, 7, "   10    7  100", "   10    7100.0"},  // the real test BBS
+      {100000, 20, 66361, "   20  66k 66.4", "   2066361 66.4"},
+      {100000, 30, 23249, "   30  23k 23.2", "   3023249 23.2"},
+      {100000, 100, 9999, "  100 9999 10.0", "  100 9999 10.0"},  // fits: unchanged
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.levelRow);
+    stats_.totals.userCount = c.userCount;
+    stats_.totals.usersCalledOnce = c.users;
+    stats_.levels[1] = {c.level, c.users};
+    VirtualTerminal vt = Show('X');
+    EXPECT_EQ(vt.Text(5, 40, 15), c.levelRow);
+    EXPECT_EQ(vt.Text(5, 23, 10).substr(5), vt.Text(5, 50, 5));  // the bucket's share as well
+  }
+}
+
 TEST_F(SystemScreen, LevelsOverflowIntoTheRightColumn) {
   stats_.totals.userCount = 100;
   for (int k = 1; k <= 20; ++k) stats_.levels[static_cast<std::size_t>(k)] = {k, 1};

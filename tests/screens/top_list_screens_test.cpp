@@ -223,6 +223,18 @@ TEST_F(TopListScreen, BirthdaysFillTwoColumnsOfFifteenAndSkipTheSysop) {
   EXPECT_EQ(vt.Dump().find("Sysop"), std::string::npos);
 }
 
+// A name of 21 to 23 characters ran into the age ("Xavier P. Gebremedhin41",
+// "Rafaela Y. Shaughnes39" with the age over its last character): 20 of
+// them are shown, then a blank.
+TEST_F(TopListScreen, BirthdayNamesKeepABlankBeforeTheAge) {
+  stats_.birthdays[299] = Birthday("Xavier P. Gebremedhin", "25.12.1985", 2, 40, false);
+  stats_.birthdays[300] = Birthday("Rafaela Y. Shaughnessy", "25.12.1987", 2, 38, false);
+  VirtualTerminal vt = Show('G');
+  EXPECT_EQ(vt.Text(7, 13, 24), "Xavier P. Gebremedhi 41 ");
+  EXPECT_EQ(vt.Text(8, 13, 24), "Rafaela Y. Shaughnes 39 ");
+  EXPECT_EQ(stats_.birthdays[299].name, "Xavier P. Gebremedhin");  // the table keeps them
+}
+
 TEST_F(TopListScreen, SysopNameLongerThanTheStoredNameIsShown) {
   system_.config.sysopName = "A Sysop With A Very Long Name";  // 29 characters
   stats_.birthdays[300] =

@@ -414,8 +414,9 @@ Canvas FileScreen() {
     c.Field(row, 66, 4);
   }
   for (int row : {17, 18, 19, 20}) c.Field(row, 37, 5);
+  // Between the two values, a blank from each.
   for (int row : {19, 20}) {
-    c.Text(row, 42, "KB per user", kLabel);
+    c.Text(row, 43, "KB/user", kLabel);
     c.Field(row, 54, 7);
   }
   return c;
@@ -439,8 +440,10 @@ Canvas UserScreen() {
   c.Text(13, 3, "Calls per user", kLabel);
   c.Field(13, 23, 5);
   for (int base : {40, 62}) {
+    // The users of a level stand after a blank (a count of five digits ran
+    // into the level): their heading too.
     c.RightText(4, base + 4, "Level", kHeader);
-    c.RightText(4, base + 9, "Users", kHeader);
+    c.RightText(4, base + 10, "Users", kHeader);
     c.RightText(4, base + 14, "%", kHeader);
     for (int row = 5; row <= 21; ++row) c.Field(row, base, 15);
   }
