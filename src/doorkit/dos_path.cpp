@@ -1,20 +1,19 @@
 #include "doorkit/dos_path.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <vector>
 
+#include "doorkit/platform.h"
 #include "doorkit/text.h"
 
 namespace korvan::doorkit {
 namespace {
 
 bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
+  FileInfo info;
+  return InfoOfPath(path, false, info);
 }
+
+bool IsSeparator(char c) { return PathSeparators().find(c) != std::string_view::npos; }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -27,17 +26,10 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 // The entry of `directory` whose name matches `name` ignoring case; when
 // several do (possible on a POSIX disk), the first in sorted order.
 std::optional<std::string> FindEntry(const std::string& directory, std::string_view name) {
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return std::nullopt;
   std::optional<std::string> best;
-  while (dirent* entry = ::readdir(dir)) {
-    std::string_view candidate(entry->d_name);
-    if (candidate == "." || candidate == "..") continue;
-    if (EqualsIgnoringCase(candidate, name) && (!best || candidate < *best)) {
-      best = std::string(candidate);
-    }
+  for (const std::string& candidate : DirectoryEntries(directory)) {
+    if (EqualsIgnoringCase(candidate, name) && (!best || candidate < *best)) best = candidate;
   }
-  ::closedir(dir);
   return best;
 }
 
@@ -49,11 +41,7 @@ bool HasDrive(std::string_view p) {
 }  // namespace
 
 EnvLookup ProcessEnvironment() {
-  return [](const std::string& name) -> std::optional<std::string> {
-    const char* value = std::getenv(name.c_str());
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-  };
+  return [](const std::string& name) { return EnvironmentValue(name); };
 }
 
 DosPaths DosPaths::FromEnvironment(const EnvLookup& env) {
@@ -79,6 +67,7 @@ std::string DosPaths::Map(std::string_view dosPath, bool& unmapped) const {
     char letter = dosPath[0];
     if (letter >= 'a') letter = static_cast<char>(letter - 'a' + 'A');
     const std::string& mapped = drives_[static_cast<std::size_t>(letter - 'A')];
+    if (mapped.empty() && HostHasDriveLetters()) return std::string(dosPath);
     if (mapped.empty()) {
       unmapped = true;
       return {};
@@ -87,7 +76,7 @@ std::string DosPaths::Map(std::string_view dosPath, bool& unmapped) const {
     rest = std::string(dosPath.substr(2));
     // "C:PB" (relative to the drive's current directory) is taken from its root.
     while (!rest.empty() && (rest.front() == '\\' || rest.front() == '/')) rest.erase(0, 1);
-    if (!root.empty() && root.back() != '/') root += '/';
+    if (!root.empty() && !IsSeparator(root.back())) root += '/';
   } else {
     rest = std::string(dosPath);
   }
@@ -150,19 +139,19 @@ std::string DosPaths::DriveVariable(std::string_view dosPath) {
 
 std::string JoinHost(std::string_view directory, std::string_view name) {
   std::string out(directory);
-  if (!out.empty() && out.back() != '/') out += '/';
+  if (!out.empty() && !IsSeparator(out.back())) out += '/';
   out += name;
   return out;
 }
 
 std::string DirectoryOf(std::string_view path) {
-  std::size_t slash = path.rfind('/');
+  std::size_t slash = path.find_last_of(PathSeparators());
   if (slash == std::string_view::npos) return {};
   return slash == 0 ? "/" : std::string(path.substr(0, slash));
 }
 
 std::string BaseNameOf(std::string_view path) {
-  std::size_t slash = path.rfind('/');
+  std::size_t slash = path.find_last_of(PathSeparators());
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 

@@ -1,8 +1,5 @@
 #include "doorkit/drop_file.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -12,6 +9,7 @@
 
 #include "base/coding.h"
 #include "doorkit/file_io.h"
+#include "doorkit/platform.h"
 #include "doorkit/text.h"
 
 namespace korvan::doorkit {
@@ -119,20 +117,17 @@ std::int32_t ExitInfoCounter(Bytes b, std::size_t at, bool wide) {
 }
 
 bool IsDirectory(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  FileInfo info;
+  return InfoOfPath(path, true, info) && info.directory;
 }
 
 // The directory's entries whose names satisfy `match`.
 template <typename Match>
 std::vector<std::string> EntriesMatching(const std::string& directory, Match match) {
   std::vector<std::string> names;
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return names;
-  while (dirent* entry = ::readdir(dir)) {
-    if (match(std::string_view(entry->d_name))) names.emplace_back(entry->d_name);
+  for (std::string& name : DirectoryEntries(directory)) {
+    if (match(std::string_view(name))) names.push_back(std::move(name));
   }
-  ::closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -260,10 +255,10 @@ std::optional<int> MinutesFromDorInfoBeside(const std::string& directory) {
   std::optional<std::string> newest;
   long long newestTime = LLONG_MIN;
   for (const std::string& name : names) {
-    struct stat st;
+    FileInfo info;
     std::string path = JoinHost(directory, name);
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    long long time = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    if (!InfoOfPath(path, true, info) || !info.regular) continue;
+    long long time = info.modifiedNs;
     if (time > newestTime) {
       newestTime = time;
       newest = path;
@@ -316,8 +311,8 @@ Status ReadDropFile(const EnvLookup& env, const std::string& directory, DropInfo
   } else {
     for (const char* candidate : {"DOOR32.SYS", "EXITINFO.BBS", "DOOR.SYS", "DORINFO1.DEF"}) {
       std::string found = MatchCaseInsensitive(JoinHost(directory, candidate));
-      struct stat st;
-      if (::stat(found.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+      FileInfo entry;
+      if (InfoOfPath(found, true, entry) && !entry.directory) {
         path = found;
         break;
       }
