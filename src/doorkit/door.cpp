@@ -70,6 +70,7 @@ Status Door::StartSession(const DropInfo& info, const SessionChannel& channel) {
   lost_ = false;
   inputEnded_ = false;
   closed_ = false;
+  line_.reset();  // the local screen gives back what it changed before the line takes over
   line_ = OpenSessionLine(channel);
 
   caller_ = info;
