@@ -6,6 +6,7 @@
 
 #include "analysis/scan_support.h"
 #include "doorkit/dos_path.h"
+#include "doorkit/platform.h"
 #include "doorkit/text.h"
 
 namespace korvan {
@@ -40,7 +41,7 @@ Status LoadExclusionList(const RunContext& run, ExcludeTable& table) {
     return Status::IoError(kErrAccessDenied,
                            "cannot read KORVAN.EXC (" + path + "): not a regular file");
   }
-  std::FILE* file = ::fdopen(opened.fd.get(), "rb");
+  std::FILE* file = doorkit::StreamOf(opened.fd.get(), "rb");
   if (file == nullptr) {
     int err = errno;
     return Status::IoError(doorkit::ErrorNumberFor(err, false),

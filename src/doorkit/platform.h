@@ -15,6 +15,7 @@
 // their components on every host, and on Windows '\' does as well.
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -41,6 +42,11 @@ struct FileInfo {
 bool InfoOfPath(const std::string& path, bool followLinks, FileInfo& info);
 // The open file's entry; false (and errno) when it cannot be had.
 bool InfoOfFile(int fd, FileInfo& info);
+// True when the last component of `path` names an entry spelled exactly so
+// (a link counts as itself). A POSIX name is its spelling; a Windows file
+// system finds a name in any case, so there the entry's own spelling must
+// match as well.
+bool ExistsAsSpelled(const std::string& path);
 
 // Opens an existing file for reading without waiting for anything (a named
 // pipe would hold a plain open until a writer came); reads from the handle
@@ -60,6 +66,9 @@ long long WriteToFile(int fd, const char* bytes, std::size_t size);
 int SyncFile(int fd);
 // 0, or -1.
 int CloseFile(int fd);
+// A C stream (fopen's `mode`) over the open file, which it then owns:
+// fclose closes the file. Null (and errno) on failure; the file stays open.
+std::FILE* StreamOf(int fd, const char* mode);
 
 // Renames `from` to `to` at once, replacing a file `to`: 0, or -1.
 int RenameOver(const std::string& from, const std::string& to);

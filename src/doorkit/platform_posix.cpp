@@ -44,6 +44,11 @@ bool InfoOfFile(int fd, FileInfo& info) {
   return true;
 }
 
+bool ExistsAsSpelled(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
 int OpenForReading(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
@@ -68,6 +73,8 @@ long long WriteToFile(int fd, const char* bytes, std::size_t size) {
 int SyncFile(int fd) { return ::fsync(fd); }
 
 int CloseFile(int fd) { return ::close(fd); }
+
+std::FILE* StreamOf(int fd, const char* mode) { return ::fdopen(fd, mode); }
 
 int RenameOver(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str());

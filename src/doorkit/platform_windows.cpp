@@ -2,11 +2,14 @@
 // turned into UTF-16 for them and the system's error codes turned into
 // errno values.
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,8 +47,8 @@ std::string Narrow(std::wstring_view wide) {
                                      nullptr, 0, nullptr, nullptr);
   if (length <= 0) return {};
   std::string text(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
-                        length, nullptr, nullptr);
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length,
+                        nullptr, nullptr);
   return text;
 }
 
@@ -167,6 +170,23 @@ bool InfoOfPath(const std::string& path, bool followLinks, FileInfo& info) {
 
 bool InfoOfFile(int fd, FileInfo& info) { return InfoOfHandle(ToHandle(fd), info); }
 
+bool ExistsAsSpelled(const std::string& path) {
+  std::wstring wide = Widen(path);
+  std::size_t cut = wide.find_last_of(L"/\\");
+  std::wstring name = cut == std::wstring::npos ? wide : wide.substr(cut + 1);
+  // A drive, a root, "." and "..": no name of their own to compare.
+  bool drive = name.size() == 2 && name[1] == L':';
+  if (name.empty() || name == L"." || name == L".." || drive) {
+    return ::GetFileAttributesW((drive ? name + L"\\" : wide).c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+  if (name.find_first_of(L"*?") != std::wstring::npos) return false;  // no wildcards
+  WIN32_FIND_DATAW entry;
+  HANDLE find = ::FindFirstFileW(wide.c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  ::FindClose(find);
+  return name == entry.cFileName;
+}
+
 int OpenForReading(const std::string& path) {
   // Others may go on reading, writing and renaming the file meanwhile; a
   // directory opens too, so that the caller finds it is none.
@@ -209,6 +229,34 @@ int SyncFile(int fd) { return ::FlushFileBuffers(ToHandle(fd)) ? 0 : Failed(); }
 
 int CloseFile(int fd) { return ::CloseHandle(ToHandle(fd)) ? 0 : Failed(); }
 
+std::FILE* StreamOf(int fd, const char* mode) {
+  // The C run-time's own descriptor over a copy of the handle, then the
+  // stream over that (binary, as every file KORVAN reads); the handle itself
+  // is closed once the stream owns its copy.
+  HANDLE copy = nullptr;
+  if (!::DuplicateHandle(::GetCurrentProcess(), ToHandle(fd), ::GetCurrentProcess(), &copy, 0,
+                         FALSE, DUPLICATE_SAME_ACCESS)) {
+    Failed();
+    return nullptr;
+  }
+  bool readOnly = std::strchr(mode, 'r') != nullptr && std::strchr(mode, '+') == nullptr;
+  int runtimeFd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(copy),
+                                    _O_BINARY | (readOnly ? _O_RDONLY : 0));
+  if (runtimeFd < 0) {
+    ::CloseHandle(copy);
+    return nullptr;
+  }
+  std::FILE* stream = ::_fdopen(runtimeFd, mode);
+  if (stream == nullptr) {
+    int err = errno;
+    ::_close(runtimeFd);  // and the copy with it
+    errno = err;
+    return nullptr;
+  }
+  ::CloseHandle(ToHandle(fd));
+  return stream;
+}
+
 int RenameOver(const std::string& from, const std::string& to) {
   std::wstring source = Widen(from);
   std::wstring target = Widen(to);
@@ -239,8 +287,8 @@ std::vector<std::string> DirectoryEntries(const std::string& directory) {
   std::vector<std::string> names;
   std::wstring pattern = Widen(directory.empty() ? std::string(".") : directory) + L"\\*";
   WIN32_FIND_DATAW entry;
-  HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
-                                   FindExSearchNameMatch, nullptr, 0);
+  HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                   nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) return names;
   do {
     std::wstring_view name(entry.cFileName);
@@ -280,8 +328,8 @@ DirectoryLock::DirectoryLock(const std::string& directory) {
   std::wstring wide = Widen(directory);
   std::wstring full(MAX_PATH, L'\0');
   for (;;) {
-    DWORD length = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(),
-                                      nullptr);
+    DWORD length =
+        ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (length == 0) return;
     if (length < full.size()) {
       full.resize(length);
@@ -321,8 +369,7 @@ void DirectoryLock::Sync() {}
 std::string ExecutablePath() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
-    DWORD length =
-        ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) return {};
     if (length < buffer.size()) return Narrow(std::wstring_view(buffer.data(), length));
     buffer.resize(buffer.size() * 2);  // cut off: try again with more room

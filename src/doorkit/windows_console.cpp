@@ -37,15 +37,16 @@ ConsoleSettings::ConsoleSettings(HANDLE input, HANDLE output) : input_(input), o
                    DISABLE_NEWLINE_AUTO_RETURN;
     // A console without virtual-terminal processing shows the sequences as
     // they are; it still gets the code page.
-    if (!::SetConsoleMode(output_, screen)) ::SetConsoleMode(output_, outputMode_ | ENABLE_PROCESSED_OUTPUT);
+    if (!::SetConsoleMode(output_, screen))
+      ::SetConsoleMode(output_, outputMode_ | ENABLE_PROCESSED_OUTPUT);
     ::SetConsoleOutputCP(kScreenCodePage);
     outputChanged_ = true;
   }
   if (IsConsole(input_, inputMode_)) {
     inputCodePage_ = ::GetConsoleCP();
     DWORD raw = (inputMode_ & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                                                   ENABLE_PROCESSED_INPUT | ENABLE_QUICK_EDIT_MODE |
-                                                   ENABLE_MOUSE_INPUT)) |
+                                                  ENABLE_PROCESSED_INPUT | ENABLE_QUICK_EDIT_MODE |
+                                                  ENABLE_MOUSE_INPUT)) |
                 ENABLE_EXTENDED_FLAGS;
     ::SetConsoleMode(input_, raw);
     ::SetConsoleCP(kScreenCodePage);

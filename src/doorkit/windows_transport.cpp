@@ -9,8 +9,8 @@
 // keys without a character arrive as the DoorWay pair NUL and scan code,
 // which the key decoder takes as one cursor or function key.
 
-#include <winsock2.h>
 #include <windows.h>
+#include <winsock2.h>
 
 #include <algorithm>
 #include <chrono>
@@ -83,8 +83,8 @@ class LineEnd {
       end.socket_ = reinterpret_cast<SOCKET>(handle);
       WSAPROTOCOL_INFOW info;
       if (::WSADuplicateSocketW(end.socket_, ::GetCurrentProcessId(), &info) == 0) {
-        SOCKET own = ::WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO,
-                                  &info, 0, 0);
+        SOCKET own =
+            ::WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &info, 0, 0);
         if (own != INVALID_SOCKET) {
           end.socket_ = own;
           end.ownSocket_ = true;
@@ -170,8 +170,8 @@ class LocalScreen : public Transport {
   LocalScreen()
       : output_(::GetStdHandle(STD_OUTPUT_HANDLE)),
         console_(nullptr, output_),
-        watch_(&console_, console_.changed() ? ControlWatch::Mode::kLocalRun
-                                             : ControlWatch::Mode::kOff) {}
+        watch_(&console_,
+               console_.changed() ? ControlWatch::Mode::kLocalRun : ControlWatch::Mode::kOff) {}
 
   IoResult Read(char*, std::size_t) override { return {Kind::kEnd, 0}; }
   IoResult Write(std::string_view bytes) override {
@@ -208,8 +208,8 @@ class SessionLine : public Transport {
       case LineEnd::Type::kConsole:
         return ReadConsoleKeys(buffer, size);
       case LineEnd::Type::kSocket: {
-        int n = ::recv(in_.socket(), buffer, static_cast<int>(std::min<std::size_t>(size, 1 << 20)),
-                       0);
+        int n =
+            ::recv(in_.socket(), buffer, static_cast<int>(std::min<std::size_t>(size, 1 << 20)), 0);
         if (n > 0) return {Kind::kDone, static_cast<std::size_t>(n)};
         if (n == 0) return {Kind::kEnd, 0};
         int error = ::WSAGetLastError();
@@ -341,7 +341,8 @@ class SessionLine : public Transport {
     }
     HANDLE handles[2] = {in_.handle(), watch_.event()};
     DWORD count = watch_.event() != nullptr ? 2 : 1;
-    DWORD result = ::WaitForMultipleObjects(count, handles, FALSE, static_cast<DWORD>(timeout.count()));
+    DWORD result =
+        ::WaitForMultipleObjects(count, handles, FALSE, static_cast<DWORD>(timeout.count()));
     if (result == WAIT_OBJECT_0) wake.ready = true;
     if (result == WAIT_OBJECT_0 + 1) wake.signalled = true;
     if (result == WAIT_FAILED) wake.failed = true;

@@ -1,14 +1,16 @@
 #pragma once
-// A fresh directory under $TMPDIR (or /tmp) for a test, removed with
-// everything in it when the object goes.
+// A fresh directory under $TMPDIR (or /tmp; on Windows the system's
+// temporary directory) for a test, removed with everything in it when the
+// object goes. Its path separates with '/' on every host.
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace korvan::testing {
 
@@ -62,14 +64,28 @@ class TempDir {
 
  private:
   static std::string DefaultBase() {
+#ifdef _WIN32
+    std::error_code ec;
+    std::string base = std::filesystem::temp_directory_path(ec).generic_string();
+    while (base.size() > 3 && base.back() == '/') base.pop_back();
+    return base;
+#else
     const char* base = std::getenv("TMPDIR");
     return base != nullptr && *base != '\0' ? base : "/tmp";
+#endif
   }
+  // A new directory of a random name: creating it is what makes it ours.
   static std::string MakeUnder(const std::string& base) {
-    std::string pattern = base + "/korvan-test-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    return ::mkdtemp(buffer.data()) != nullptr ? std::string(buffer.data()) : std::string();
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/korvan-test-%08x", static_cast<unsigned>(random()));
+      std::string path = base + name;
+      std::error_code ec;
+      if (std::filesystem::create_directory(path, ec)) return path;
+      if (ec) return {};
+    }
+    return {};
   }
 
   std::string path_;
