@@ -13,8 +13,8 @@ namespace {
 
 std::wstring Widen(const std::string& text) {
   if (text.empty()) return {};
-  int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                     nullptr, 0);
+  int length =
+      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
                         length);
@@ -71,7 +71,8 @@ ProcessResult RunProcess(const ProcessOptions& options) {
   if (!::CreatePipe(&inRead, &inWrite, &inherit, 0)) return result;
   ::CreatePipe(&outRead, &outWrite, &inherit, 0);
   ::CreatePipe(&errRead, &errWrite, &inherit, 0);
-  for (HANDLE own : {inWrite, outRead, errRead}) ::SetHandleInformation(own, HANDLE_FLAG_INHERIT, 0);
+  for (HANDLE own : {inWrite, outRead, errRead})
+    ::SetHandleInformation(own, HANDLE_FLAG_INHERIT, 0);
 
   std::wstring program = Widen(options.args[0]);
   for (wchar_t& c : program) {
@@ -125,7 +126,8 @@ ProcessResult RunProcess(const ProcessOptions& options) {
     ::CloseHandle(inWrite);
     inWrite = nullptr;
   }
-  DWORD waited = ::WaitForSingleObject(process.hProcess, static_cast<DWORD>(options.timeout.count()));
+  DWORD waited =
+      ::WaitForSingleObject(process.hProcess, static_cast<DWORD>(options.timeout.count()));
   if (waited != WAIT_OBJECT_0) {
     result.timedOut = true;
     ::TerminateProcess(process.hProcess, 1);
