@@ -5,9 +5,8 @@
 // puts them. These tests need a console: scripts/test runs them under a
 // terminal (Wine's console is then that terminal); without one they skip.
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <chrono>
 #include <optional>
@@ -93,8 +92,8 @@ class ConsoleSession : public ::testing::Test {
       records.push_back(record);
     }
     DWORD written = 0;
-    ASSERT_TRUE(::WriteConsoleInputW(in_, records.data(), static_cast<DWORD>(records.size()),
-                                     &written));
+    ASSERT_TRUE(
+        ::WriteConsoleInputW(in_, records.data(), static_cast<DWORD>(records.size()), &written));
   }
 
   HANDLE in_ = nullptr;

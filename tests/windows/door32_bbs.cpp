@@ -13,8 +13,8 @@
 // 0, the caller saw the menu, screen 1 and the exit line, and the BBS's end
 // of the line works as before: it is still connected and blocking.
 
-#include <winsock2.h>
 #include <windows.h>
+#include <winsock2.h>
 
 #include <chrono>
 #include <cstdio>
@@ -92,7 +92,8 @@ bool Run(int argc, char** argv) {
   std::string dropFile = std::string(argv[1]) + "\\DOOR32.SYS";
   std::FILE* drop = std::fopen(dropFile.c_str(), "wb");
   if (drop == nullptr) return Fail("cannot write DOOR32.SYS");
-  std::fprintf(drop, "2\r\n%llu\r\n38400\r\nTest BBS 1.0\r\n1\r\n%s\r\n%s\r\n10\r\n60\r\n1\r\n1\r\n",
+  std::fprintf(drop,
+               "2\r\n%llu\r\n38400\r\nTest BBS 1.0\r\n1\r\n%s\r\n%s\r\n10\r\n60\r\n1\r\n1\r\n",
                static_cast<unsigned long long>(line), argv[2], argv[2]);
   std::fclose(drop);
   ::SetEnvironmentVariableW(L"KORVAN_DROPFILE", Widen(dropFile.c_str()).c_str());
