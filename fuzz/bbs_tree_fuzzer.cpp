@@ -26,8 +26,7 @@ void Run(std::string_view input) {
   }
   AnalysisRun a(dir);
   Require(ReadProBoardConfig(a.run, a.system.config).ok());
-  Status status = RunAnalysisSequence(a.run, a.settings, a.caller, a.exclude, a.system, a.stats,
-                                      a.standing, a.terminal);
+  Status status = RunAnalysisSequence(a.Input(), a.Results(), a.terminal);
   // Only a missing USERS.BBS stops the sequence.
   if (parts.size() <= 11) {
     Require(!status.ok());

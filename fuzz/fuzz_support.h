@@ -121,6 +121,10 @@ struct AnalysisRun {
     SetStartValues(stats);
   }
 
+  // The run's state as the analysis takes it.
+  AnalysisInput Input() const { return {run, settings, caller, exclude}; }
+  AnalysisResults Results() { return {system, stats, standing}; }
+
   doorkit::FixedClock clock;
   RunContext run;
   std::ostringstream diagnostics;

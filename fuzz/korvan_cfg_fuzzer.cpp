@@ -10,7 +10,7 @@ namespace korvan::fuzz {
 namespace {
 
 void Run(std::string_view input) {
-  doorkit::ControlFileParser parser(input, "korvan.cfg");
+  doorkit::ControlFileParser parser(input);
   doorkit::ControlPair pair;
   std::size_t results = 0;
   for (;;) {
@@ -18,7 +18,7 @@ void Run(std::string_view input) {
     Require(++results <= input.size() + 2);
     if (result == doorkit::ControlFileParser::Result::kEnd) break;
     if (result == doorkit::ControlFileParser::Result::kMalformed) {
-      for (const std::string& line : parser.errorLines()) {
+      for (const std::string& line : parser.ErrorLines("korvan.cfg")) {
         Require(!line.empty() && static_cast<unsigned char>(line[0]) == 254);
       }
       break;

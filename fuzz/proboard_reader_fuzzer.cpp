@@ -74,8 +74,7 @@ void Run(std::string_view input) {
       a.run.mode = RunMode::kExclude;
       a.caller.callerName = "Anna Berg";
       a.caller.callerCounters.calls = 5;
-      status = ScanUsers(a.run, a.settings, a.caller, a.exclude, a.system, a.stats, a.standing,
-                         a.terminal);
+      status = ScanUsers(a.Input(), a.Results(), a.terminal);
       records = input.size() / kUserRecordSize;
       Require(static_cast<std::uint64_t>(a.stats.totals.userCount) == records);
       RequireRankedTables(a.stats);
@@ -91,8 +90,7 @@ void Run(std::string_view input) {
     case Reader::kExtUsers:
       WriteFile(dir + "USERSPB.BBS", input);
       a.caller.callerName = "Anna Berg";
-      status = ScanExtendedUsers(a.run, a.settings, a.caller, a.exclude, a.system, a.stats,
-                                 a.standing, a.terminal);
+      status = ScanExtendedUsers(a.Input(), a.Results(), a.terminal);
       RequireRankedTables(a.stats);
       break;
   }

@@ -30,6 +30,24 @@ struct CallerData {
   doorkit::CallerCounters callerCounters;
 };
 
+// What the scans of the users and the analysis sequence read: the run, the
+// sysop's settings, the caller of a door session and the exclusion list.
+struct AnalysisInput {
+  const RunContext& run;
+  const Settings& settings;
+  const CallerData& caller;
+  const ExcludeTable& exclude;
+};
+
+// The tables they fill: ProBoard's system files as read (the scans of the
+// users take the sysop's name and TIMELOG.PRO's calls from there), the
+// statistics and the caller's standing.
+struct AnalysisResults {
+  ProBoardSystem& system;
+  Statistics& stats;
+  CallerStanding& standing;
+};
+
 // Record sizes of the files read.
 constexpr std::size_t kConfigRecordSize = 2000;
 constexpr std::size_t kLimitsRecordSize = 28;
@@ -45,8 +63,8 @@ constexpr std::size_t kCallRecordSize = 200;
 constexpr std::size_t kUserRecordSize = 1016;
 constexpr std::size_t kExtUserRecordSize = 711;
 
-// CONFIG.PRO: the last record of the file. A missing file leaves everything
-// empty and is no error.
+// CONFIG.PRO: the last record of the file. A file that cannot be opened is
+// an error (it names the user files' directory); everything is then empty.
 Status ReadProBoardConfig(const RunContext& run, ProBoardConfig& config);
 
 // LIMITS.PRO: records 1..34 into LimitsTable and the levels of LevelTable
@@ -85,23 +103,18 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& sta
 // birthdays, the caller's places and seven top lists. Progress on row 2. In
 // EXCLUDE mode (run.mode) every user with a security level of at least
 // excludeSecurity is appended to KORVAN.EXC. A missing USERS.BBS is an error.
-Status ScanUsers(const RunContext& run, const Settings& settings, const CallerData& caller,
-                 const ExcludeTable& exclude, const ProBoardSystem& system, Statistics& stats,
-                 CallerStanding& standing, doorkit::Terminal& terminal);
+Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::Terminal& terminal);
 
 // USERSPB.BBS (run.userFileDir): TopOnlineTime, totalOnlineMinutes and the
 // caller's online minutes. Progress on row 3. A missing file is skipped.
-Status ScanExtendedUsers(const RunContext& run, const Settings& settings, const CallerData& caller,
-                         const ExcludeTable& exclude, const ProBoardSystem& system,
-                         Statistics& stats, CallerStanding& standing, doorkit::Terminal& terminal);
+Status ScanExtendedUsers(const AnalysisInput& in, const AnalysisResults& out,
+                         doorkit::Terminal& terminal);
 
 // The analysis in its fixed order: SetUpDayWindow; CountFileGroups,
 // CountFileAreas, CountIndexedFiles, CountMessageGroups, CountMessageAreas;
 // ReadLimits, ReadTimeLog; ScanCallLog; ScanUsers; ScanExtendedUsers;
 // ReadAkas. Stops at the first error.
-Status RunAnalysisSequence(const RunContext& run, const Settings& settings,
-                           const CallerData& caller, const ExcludeTable& exclude,
-                           ProBoardSystem& system, Statistics& stats, CallerStanding& standing,
+Status RunAnalysisSequence(const AnalysisInput& in, const AnalysisResults& out,
                            doorkit::Terminal& terminal);
 
 }  // namespace korvan

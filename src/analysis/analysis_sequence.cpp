@@ -3,30 +3,22 @@
 
 namespace korvan {
 
-Status RunAnalysisSequence(const RunContext& run, const Settings& settings,
-                           const CallerData& caller, const ExcludeTable& exclude,
-                           ProBoardSystem& system, Statistics& stats, CallerStanding& standing,
+Status RunAnalysisSequence(const AnalysisInput& in, const AnalysisResults& out,
                            doorkit::Terminal& terminal) {
+  const RunContext& run = in.run;
   const std::int16_t tz = TimeZone(run.env).TimeZoneOffset();
-  SetUpDayWindow(run, tz, stats);
+  SetUpDayWindow(run, tz, out.stats);
   for (auto count : {CountFileGroups, CountFileAreas, CountIndexedFiles, CountMessageGroups,
                      CountMessageAreas}) {
-    Status status = count(run, stats);
+    Status status = count(run, out.stats);
     if (!status.ok()) return status;
   }
-  if (Status s = ReadLimits(run, system, stats.levels); !s.ok()) return s;
-  if (Status s = ReadTimeLog(run, settings, system, terminal); !s.ok()) return s;
-  if (Status s = ScanCallLog(run, tz, stats, terminal); !s.ok()) return s;
-  if (Status s = ScanUsers(run, settings, caller, exclude, system, stats, standing, terminal);
-      !s.ok()) {
-    return s;
-  }
-  if (Status s =
-          ScanExtendedUsers(run, settings, caller, exclude, system, stats, standing, terminal);
-      !s.ok()) {
-    return s;
-  }
-  return ReadAkas(run, system);
+  if (Status s = ReadLimits(run, out.system, out.stats.levels); !s.ok()) return s;
+  if (Status s = ReadTimeLog(run, in.settings, out.system, terminal); !s.ok()) return s;
+  if (Status s = ScanCallLog(run, tz, out.stats, terminal); !s.ok()) return s;
+  if (Status s = ScanUsers(in, out, terminal); !s.ok()) return s;
+  if (Status s = ScanExtendedUsers(in, out, terminal); !s.ok()) return s;
+  return ReadAkas(run, out.system);
 }
 
 }  // namespace korvan

@@ -1,5 +1,3 @@
-#include <array>
-
 #include "analysis/analysis.h"
 #include "analysis/date_time.h"
 #include "analysis/scan_support.h"
@@ -9,7 +7,6 @@
 namespace korvan {
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr int kWindowDays = 28;
 constexpr std::uint64_t kRecentCallers = 29;
 constexpr std::size_t kRecentNameLength = 23;
@@ -27,20 +24,9 @@ std::string DateText(Bytes r) {
   return std::to_string(r[0]) + "." + std::to_string(r[1]) + "." + std::to_string(r[2]);
 }
 
-// Seconds since midnight of the time of day at `offset` (hour, minute,
-// second); nullopt for a time that is none. The difference of two such
-// values is the difference of their time counts on one date: the date and
-// the time-zone offset cancel.
-inline std::optional<std::int32_t> TimeOfDay(Bytes r, std::size_t offset) {
-  const std::uint8_t hour = r[offset];
-  const std::uint8_t minute = r[offset + 1];
-  const std::uint8_t second = r[offset + 2];
-  if ((hour > 23) | (minute > 59) | (second > 59)) return std::nullopt;
-  return hour * 3600 + minute * 60 + second;
-}
-
-// The time count of a call's date at 00:00:00. Calls come in date order, so
-// the count of the previous record's date is kept.
+// The time count of a call's date at 00:00:00. The calls come in date
+// order, so most share the previous record's date: its count is kept and
+// worked out again only when the date changes.
 class DateCounts {
  public:
   explicit DateCounts(std::int16_t tz) : tz_(tz) {}
@@ -62,73 +48,32 @@ class DateCounts {
   std::int32_t count_ = 0;
 };
 
-// The entry of kSpeedTable (1..12) that holds a speed, else kSpeedOther,
-// without a search: the speeds of the table leave distinct remainders
-// modulo kSpeedSlots, so slot speed % kSpeedSlots names the one entry the
-// speed can be.
-constexpr std::uint32_t kSpeedSlots = [] {
-  for (std::uint32_t m = kSpeedTable.size();; ++m) {
-    bool distinct = true;
-    for (std::size_t a = 1; a < kSpeedTable.size(); ++a) {
-      for (std::size_t b = a + 1; b < kSpeedTable.size(); ++b) {
-        distinct = distinct && static_cast<std::uint32_t>(kSpeedTable[a]) % m !=
-                                   static_cast<std::uint32_t>(kSpeedTable[b]) % m;
-      }
-    }
-    if (distinct) return m;
+// The length of the call in seconds: the logout time of day less the login
+// time of day (the date and the time-zone offset cancel), plus a day for a
+// session over midnight; 0 when either time is none.
+std::int32_t SessionSeconds(Bytes r) {
+  const std::uint8_t inHour = r[3], inMinute = r[4], inSecond = r[5];
+  const std::uint8_t outHour = r[6], outMinute = r[7], outSecond = r[8];
+  if (inHour > 23 || inMinute > 59 || inSecond > 59 || outHour > 23 || outMinute > 59 ||
+      outSecond > 59) {
+    return 0;
   }
-}();
-
-struct SpeedSlot {
-  std::int32_t speed = 0;
-  std::size_t entry = 0;  // 0: no entry of the table in this slot
-};
-
-constexpr std::array<SpeedSlot, kSpeedSlots> kSpeedSlotTable = [] {
-  std::array<SpeedSlot, kSpeedSlots> slots{};
-  for (std::size_t e = 1; e < kSpeedTable.size(); ++e) {
-    slots[static_cast<std::uint32_t>(kSpeedTable[e]) % kSpeedSlots] = {kSpeedTable[e], e};
-  }
-  return slots;
-}();
-
-std::size_t SpeedEntry(std::int32_t speed) {
-  const SpeedSlot& slot = kSpeedSlotTable[static_cast<std::uint32_t>(speed) % kSpeedSlots];
-  return slot.entry != 0 && slot.speed == speed ? slot.entry : kSpeedOther;
+  const std::int32_t seconds =
+      (outHour * 3600 + outMinute * 60 + outSecond) - (inHour * 3600 + inMinute * 60 + inSecond);
+  return seconds < 0 ? seconds + kSecondsPerDay : seconds;
 }
 
-// The counters of the scan, kept wide while it runs and added to the
-// fields of the statistics at the end (and after every kTallyRecords
-// records, so the sums stay far from their limit): every step adds 1 or a
-// session length, never less than 0, so one saturating addition of the sum
-// stops at the same maximum as the steps one by one would.
-constexpr std::uint64_t kTallyRecords = std::uint64_t{1} << 24;
-
-struct CallTally {
-  std::array<std::array<std::uint64_t, 13>, kMonthGroups> monthCalls{};  // [group][month]
-  std::array<std::uint64_t, kSpeedAll + 1> bySpeed{};
-  std::array<std::uint64_t, kWindowDays + 1> dayCalls{};  // [day 1..28]
-  std::array<std::uint64_t, kWindowDays + 1> daySeconds{};
-  std::uint64_t onlineSeconds = 0;
-
-  void MoveTo(Statistics& stats) {
-    auto add = [](auto& field, std::uint64_t sum) {
-      SaturatingAdd(field, static_cast<std::int64_t>(sum));
-    };
-    for (int group = 0; group < kMonthGroups; ++group) {
-      for (int month = 1; month <= 12; ++month) {
-        add(stats.monthActivity[group][month].monthCalls, monthCalls[group][month]);
-      }
-    }
-    for (std::size_t e = 1; e <= kSpeedAll; ++e) add(stats.callsBySpeed[e], bySpeed[e]);
-    for (int d = 1; d <= kWindowDays; ++d) {
-      add(stats.recent[d].dayCalls, dayCalls[d]);
-      add(stats.recent[d].daySeconds, daySeconds[d]);
-    }
-    add(stats.totals.totalOnlineSeconds, onlineSeconds);
-    *this = CallTally{};
+// The entry of kSpeedTable (1..12) that holds a speed, else kSpeedOther. The
+// search looks at every entry instead of stopping at the one it finds: the
+// entry a call hits changes from call to call, and a search that stops
+// there would mispredict a branch on most calls.
+std::size_t SpeedEntry(std::int32_t speed) {
+  std::size_t entry = kSpeedOther;
+  for (std::size_t e = 1; e < kSpeedTable.size(); ++e) {
+    if (kSpeedTable[e] == speed) entry = e;
   }
-};
+  return entry;
+}
 
 }  // namespace
 
@@ -161,11 +106,9 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& sta
   const std::int64_t windowStart = stats.recent[1].dayStart;
   std::size_t k = 0;
   DateCounts dates(tzOffset);
-  CallTally tally;
   Bytes r;
   for (std::uint64_t i = 1; reader.Next(r); ++i) {
     if (ProgressLine::IsShown(i) || i == count) progress.Show(i);
-    if (i % kTallyRecords == 0) tally.MoveTo(stats);
     const std::uint8_t day = r[0];
     const std::uint8_t month = r[1];
     const std::uint8_t yearByte = r[2];
@@ -175,11 +118,13 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& sta
     const std::uint16_t node = DecodeU16(r, 101);
 
     if (month >= 1 && month <= 12) {
-      ++tally.monthCalls[0][month];
-      if (node >= 1 && node < kMonthGroups) ++tally.monthCalls[node][month];
+      SaturatingAdd(stats.monthActivity[0][month].monthCalls, 1);
+      if (node >= 1 && node < kMonthGroups) {
+        SaturatingAdd(stats.monthActivity[node][month].monthCalls, 1);
+      }
     }
-    ++tally.bySpeed[SpeedEntry(speed)];
-    ++tally.bySpeed[kSpeedAll];
+    SaturatingAdd(stats.callsBySpeed[SpeedEntry(speed)], 1);
+    SaturatingAdd(stats.callsBySpeed[kSpeedAll], 1);
 
     if (i >= firstRecent && k + 1 < stats.recent.size()) {
       RecentEntry& recent = stats.recent[++k];
@@ -206,27 +151,18 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& sta
       stats.totals.lastCallDate = dated ? t : 0;
     }
 
-    // A session over midnight is the negative difference plus a day; a login
-    // or logout time that is none gives a length of 0.
-    std::int32_t seconds = 0;
-    auto login = TimeOfDay(r, 3);
-    auto logout = TimeOfDay(r, 6);
-    if (login && logout) {
-      seconds = *logout - *login;
-      if (seconds < 0) seconds += static_cast<std::int32_t>(kSecondsPerDay);
-    }
+    const std::int32_t seconds = SessionSeconds(r);
 
     if (dated && t >= windowStart) {
-      std::int64_t d = (t + kSecondsPerDay - windowStart) / kSecondsPerDay;
+      std::int64_t d = (t - windowStart + kSecondsPerDay) / kSecondsPerDay;
       if (d >= 1 && d <= kWindowDays && stats.recent[d].dayStart <= t &&
           t < stats.recent[d + 1].dayStart) {
-        ++tally.dayCalls[d];
-        tally.daySeconds[d] += static_cast<std::uint64_t>(seconds);
+        SaturatingAdd(stats.recent[d].dayCalls, 1);
+        SaturatingAdd(stats.recent[d].daySeconds, seconds);
       }
     }
-    tally.onlineSeconds += static_cast<std::uint64_t>(seconds);
+    SaturatingAdd(stats.totals.totalOnlineSeconds, seconds);
   }
-  tally.MoveTo(stats);
   return reader.status();
 }
 

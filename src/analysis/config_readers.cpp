@@ -51,9 +51,9 @@ TimeLogRecord DecodeTimeLog(Bytes r) {
 Status ReadProBoardConfig(const RunContext& run, ProBoardConfig& config) {
   config = ProBoardConfig{};
   doorkit::RecordReader reader;
-  if (!OpenProBoardFile(run, ProBoardPath(run, "config.pro"), kConfigRecordSize, reader).ok()) {
-    return Status::Ok();
-  }
+  Status opened =
+      OpenProBoardFile(run, ProBoardPath(run, "CONFIG.PRO"), kConfigRecordSize, reader, true);
+  if (!opened.ok()) return opened;
   Bytes record;
   while (reader.Next(record)) config = DecodeConfig(record);
   return reader.status();

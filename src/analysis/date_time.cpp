@@ -5,8 +5,6 @@
 namespace korvan {
 namespace {
 
-constexpr std::int32_t kSecondsPerDay = 86400;
-
 // Days from 1970-01-01 to the first day of `year` (year >= 1970): the sum of
 // the year lengths before it, in closed form.
 std::int32_t DaysBeforeYear(std::uint16_t year) {
@@ -66,8 +64,8 @@ bool DateToCount(std::int16_t offsetHours, std::uint16_t year, std::uint16_t mon
     return false;
   }
   std::int32_t days = DaysBeforeYear(year) + DaysBeforeMonth(month, year) + (day - 1);
-  // Signed 32-bit arithmetic as the format has it: a moment after
-  // 2038-01-19 03:14:07 wraps, like the original's counts.
+  // A time count is a signed 32-bit number, as the files keep it: a moment
+  // after 2038-01-19 03:14:07 wraps around to a negative count.
   auto wide = static_cast<std::int64_t>(days) * kSecondsPerDay +
               static_cast<std::int64_t>(hour + offsetHours) * 3600 + minute * 60 + second;
   count = static_cast<std::int32_t>(static_cast<std::uint32_t>(wide));

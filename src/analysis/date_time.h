@@ -10,6 +10,8 @@
 
 namespace korvan {
 
+constexpr std::int32_t kSecondsPerDay = 86400;
+
 // The offset of TZ in whole hours (-23..23): characters 4 to 6 of a TZ value
 // of exactly six characters ("CET-01" is -1, "EST+05" and "EST005" are +5);
 // 0 for anything else. A valid value is read from the environment once and

@@ -17,9 +17,18 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kLineReadLength = 255;
 constexpr int kCtrlZ = 0x1a;
 
+// "cannot VERB KORVAN.EXC (PATH): REASON", shown to a caller without the path.
+Status ListStatus(std::string_view verb, const std::string& path, const std::string& reason,
+                  int errorNumber, bool notFound = false) {
+  const std::string shown = "cannot " + std::string(verb) + " KORVAN.EXC: " + reason;
+  const std::string message =
+      "cannot " + std::string(verb) + " KORVAN.EXC (" + path + "): " + reason;
+  Status status = notFound ? Status::NotFound(message) : Status::IoError(errorNumber, message);
+  return std::move(status).ShownAs(shown);
+}
+
 Status WriteFailure(const std::string& path, int err) {
-  return Status::IoError(doorkit::ErrorNumberFor(err, true),
-                         "cannot write KORVAN.EXC (" + path + "): " + std::strerror(err));
+  return ListStatus("write", path, std::strerror(err), doorkit::ErrorNumberFor(err, true));
 }
 
 }  // namespace
@@ -31,21 +40,19 @@ std::string ExclusionFilePath(const RunContext& run, bool forWriting) {
 
 Status LoadExclusionList(const RunContext& run, ExcludeTable& table) {
   std::string path = ExclusionFilePath(run, false);
-  if (path.empty()) return Status::NotFound("cannot open KORVAN.EXC ()");
+  if (path.empty()) return ListStatus("open", path, "drive not mapped", kErrFileNotFound, true);
   // Only a regular file is read.
   doorkit::OpenedFile opened = doorkit::OpenRegularFile(path);
   if (opened.err != 0) {
-    return Status::NotFound("cannot open KORVAN.EXC (" + path + "): " + std::strerror(opened.err));
+    return ListStatus("open", path, std::strerror(opened.err), kErrFileNotFound, true);
   }
   if (opened.notRegularFile) {
-    return Status::IoError(kErrAccessDenied,
-                           "cannot read KORVAN.EXC (" + path + "): not a regular file");
+    return ListStatus("read", path, "not a regular file", kErrAccessDenied);
   }
   std::FILE* file = doorkit::StreamOf(opened.fd.get(), "rb");
   if (file == nullptr) {
     int err = errno;
-    return Status::IoError(doorkit::ErrorNumberFor(err, false),
-                           "cannot read KORVAN.EXC (" + path + "): " + std::strerror(err));
+    return ListStatus("read", path, std::strerror(err), doorkit::ErrorNumberFor(err, false));
   }
   opened.fd.Release();  // the FILE owns it now
   table = ExcludeTable{};
@@ -70,24 +77,17 @@ Status LoadExclusionList(const RunContext& run, ExcludeTable& table) {
   int err = errno;
   std::fclose(file);
   if (failed) {
-    return Status::IoError(doorkit::ErrorNumberFor(err, false),
-                           "cannot read KORVAN.EXC (" + path + "): " + std::strerror(err));
+    return ListStatus("read", path, std::strerror(err), doorkit::ErrorNumberFor(err, false));
   }
   return Status::Ok();
 }
 
 ExclusionLookup::ExclusionLookup(const ExcludeTable& table) {
-  for (const std::string& entry : table.entries) {
-    std::string trimmed = doorkit::Trim(entry);
-    shapes_[ShapeIndex(trimmed)] |= ShapeBit(trimmed);
-    trimmedEntries_.insert(std::move(trimmed));
-  }
+  for (const std::string& entry : table.entries) trimmedEntries_.insert(doorkit::Trim(entry));
 }
 
 bool ExclusionLookup::IsExcluded(std::string_view lookupName) const {
-  const std::string_view trimmed = TrimmedView(lookupName);
-  if ((shapes_[ShapeIndex(trimmed)] & ShapeBit(trimmed)) == 0) return false;
-  return trimmedEntries_.find(trimmed) != trimmedEntries_.end();
+  return trimmedEntries_.find(doorkit::TrimmedView(lookupName)) != trimmedEntries_.end();
 }
 
 Status ExclusionWriter::Start() {

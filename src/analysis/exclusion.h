@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "base/status.h"
 #include "context/run_context.h"
@@ -41,24 +41,7 @@ class ExclusionLookup {
   bool IsExcluded(std::string_view lookupName) const;
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>{}(text);
-    }
-  };
-  // A first look without hashing: bit c % 64 of shapes_[min(length, 63)] is
-  // set when an entry of that length starts with character c (bit 0 for
-  // the empty entry). A name whose bit is clear is in no entry.
-  static std::uint64_t ShapeBit(std::string_view text) {
-    return text.empty() ? 1 : std::uint64_t{1} << (static_cast<unsigned char>(text[0]) % 64);
-  }
-  static std::size_t ShapeIndex(std::string_view text) {
-    return text.size() < 63 ? text.size() : 63;
-  }
-
-  std::unordered_set<std::string, Hash, std::equal_to<>> trimmedEntries_;
-  std::array<std::uint64_t, 64> shapes_{};
+  std::set<std::string, std::less<>> trimmedEntries_;
 };
 
 // Writes KORVAN.EXC for the EXCLUDE mode's user scan: Start makes the new

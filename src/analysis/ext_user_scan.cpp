@@ -20,39 +20,38 @@ std::string_view CStringView(Bytes r, std::size_t at, std::size_t width) {
 
 }  // namespace
 
-Status ScanExtendedUsers(const RunContext& run, const Settings& /*settings*/,
-                         const CallerData& caller, const ExcludeTable& exclude,
-                         const ProBoardSystem& system, Statistics& stats, CallerStanding& standing,
+Status ScanExtendedUsers(const AnalysisInput& in, const AnalysisResults& out,
                          doorkit::Terminal& terminal) {
+  const RunContext& run = in.run;
   doorkit::RecordReader reader;
   if (!OpenProBoardFile(run, doorkit::JoinDos(run.userFileDir, "userspb.bbs"), kExtUserRecordSize,
                         reader)
            .ok()) {
     return Status::Ok();
   }
-  const std::string callerName = doorkit::Trim(caller.callerName);
-  const std::string sysopName = doorkit::Trim(system.config.sysopName);
-  const ExclusionLookup lookup(exclude);
+  const std::string callerName = doorkit::Trim(in.caller.callerName);
+  const std::string sysopName = doorkit::Trim(out.system.config.sysopName);
+  const ExclusionLookup lookup(in.exclude);
 
   const std::uint64_t n = reader.recordCount();
   ProgressLine progress(terminal, 3);
   progress.Start("analysing Ext.data - [", n, "]->");
-  TopListOffer topOnlineTime(stats.topOnlineTime, true);
   Bytes r;
   for (std::uint64_t i = 0; reader.Next(r); ++i) {
     if (ProgressLine::IsShown(i)) progress.Show(i);
     if (i + 1 == n) progress.Show(n);
     const std::int32_t onlineMinutes = DecodeI32(r, 301);
-    SaturatingAdd(stats.totals.totalOnlineMinutes, onlineMinutes);
+    SaturatingAdd(out.stats.totals.totalOnlineMinutes, onlineMinutes);
     // The name ends at its first NUL: ProBoard leaves old bytes after it.
     const std::string_view name = CStringView(r, 0, kExtNameWidth);
-    const std::string_view lookupName = TrimmedView(name);
-    if (lookupName == callerName) standing.callerOnlineMinutes = onlineMinutes;
+    const std::string_view lookupName = doorkit::TrimmedView(name);
+    if (doorkit::EqualIgnoringCase(lookupName, callerName)) {
+      out.standing.callerOnlineMinutes = onlineMinutes;
+    }
     if (lookupName != sysopName && !lookup.IsExcluded(lookupName)) {
-      topOnlineTime.Offer(TopName(name), onlineMinutes);
+      OfferAscending(out.stats.topOnlineTime, name, onlineMinutes);
     }
   }
-  topOnlineTime.Finish();
   return reader.status();
 }
 

@@ -2,10 +2,12 @@
 
 #include <ostream>
 
+#include "doorkit/text.h"
+
 namespace korvan {
 
 Status OpenProBoardFile(const RunContext& run, std::string_view dosPath, std::size_t recordSize,
-                        doorkit::RecordReader& reader) {
+                        doorkit::RecordReader& reader, bool required) {
   std::string hostPath = run.paths.ForReading(dosPath);
   std::string driveVariable = run.paths.VariableFor(dosPath);
   Status opened = reader.Open(hostPath, recordSize);
@@ -25,9 +27,12 @@ Status OpenProBoardFile(const RunContext& run, std::string_view dosPath, std::si
       message = "cannot open " + std::string(dosPath) + ": tried " + hostPath + " (drive " +
                 std::string(dosPath.substr(0, 2)) + " mapped by " + driveVariable + "): " + reason;
     }
-    if (run.diagnostics != nullptr) *run.diagnostics << "KORVAN: " << message << '\n';
-    if (opened.IsNotFound()) return Status::NotFound(message);
-    return Status::IoError(opened.errorNumber(), message);
+    if (run.diagnostics != nullptr && !required) *run.diagnostics << "KORVAN: " << message << '\n';
+    std::string shown = "cannot open " + doorkit::ShownFileName(dosPath) + ": " +
+                        (hostPath.empty() ? std::string("drive not mapped") : reason);
+    Status failed = opened.IsNotFound() ? Status::NotFound(message)
+                                        : Status::IoError(opened.errorNumber(), message);
+    return std::move(failed).ShownAs(std::move(shown));
   }
   if (reader.tailBytes() != 0 && run.diagnostics != nullptr) {
     *run.diagnostics << "KORVAN: " << hostPath << ": " << reader.tailBytes()
@@ -37,21 +42,17 @@ Status OpenProBoardFile(const RunContext& run, std::string_view dosPath, std::si
   return Status::Ok();
 }
 
-std::string RightAligned(std::int64_t value, std::size_t width) {
-  std::string digits = std::to_string(value);
-  if (digits.size() >= width) return digits;
-  return std::string(width - digits.size(), ' ') + digits;
-}
-
 void ProgressLine::Start(std::string_view label, std::uint64_t count, std::string_view closing) {
   terminal_.GotoXY(1, row_);
-  terminal_.Write(std::string(label) + RightAligned(static_cast<std::int64_t>(count), 6) +
+  terminal_.Write(std::string(label) + doorkit::FormatInt(static_cast<std::int64_t>(count), 6) +
                   std::string(closing));
+  if (!terminal_.KeepAlive()) throw AnalysisAbandoned();
 }
 
 void ProgressLine::Show(std::uint64_t number) {
   terminal_.GotoXY(30, row_);
-  terminal_.Write(RightAligned(static_cast<std::int64_t>(number), 6));
+  terminal_.Write(doorkit::FormatInt(static_cast<std::int64_t>(number), 6));
+  if (!terminal_.KeepAlive()) throw AnalysisAbandoned();
 }
 
 }  // namespace korvan

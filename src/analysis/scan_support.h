@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -20,30 +21,27 @@ namespace korvan {
 // it) for records of recordSize bytes. Not ok when the file cannot be opened
 // (NotFound, or an I/O error such as access denied): a line on
 // run.diagnostics then names the host path tried and, for a DOS path, the
-// KORVAN_DRIVE_x variable that maps it. When ok and the file ends in a tail
-// shorter than one record, a line on run.diagnostics says how many bytes are
-// ignored.
+// KORVAN_DRIVE_x variable that maps it (but not for a `required` file, one
+// the run cannot go without: the error exit names that one). When ok and the
+// file ends in a tail shorter than one record, a line on run.diagnostics
+// says how many bytes are ignored. The status's shown message names the file
+// as ProBoard does (USERS.BBS), without the paths.
 Status OpenProBoardFile(const RunContext& run, std::string_view dosPath, std::size_t recordSize,
-                        doorkit::RecordReader& reader);
+                        doorkit::RecordReader& reader, bool required = false);
 
-// The text without characters 0, 9, 32 and 255 at both ends (the kit's
-// trim, without a copy).
-inline std::string_view TrimmedView(std::string_view text) {
-  auto trimmed = [](char c) {
-    auto u = static_cast<unsigned char>(c);
-    return u == 0 || u == 9 || u == 32 || u == 255;
-  };
-  while (!text.empty() && trimmed(text.front())) text.remove_prefix(1);
-  while (!text.empty() && trimmed(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-// value right-aligned in width columns; a wider value takes the room it needs.
-std::string RightAligned(std::int64_t value, std::size_t width);
+// What a progress line throws when the door session behind its terminal has
+// ended (a hang-up, the caller's time up): the scan is given up at once, its
+// tables are not saved, and the frame ends the session.
+struct AnalysisAbandoned : std::exception {
+  const char* what() const noexcept override { return "the session ended during the analysis"; }
+};
 
 // A scan's progress line on its own screen row: the label, the record count
 // in 6 columns and the closing text, then the running record number at
-// column 30.
+// column 30. Start and Show also serve the door session behind the terminal
+// (Terminal::KeepAlive), so that a caller who hangs up during a fresh
+// analysis ends it within a second; they throw AnalysisAbandoned when the
+// session has ended.
 class ProgressLine {
  public:
   ProgressLine(doorkit::Terminal& terminal, int row) : terminal_(terminal), row_(row) {}

@@ -22,6 +22,12 @@ void InsertCandidate(Array& entries, Passes passes) {
   *(stop - 1) = std::move(candidate);
 }
 
+void WriteCandidate(TopList& list, std::string_view name, std::int32_t value) {
+  TopEntry& scratch = list.entries[0];
+  scratch.name.assign(name.substr(0, kTopNameLength));
+  scratch.value = value;
+}
+
 }  // namespace
 
 void RankAscending(TopList& list) {
@@ -39,21 +45,14 @@ void RankBirthday(BirthdayTable& table) {
   InsertCandidate(table, [candidate](const BirthdayEntry& e) { return e.daysKey < candidate; });
 }
 
-void TopListOffer::Enter(const TopName& name, std::int32_t value) {
-  TopEntry& scratch = list_.entries[0];
-  scratch.name.assign(name.view());
-  scratch.value = value;
-  if (ascending_) {
-    RankAscending(list_);
-  } else {
-    RankDescending(list_);
-  }
-  pending_.reset();
+void OfferAscending(TopList& list, std::string_view name, std::int32_t value) {
+  WriteCandidate(list, name, value);
+  RankAscending(list);
 }
 
-void TopListOffer::Finish() {
-  if (pending_) list_.entries[0].name.assign(pending_->view());
-  pending_.reset();
+void OfferDescending(TopList& list, std::string_view name, std::int32_t value) {
+  WriteCandidate(list, name, value);
+  RankDescending(list);
 }
 
 }  // namespace korvan

@@ -15,6 +15,14 @@ std::string_view Characters(std::string_view text, std::size_t from, std::size_t
 
 bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
+// The characters of the date field (its length byte says how many, at most
+// 8), as a view into the record; empty when the field does not fit.
+std::string_view DateCharacters(Bytes record, std::size_t offset) {
+  if (!FieldFits(record.size(), offset, 1 + kDateCapacity)) return {};
+  const std::size_t length = std::min<std::size_t>(record[offset], kDateCapacity);
+  return std::string_view(reinterpret_cast<const char*>(record.data()) + offset + 1, length);
+}
+
 }  // namespace
 
 std::optional<std::int32_t> ParseDatePart(std::string_view text) {
@@ -47,81 +55,42 @@ std::int32_t YearSettingSince1900(std::int32_t yearSetting, std::uint16_t curren
   return yearSetting;
 }
 
-namespace {
-
-// The characters of the date field (its length byte says how many, at most
-// 8), as a view into the record; empty when the field does not fit.
-std::string_view DateCharacters(Bytes record, std::size_t offset) {
-  if (!FieldFits(record.size(), offset, 1 + kDateCapacity)) return {};
-  const std::size_t length = std::min<std::size_t>(record[offset], kDateCapacity);
-  return std::string_view(reinterpret_cast<const char*>(record.data()) + offset + 1, length);
-}
-
-// ParseDatePart, with the usual two plain digits taken at once.
-std::optional<std::int32_t> ParsePart(std::string_view text) {
-  if (text.size() == 2 && IsDigit(static_cast<std::uint8_t>(text[0])) &&
-      IsDigit(static_cast<std::uint8_t>(text[1]))) {
-    return (text[0] - '0') * 10 + (text[1] - '0');
-  }
-  return ParseDatePart(text);
-}
-
-std::int32_t Digit(char c) { return c - '0'; }
-
-// The numbers of the date; the texts are left as they are.
-void DecodeNumbers(Bytes record, std::size_t offset, std::uint16_t currentYear,
-                   UserDateNumbers& date) {
+UserDate DecodeUserDate(Bytes record, std::size_t offset, std::uint16_t currentYear) {
   const std::string_view text = DateCharacters(record, offset);
-  const auto digit = [&text](std::size_t i) { return IsDigit(static_cast<std::uint8_t>(text[i])); };
-  if (text.size() == kDateCapacity && digit(0) && digit(1) && digit(3) && digit(4) && digit(6) &&
-      digit(7)) {
-    // The usual "MM-DD-YY" of plain digits: the parts as the general path
-    // below reads them, without its steps.
-    date.month = Digit(text[0]) * 10 + Digit(text[1]);
-    date.day = Digit(text[3]) * 10 + Digit(text[4]);
-    const std::int32_t yy = Digit(text[6]) * 10 + Digit(text[7]);
-    const std::size_t ninthAt = offset + 1 + kDateCapacity;
-    if (record[offset] > kDateCapacity && FieldFits(record.size(), ninthAt, 1) &&
-        IsDigit(record[ninthAt])) {
-      date.year = yy * 10 + Digit(static_cast<char>(record[ninthAt]));
-    } else {
-      date.year = TwoDigitYearSince1900(yy, currentYear);
-    }
-    return;
+  UserDate date;
+  date.monthText = Characters(text, 0, 2);
+  date.dayText = Characters(text, 3, 2);
+  // A length byte of 9 or more with a digit after the field: the year has
+  // three digits, the third in that byte (the field then shows all 8
+  // characters, so the first two are there).
+  const std::size_t ninthAt = offset + 1 + kDateCapacity;
+  const bool threeDigitYear = DecodeU8(record, offset) > kDateCapacity &&
+                              FieldFits(record.size(), ninthAt, 1) && IsDigit(record[ninthAt]);
+  // The usual "MM-DD-YY" of plain digits is read digit by digit, which gives
+  // what the general reading below gives for it at a fraction of the cost
+  // (every user has three dates).
+  const auto digit = [&text](std::size_t i) { return text[i] - '0'; };
+  const auto isDigit = [&text](std::size_t i) {
+    return IsDigit(static_cast<std::uint8_t>(text[i]));
+  };
+  if (text.size() == kDateCapacity && isDigit(0) && isDigit(1) && isDigit(3) && isDigit(4) &&
+      isDigit(6) && isDigit(7)) {
+    date.month = digit(0) * 10 + digit(1);
+    date.day = digit(3) * 10 + digit(4);
+    const std::int32_t yy = digit(6) * 10 + digit(7);
+    date.year =
+        threeDigitYear ? yy * 10 + (record[ninthAt] - '0') : TwoDigitYearSince1900(yy, currentYear);
+    return date;
   }
-  date.month = ParsePart(Characters(text, 0, 2)).value_or(0);
-  date.day = ParsePart(Characters(text, 3, 2)).value_or(0);
+  date.month = ParseDatePart(date.monthText).value_or(0);
+  date.day = ParseDatePart(date.dayText).value_or(0);
   const std::string_view yy = Characters(text, 6, 2);
-  std::uint8_t ninth = DecodeU8(record, offset + 1 + kDateCapacity);
-  if (DecodeU8(record, offset) > kDateCapacity && IsDigit(ninth) &&
-      FieldFits(record.size(), offset + 1 + kDateCapacity, 1)) {
-    char threeDigits[3] = {};
-    yy.copy(threeDigits, yy.size());
-    threeDigits[yy.size()] = static_cast<char>(ninth);
-    date.year = ParseDatePart(std::string_view(threeDigits, yy.size() + 1)).value_or(0);
-  } else if (auto twoDigits = ParsePart(yy)) {
+  if (threeDigitYear) {
+    const char threeDigits[3] = {yy[0], yy[1], static_cast<char>(record[ninthAt])};
+    date.year = ParseDatePart(std::string_view(threeDigits, 3)).value_or(0);
+  } else if (auto twoDigits = ParseDatePart(yy)) {
     date.year = TwoDigitYearSince1900(*twoDigits, currentYear);
   }
-}
-
-}  // namespace
-
-UserDate DecodeUserDate(Bytes record, std::size_t offset, std::uint16_t currentYear) {
-  UserDateNumbers numbers;
-  DecodeNumbers(record, offset, currentYear, numbers);
-  UserDate date;
-  date.month = numbers.month;
-  date.day = numbers.day;
-  date.year = numbers.year;
-  const std::string_view text = DateCharacters(record, offset);
-  date.monthText.assign(Characters(text, 0, 2));
-  date.dayText.assign(Characters(text, 3, 2));
-  return date;
-}
-
-UserDateNumbers DecodeUserDateNumbers(Bytes record, std::size_t offset, std::uint16_t currentYear) {
-  UserDateNumbers date;
-  DecodeNumbers(record, offset, currentYear, date);
   return date;
 }
 

@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "base/coding.h"
@@ -24,9 +23,9 @@ struct UserDate {
   // its year is then 1900, not the 2000 that a written "00" means).
   std::int32_t month = 0;
   std::int32_t day = 0;
-  std::int32_t year = 0;  // years since 1900
-  std::string monthText;  // characters 1-2 as they stand
-  std::string dayText;    // characters 4-5 as they stand
+  std::int32_t year = 0;       // years since 1900
+  std::string_view monthText;  // characters 1-2 as they stand (a view into the record)
+  std::string_view dayText;    // characters 4-5 as they stand
 };
 
 // A decimal whole number with leading blanks and an optional sign, nothing
@@ -42,39 +41,8 @@ std::int32_t TwoDigitYearSince1900(std::int32_t yy, std::uint16_t currentYear);
 // 2026 is 2026. 0 (YEAR not set) and negative values stay as they are.
 std::int32_t YearSettingSince1900(std::int32_t yearSetting, std::uint16_t currentYear);
 
-// The date in the 9-byte field at `offset` of a user record.
+// The date in the 9-byte field at `offset` of a user record; its texts are
+// views into the record.
 UserDate DecodeUserDate(Bytes record, std::size_t offset, std::uint16_t currentYear);
-
-// The numbers of a date whose characters are never shown: those of
-// DecodeUserDate, without its texts.
-struct UserDateNumbers {
-  std::int32_t month = 0;
-  std::int32_t day = 0;
-  std::int32_t year = 0;  // years since 1900
-};
-UserDateNumbers DecodeUserDateNumbers(Bytes record, std::size_t offset, std::uint16_t currentYear);
-
-// DecodeUserDateNumbers for the scan of every user: the usual "MM-DD-YY" of
-// plain digits (length byte 8 or more) is read here, anything else there.
-inline UserDateNumbers DecodeUsualUserDate(Bytes record, std::size_t offset,
-                                           std::uint16_t currentYear) {
-  constexpr std::size_t kField = 9;  // the length byte and 8 characters
-  if (!FieldFits(record.size(), offset, kField + 1) || record[offset] < kField - 1) {
-    return DecodeUserDateNumbers(record, offset, currentYear);
-  }
-  const std::uint8_t* c = record.data() + offset + 1;
-  auto digit = [c](std::size_t i) { return static_cast<std::int32_t>(c[i]) - '0'; };
-  auto isDigit = [&digit](std::size_t i) { return static_cast<std::uint32_t>(digit(i)) <= 9; };
-  if (!(isDigit(0) && isDigit(1) && isDigit(3) && isDigit(4) && isDigit(6) && isDigit(7))) {
-    return DecodeUserDateNumbers(record, offset, currentYear);
-  }
-  UserDateNumbers date;
-  date.month = digit(0) * 10 + digit(1);
-  date.day = digit(3) * 10 + digit(4);
-  const std::int32_t yy = digit(6) * 10 + digit(7);
-  date.year = record[offset] > kField - 1 && isDigit(8) ? yy * 10 + digit(8)
-                                                        : TwoDigitYearSince1900(yy, currentYear);
-  return date;
-}
 
 }  // namespace korvan

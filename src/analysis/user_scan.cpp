@@ -1,8 +1,5 @@
 #include "analysis/user_scan.h"
 
-#include <array>
-#include <vector>
-
 #include "analysis/analysis.h"
 #include "analysis/date_time.h"
 #include "analysis/scan_support.h"
@@ -23,7 +20,7 @@ constexpr int kMaxAge = 99;
 
 struct UserRecord {
   std::string_view name;  // into the record: the characters as stored
-  UserDateNumbers lastDate;
+  UserDate lastDate;
   std::uint16_t msgsPosted = 0;
   std::uint16_t security = 0;
   std::uint16_t callCount = 0;  // the low 16 bits of timesCalled
@@ -31,15 +28,15 @@ struct UserRecord {
   std::int32_t downloads = 0;
   std::int32_t uploadKB = 0;
   std::int32_t downloadKB = 0;
-  UserDateNumbers firstDate;
-  UserDateNumbers birthDate;
+  UserDate firstDate;
+  UserDate birthDate;
 };
 
 UserRecord DecodeUser(Bytes r, std::uint16_t currentYear) {
   UserRecord user;
   const std::size_t length = std::min<std::size_t>(r[0], kNameCapacity);
   user.name = std::string_view(reinterpret_cast<const char*>(r.data()) + 1, length);
-  user.lastDate = DecodeUsualUserDate(r, kLastDateOffset, currentYear);
+  user.lastDate = DecodeUserDate(r, kLastDateOffset, currentYear);
   user.msgsPosted = DecodeU16(r, 448);
   user.security = DecodeU16(r, 450);
   user.callCount = DecodeU16(r, 456);
@@ -47,9 +44,8 @@ UserRecord DecodeUser(Bytes r, std::uint16_t currentYear) {
   user.downloads = DecodeI32(r, 464);
   user.uploadKB = DecodeI32(r, 468);
   user.downloadKB = DecodeI32(r, 472);
-  user.firstDate = DecodeUsualUserDate(r, kFirstDateOffset, currentYear);
-  // The texts of the birth date are read only for a birthday to be filed.
-  user.birthDate = DecodeUsualUserDate(r, kBirthDateOffset, currentYear);
+  user.firstDate = DecodeUserDate(r, kFirstDateOffset, currentYear);
+  user.birthDate = DecodeUserDate(r, kBirthDateOffset, currentYear);
   return user;
 }
 
@@ -73,7 +69,7 @@ void CountCallBucket(std::uint16_t calls, SystemTotals& totals) {
 }
 
 // The last call as a time count; nullopt for a date that has none.
-std::optional<std::int32_t> LastCallCount(std::int16_t tz, const UserDateNumbers& date) {
+std::optional<std::int32_t> LastCallCount(std::int16_t tz, const UserDate& date) {
   std::int32_t year = 1900 + date.year;
   if (year < 1970 || year > 2038 || date.month < 1 || date.month > 12 || date.day < 1 ||
       date.day > 31) {
@@ -87,38 +83,6 @@ std::optional<std::int32_t> LastCallCount(std::int16_t tz, const UserDateNumbers
   return count;
 }
 
-// The users of each security level, counted as the scan goes and added to
-// the level table at the end: a user adds 1 to every entry whose level
-// equals the user's security. The counts of the distinct levels are kept
-// apart (a slot per security value names its level's counter), so a user
-// costs one look-up instead of a pass over the 34 entries; since every step
-// adds 1, adding the whole count at the end stops at the same maximum.
-class LevelCounter {
- public:
-  explicit LevelCounter(const LevelTable& levels) : slots_(kSecurityValues, 0) {
-    std::uint8_t used = 0;
-    for (int k = 1; k <= kLevels; ++k) {
-      const std::int32_t level = levels[k].level;
-      if (level < 0 || level >= static_cast<std::int32_t>(kSecurityValues)) continue;
-      if (slots_[level] == 0) slots_[level] = ++used;
-    }
-  }
-  void Count(std::uint16_t security) { ++counts_[slots_[security]]; }
-  void AddTo(LevelTable& levels) const {
-    for (int k = 1; k <= kLevels; ++k) {
-      const std::int32_t level = levels[k].level;
-      if (level < 0 || level >= static_cast<std::int32_t>(kSecurityValues)) continue;
-      const std::uint8_t slot = slots_[level];
-      SaturatingAdd(levels[k].users, SaturatedCount<std::int64_t>(counts_[slot]));
-    }
-  }
-
- private:
-  static constexpr std::size_t kSecurityValues = 65536;
-  std::vector<std::uint8_t> slots_;                  // 0: no level (its count is not used)
-  std::array<std::uint64_t, kLevels + 1> counts_{};  // by slot
-};
-
 std::int16_t Clamp16(std::int64_t value) {
   std::int16_t field = 0;
   SaturatingAdd(field, value);
@@ -127,22 +91,16 @@ std::int16_t Clamp16(std::int64_t value) {
 
 }  // namespace
 
-bool IsInBirthdayWindow(std::int32_t month, std::int32_t day, const doorkit::DateTime& today) {
-  const std::int64_t todayNumber = 30 * static_cast<std::int64_t>(today.month) + today.day;
-  const std::int64_t bd = 30 * static_cast<std::int64_t>(month) + day;
-  return bd >= todayNumber && bd <= todayNumber + 7;
-}
-
 void AddBirthday(std::string_view name, const UserDate& birthDate, bool isExcluded,
                  const doorkit::DateTime& today, BirthdayTable& table) {
-  if (!IsInBirthdayWindow(birthDate.month, birthDate.day, today) || isExcluded) return;
-  const std::int64_t cy = static_cast<std::int64_t>(today.year) - 1900;
   const std::int64_t todayNumber = 30 * static_cast<std::int64_t>(today.month) + today.day;
   const std::int64_t bd = 30 * static_cast<std::int64_t>(birthDate.month) + birthDate.day;
+  if (bd < todayNumber || bd > todayNumber + 7 || isExcluded) return;
+  const std::int64_t cy = static_cast<std::int64_t>(today.year) - 1900;
   BirthdayEntry& entry = table[0];
   entry.name = doorkit::Cut(name, kTopNameLength);
   entry.dateText =
-      doorkit::Cut(birthDate.dayText + "." + birthDate.monthText + "." +
+      doorkit::Cut(std::string(birthDate.dayText) + "." + std::string(birthDate.monthText) + "." +
                        std::to_string(1900 + static_cast<std::int64_t>(birthDate.year)),
                    kDateTextLength);
   entry.age = Clamp16(bd > todayNumber ? cy - birthDate.year - 1 : cy - birthDate.year);
@@ -151,21 +109,22 @@ void AddBirthday(std::string_view name, const UserDate& birthDate, bool isExclud
   RankBirthday(table);
 }
 
-Status ScanUsers(const RunContext& run, const Settings& settings, const CallerData& caller,
-                 const ExcludeTable& exclude, const ProBoardSystem& system, Statistics& stats,
-                 CallerStanding& standing, doorkit::Terminal& terminal) {
+Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::Terminal& terminal) {
+  const RunContext& run = in.run;
+  Statistics& stats = out.stats;
   doorkit::RecordReader reader;
   Status opened = OpenProBoardFile(run, doorkit::JoinDos(run.userFileDir, "USERS.BBS"),
                                    kUserRecordSize, reader);
   if (!opened.ok()) return opened;
 
-  // The birthday step reads the date again; once for the whole scan.
+  // The birthday window and the pivot of two-digit years go by the clock's
+  // date (not the run's), read once for the whole scan.
   const doorkit::DateTime today = run.clock != nullptr ? run.clock->Now() : run.runDate;
-  const std::int32_t yearSetting = YearSettingSince1900(settings.yearSetting, today.year);
+  const std::int32_t yearSetting = YearSettingSince1900(in.settings.yearSetting, today.year);
   const std::int16_t tz = TimeZone(run.env).TimeZoneOffset();
-  const std::string sysopName = doorkit::Trim(system.config.sysopName);
-  const ExclusionLookup lookup(exclude);
-  const doorkit::CallerCounters& mine = caller.callerCounters;
+  const std::string sysopName = doorkit::Trim(out.system.config.sysopName);
+  const ExclusionLookup lookup(in.exclude);
+  const doorkit::CallerCounters& mine = in.caller.callerCounters;
   ExclusionWriter excluded(run);
   const bool excludeMode = run.mode == RunMode::kExclude;
   if (excludeMode) {
@@ -177,21 +136,13 @@ Status ScanUsers(const RunContext& run, const Settings& settings, const CallerDa
   ProgressLine progress(terminal, 2);
   progress.Start("analysing Userdata - [", n, "]->");
   SystemTotals& totals = stats.totals;
-  TopListOffer topDownloads(stats.topDownloads, true);
-  TopListOffer topUploads(stats.topUploads, true);
-  TopListOffer topMessages(stats.topMessages, true);
-  TopListOffer topDownloadKB(stats.topDownloadKB, true);
-  TopListOffer topUploadKB(stats.topUploadKB, true);
-  TopListOffer topCalls(stats.topCalls, true);
-  TopListOffer topAbsent(stats.topAbsent, false);
-  LevelCounter levelUsers(stats.levels);
   Bytes r;
   for (std::uint64_t i = 0; reader.Next(r); ++i) {
     if (ProgressLine::IsShown(i)) progress.Show(i);
     if (i + 1 == n) progress.Show(n);
     const UserRecord user = DecodeUser(r, today.year);
 
-    if (excludeMode && static_cast<std::int32_t>(user.security) >= settings.excludeSecurity) {
+    if (excludeMode && static_cast<std::int32_t>(user.security) >= in.settings.excludeSecurity) {
       excluded.AppendExcludedUser(user.name);
     }
 
@@ -200,13 +151,10 @@ Status ScanUsers(const RunContext& run, const Settings& settings, const CallerDa
       SaturatingAdd(stats.monthActivity[0][user.firstDate.month].newUsers, 1);
     }
 
-    const std::string_view lookupName = TrimmedView(user.name);
+    const std::string_view lookupName = doorkit::TrimmedView(user.name);
     const bool isExcluded = lookup.IsExcluded(lookupName);
 
-    if (!isExcluded && IsInBirthdayWindow(user.birthDate.month, user.birthDate.day, today)) {
-      AddBirthday(user.name, DecodeUserDate(r, kBirthDateOffset, today.year), isExcluded, today,
-                  stats.birthdays);
-    }
+    AddBirthday(user.name, user.birthDate, isExcluded, today, stats.birthdays);
 
     // An age outside 1..99 (a birth year after YEAR's, an empty birth date)
     // has no slot; the sum takes every age.
@@ -214,7 +162,9 @@ Status ScanUsers(const RunContext& run, const Settings& settings, const CallerDa
     if (age >= 1 && age <= kMaxAge) SaturatingAdd(stats.ages.ageCount[age], 1);
     SaturatingAdd(stats.ages.ageSum, age);
 
-    levelUsers.Count(user.security);
+    for (int k = 1; k <= kLevels; ++k) {
+      if (stats.levels[k].level == user.security) SaturatingAdd(stats.levels[k].users, 1);
+    }
 
     CountCallBucket(user.callCount, totals);
     SaturatingAdd(totals.totalDownloads, user.downloads);
@@ -223,7 +173,7 @@ Status ScanUsers(const RunContext& run, const Settings& settings, const CallerDa
     SaturatingAdd(totals.totalUploadKB, user.uploadKB);
     SaturatingAdd(totals.totalMessages, user.msgsPosted);
 
-    auto& rank = standing.callerRank;
+    auto& rank = out.standing.callerRank;
     if (user.callCount >= mine.calls) SaturatingAdd(rank[CallerStanding::kCalls], 1);
     if (user.downloads >= mine.downloads) SaturatingAdd(rank[CallerStanding::kDownloads], 1);
     if (user.downloadKB >= mine.downloadKB) SaturatingAdd(rank[CallerStanding::kDownloadKB], 1);
@@ -232,21 +182,17 @@ Status ScanUsers(const RunContext& run, const Settings& settings, const CallerDa
     if (user.msgsPosted >= mine.messagesPosted) SaturatingAdd(rank[CallerStanding::kMessages], 1);
 
     if (lookupName != sysopName && !isExcluded) {
-      const TopName name(user.name);
-      topDownloads.Offer(name, user.downloads);
-      topUploads.Offer(name, user.uploads);
-      topMessages.Offer(name, user.msgsPosted);
-      topDownloadKB.Offer(name, user.downloadKB);
-      topUploadKB.Offer(name, user.uploadKB);
-      topCalls.Offer(name, user.callCount);
-      if (auto last = LastCallCount(tz, user.lastDate)) topAbsent.Offer(name, *last);
+      OfferAscending(stats.topDownloads, user.name, user.downloads);
+      OfferAscending(stats.topUploads, user.name, user.uploads);
+      OfferAscending(stats.topMessages, user.name, user.msgsPosted);
+      OfferAscending(stats.topDownloadKB, user.name, user.downloadKB);
+      OfferAscending(stats.topUploadKB, user.name, user.uploadKB);
+      OfferAscending(stats.topCalls, user.name, user.callCount);
+      if (auto last = LastCallCount(tz, user.lastDate)) {
+        OfferDescending(stats.topAbsent, user.name, *last);
+      }
     }
   }
-  for (TopListOffer* offer : {&topDownloads, &topUploads, &topMessages, &topDownloadKB,
-                              &topUploadKB, &topCalls, &topAbsent}) {
-    offer->Finish();
-  }
-  levelUsers.AddTo(stats.levels);
   if (!reader.status().ok()) return reader.status();
   Status finished = excluded.Finish();
   if (!finished.ok()) return finished;
@@ -254,7 +200,7 @@ Status ScanUsers(const RunContext& run, const Settings& settings, const CallerDa
   if (n > 0) terminal.GotoXY(1, 1);
   totals.userCount = SaturatedCount<std::int32_t>(n);
   stats.ages.users = SaturatedCount<std::int16_t>(n);
-  totals.systemCalls = system.timeLog.calls;
+  totals.systemCalls = out.system.timeLog.calls;
   return Status::Ok();
 }
 

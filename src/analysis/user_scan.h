@@ -17,8 +17,4 @@ namespace korvan {
 void AddBirthday(std::string_view name, const UserDate& birthDate, bool isExcluded,
                  const doorkit::DateTime& today, BirthdayTable& table);
 
-// Whether a birthday (month and day of the birth date) lies within
-// AddBirthday's window.
-bool IsInBirthdayWindow(std::int32_t month, std::int32_t day, const doorkit::DateTime& today);
-
 }  // namespace korvan

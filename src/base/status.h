@@ -38,8 +38,18 @@ class [[nodiscard]] Status {
   Code code() const { return code_; }
   // The error exit's number (0 when ok).
   int errorNumber() const { return errorNumber_; }
-  // What failed, naming the file: "cannot read /srv/pb/BINLOG.PB".
+  // What failed, naming the file: "cannot read /srv/pb/BINLOG.PB". For the
+  // sysop (standard error, the local screen of the command-line modes).
   const std::string& message() const { return message_; }
+  // What failed as a caller may read it: the file named as ProBoard or
+  // KORVAN names it ("cannot read BINLOG.PB"), never by its host path. The
+  // message itself when it names no file.
+  const std::string& shownMessage() const { return shown_.empty() ? message_ : shown_; }
+  // This status with `shown` as the text a caller may read.
+  Status ShownAs(std::string shown) && {
+    shown_ = std::move(shown);
+    return std::move(*this);
+  }
 
  private:
   Status(Code code, int errorNumber, std::string message)
@@ -48,6 +58,7 @@ class [[nodiscard]] Status {
   Code code_ = Code::kOk;
   int errorNumber_ = 0;
   std::string message_;
+  std::string shown_;
 };
 
 }  // namespace korvan

@@ -28,6 +28,11 @@ struct RunContext {
   // that could not be opened, an ignored tail). Door mode: null, so nothing
   // of this reaches a caller.
   std::ostream* diagnostics = nullptr;
+  // Every mode: standard error (in door mode only when it is not the
+  // caller's line), for what keeps KORVAN from working as set up and the
+  // sysop must mend: a snapshot file or KORVAN.CFG that exists but cannot be
+  // opened or read, a KORVAN.CFG fault.
+  std::ostream* alerts = nullptr;
 };
 
 }  // namespace korvan

@@ -26,11 +26,15 @@ bool ControlFileParser::NextLine(std::string& line) {
   return true;
 }
 
-ControlFileParser::Result ControlFileParser::Fail(std::string second) {
-  errorLines_[0] = std::string(1, kSquare) + " Error reading CTL file " + std::string(fileName_);
-  errorLines_[1] = std::string(1, kSquare) + second;
-  errorLines_[2] = std::string(1, kSquare) + " Please correct and run again!";
+ControlFileParser::Result ControlFileParser::Fail(std::string fault) {
+  fault_ = std::move(fault);
   return Result::kMalformed;
+}
+
+std::array<std::string, 3> ControlFileParser::ErrorLines(std::string_view fileName) const {
+  return {std::string(1, kSquare) + " Error reading CTL file " + std::string(fileName),
+          std::string(1, kSquare) + fault_,
+          std::string(1, kSquare) + " Please correct and run again!"};
 }
 
 ControlFileParser::Result ControlFileParser::Next(ControlPair& pair) {

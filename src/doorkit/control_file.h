@@ -8,6 +8,7 @@
 // "=", trimmed and upper-cased; the value the text after it, trimmed, case
 // kept.
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -24,27 +25,25 @@ class ControlFileParser {
  public:
   enum class Result { kPair, kEnd, kMalformed };
 
-  // `contents` is the whole file; `fileName` the name as opened, for the
-  // error message. Both must outlive the parser.
-  ControlFileParser(std::string_view contents, std::string_view fileName)
-      : contents_(contents), fileName_(fileName) {}
+  // `contents` is the whole file; it must outlive the parser.
+  explicit ControlFileParser(std::string_view contents) : contents_(contents) {}
 
-  // The next pair; kMalformed leaves the three message lines in errorLines().
+  // The next pair; kMalformed leaves the fault for ErrorLines.
   Result Next(ControlPair& pair);
 
-  // The three lines of a malformed line, each beginning with character 254,
-  // without line ends.
-  const std::string (&errorLines() const)[3] { return errorLines_; }
+  // The three lines of the malformed line, each beginning with character
+  // 254, without line ends; the first names the file as `fileName` (the
+  // path as opened, or the name a caller may read).
+  std::array<std::string, 3> ErrorLines(std::string_view fileName) const;
 
  private:
   bool NextLine(std::string& line);
-  Result Fail(std::string second);
+  Result Fail(std::string fault);
 
   std::string_view contents_;
-  std::string_view fileName_;
   std::size_t position_ = 0;
   int lineNumber_ = 0;
-  std::string errorLines_[3];
+  std::string fault_;  // the second line's text after the square
 };
 
 }  // namespace korvan::doorkit

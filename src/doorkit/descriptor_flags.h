@@ -1,8 +1,9 @@
 #pragma once
 // The file status flags of a descriptor for the time of a session (POSIX):
-// the session's output is made non-blocking, so that a caller who stops
-// reading shows as a stalled line instead of holding the program in a
-// write. Restore, or the destructor, puts the old flags back.
+// where the session's output cannot get a non-blocking file description of
+// its own (posix_transport.cpp), the one it has is made non-blocking, so that
+// a caller who stops reading shows as a stalled line instead of holding the
+// program in a write. Restore, or the destructor, puts the old flags back.
 
 namespace korvan::doorkit {
 
@@ -17,6 +18,9 @@ class DescriptorFlags {
   DescriptorFlags& operator=(const DescriptorFlags&) = delete;
 
   void Restore();
+  // True while the flags are changed; saved() are the flags before.
+  bool changed() const { return saved_ >= 0; }
+  int saved() const { return saved_; }
 
  private:
   int fd_;

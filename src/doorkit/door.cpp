@@ -37,7 +37,8 @@ SessionChannel ChannelFor(const DropInfo& info, const EnvLookup& env) {
   return channel;
 }
 
-Door::Door() : line_(OpenLocalScreen()), terminal_(sink_, Emulation::kAnsi) {
+Door::Door(unsigned closedAtStart)
+    : line_(OpenLocalScreen()), terminal_(sink_, Emulation::kAnsi), closedAtStart_(closedAtStart) {
   // The local screen before the door start: UTF-8 when it is a UTF-8 terminal.
   if (StandardOutputIsTerminal() && LocaleIsUtf8(ProcessEnvironment())) {
     output_.SetEncoding(LineOutput::Encoding::kUtf8);
@@ -72,6 +73,12 @@ Status Door::StartSession(const DropInfo& info, const SessionChannel& channel) {
   closed_ = false;
   line_.reset();  // the local screen gives back what it changed before the line takes over
   line_ = OpenSessionLine(channel);
+  channel_ = channel;
+  // A line on a standard descriptor that was closed at the start (it is
+  // /dev/null now) is no caller's line.
+  for (int fd : {channel.inputFd, channel.outputFd}) {
+    if (fd >= 0 && fd <= 2 && (closedAtStart_ & (1u << fd)) != 0) lost_ = true;
+  }
 
   caller_ = info;
   started_ = true;
@@ -152,6 +159,27 @@ bool Door::Serve() {
     return false;
   }
   return !lost_;
+}
+
+bool Door::KeepAlive() {
+  if (!started_) return true;
+  if (ended_ != SessionEnd::kNone || closed_) return false;
+  auto now = SteadyClock::now();
+  if (now >= nextKeepAlive_) {
+    nextKeepAlive_ = now + kKeepAliveEvery;
+    FlushOutput(kWriteStall);
+    if (!Serve() && ended_ != SessionEnd::kNone) return false;  // the caller's time is up
+  }
+  if (lost_ || NoMoreInput()) {
+    SetEnded(SessionEnd::kHangUp);
+    return false;
+  }
+  return true;
+}
+
+bool Door::SharesLineWith(int fd) const {
+  if (!started_ || closed_) return SameFile(fd, kStandardOutput);
+  return SameFile(fd, channel_.inputFd) || SameFile(fd, channel_.outputFd);
 }
 
 bool Door::TakeStopKey(std::string_view stopKeys) {

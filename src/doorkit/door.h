@@ -82,7 +82,10 @@ inline constexpr std::string_view kTimeUpLine = "Your time is up - returning to 
 
 class Door {
  public:
-  Door();
+  // `closedAtStart`: the standard descriptors that were closed when the
+  // program started (bit n for descriptor n, OpenClosedStandardDescriptors):
+  // a session on one of them has lost its line from the start.
+  explicit Door(unsigned closedAtStart = 0);
   // A door whose local screen is `localScreen` (OpenCapture, for output that
   // is kept rather than shown); its output is never translated.
   explicit Door(std::unique_ptr<Transport> localScreen);
@@ -122,6 +125,18 @@ class Door {
   // the caller's line is gone (output is then dropped; keys that arrived
   // before can still be taken by the waits). True before the door start.
   bool Serve();
+  // Serves the session during long work that waits for no key (a fresh
+  // analysis), at most every kKeepAliveEvery: sends what is buffered and
+  // serves as Serve does. False, with the session ended, once the caller's
+  // line is gone, the input has ended (no key can come any more), or the
+  // caller's time is up. True before the door start.
+  bool KeepAlive();
+  static constexpr Milliseconds kKeepAliveEvery{100};
+
+  // True when descriptor `fd` is open on the caller's line (the file of the
+  // session's input or output; before the door start, of standard output,
+  // which may be the caller's too): what is written to it reaches the caller.
+  bool SharesLineWith(int fd) const;
 
   SessionEnd ended() const { return ended_; }
   // The screen length of the caller (24 when the drop file gives none).
@@ -146,6 +161,7 @@ class Door {
     explicit Sink(Door& door) : door_(door) {}
     void Write(std::string_view bytes) override;
     void Flush() override;
+    bool KeepAlive() override { return door_.KeepAlive(); }
 
    private:
     Door& door_;
@@ -174,6 +190,8 @@ class Door {
   Sink sink_{*this};
   Terminal terminal_;
   DropInfo caller_;
+  SessionChannel channel_;
+  unsigned closedAtStart_ = 0;
   bool started_ = false;
   bool lost_ = false;        // the caller's line is gone: nothing can reach the caller
   bool inputEnded_ = false;  // no more keys will come (the output may still be read)
@@ -181,6 +199,7 @@ class Door {
   SessionEnd ended_ = SessionEnd::kNone;
   std::chrono::seconds inactivity_{300};
   std::optional<SteadyClock::time_point> timeUpAt_;
+  SteadyClock::time_point nextKeepAlive_{};
 };
 
 }  // namespace korvan::doorkit

@@ -1,6 +1,7 @@
 #include "doorkit/drop_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -91,24 +92,31 @@ int IntFrom(std::string_view line, int fallback) {
   return value ? static_cast<int>(Clamp(*value, INT_MIN, INT_MAX)) : fallback;
 }
 
-int ScreenLengthFrom(std::string_view line) {
-  auto value = LeadingNumber(line);
+int ScreenLength(std::optional<long> value) {
   if (!value || *value < 5 || *value > 255) return kDefaultScreenLength;
   return static_cast<int>(*value);
 }
 
-// The extended-user-record offsets of the two EXITINFO.BBS forms.
+int ScreenLengthFrom(std::string_view line) { return ScreenLength(LeadingNumber(line)); }
+
+// The offsets of the two EXITINFO.BBS forms: the caller's user record from
+// offset 241 (name, flags, counters, screen length) and, after it, the
+// caller's time limit for this call in minutes.
 struct ExitInfoLayout {
   std::size_t name;
   std::size_t ansiByte;    // ANSI is bit 0x08 of this byte
   std::size_t avatarByte;  // AVATAR is bit 0x02 of this byte
   std::size_t messages;    // 16 bits in both forms
   std::size_t calls, uploads, downloads, uploadKB, downloadKB;
-  bool wideCounters;  // 32-bit signed counters, else 16-bit unsigned
+  bool wideCounters;         // 32-bit signed counters, else 16-bit unsigned
+  std::size_t screenLength;  // 16 bits
+  std::size_t timeLimit;     // 16 bits, minutes
 };
 
-constexpr ExitInfoLayout kExitInfoLayout{241, 675, 676, 689, 697, 701, 705, 709, 713, true};
-constexpr ExitInfoLayout kExitInfoOldLayout{241, 360, 392, 369, 375, 377, 379, 381, 383, false};
+constexpr ExitInfoLayout kExitInfoLayout{241, 675, 676, 689,  697, 701,
+                                         705, 709, 713, true, 723, 1293};
+constexpr ExitInfoLayout kExitInfoOldLayout{241, 360, 392, 369,   375, 377,
+                                            379, 381, 383, false, 389, 435};
 
 std::int32_t ExitInfoCounter(Bytes b, std::size_t at, bool wide) {
   if (!wide) return DecodeU16(b, at);  // ProBoard counts past 32767 in these
@@ -162,15 +170,36 @@ bool IsLocalPort(std::string_view line) {
   return port.rfind("COM0", 0) == 0;
 }
 
+// Line 4 of DOOR32.SYS names the BBS package that wrote it ("WWIV 5.9.0.3999",
+// "Mystic 1.12 A47"); two of them write lines 1, 2 and 9 their own way.
+bool WrittenByWwiv(std::string_view bbsLine) { return bbsLine.starts_with("WWIV"); }
+bool WrittenByMystic(std::string_view bbsLine) {
+  constexpr std::string_view kMystic = "Mystic ";
+  return bbsLine.starts_with(kMystic) && bbsLine.size() > kMystic.size() &&
+         bbsLine[kMystic.size()] >= '0' && bbsLine[kMystic.size()] <= '9';
+}
+
 DropInfo ParseDoor32Sys(std::string_view bytes) {
   Lines lines(bytes);
   DropInfo info;
   info.format = DropFormat::kDoor32;
   info.commType = IntFrom(lines[1], 0);
   info.commHandle = LeadingNumber(lines[2]).value_or(-1);
-  info.localLine = info.commType == 0 && info.commHandle == 0;
+  const std::string_view bbs = lines[4];
+  if (WrittenByWwiv(bbs)) {
+    // WWIV writes comm type 0 and handle 0 for every caller, and the time
+    // left in seconds.
+    info.localLine = false;
+    if (auto seconds = LeadingNumber(lines[9])) {
+      info.minutesLeft = static_cast<int>(Clamp(*seconds, 0, kMaxMinutesLeft * 60L) / 60);
+    }
+  } else {
+    // Mystic writes comm type 2 with handle -1 for the sysop at its console.
+    info.localLine = (info.commType == 0 && info.commHandle == 0) ||
+                     (WrittenByMystic(bbs) && info.commType == 2 && info.commHandle == -1);
+    info.minutesLeft = MinutesFrom(lines[9]);
+  }
   info.callerName = NameFrom(lines[6]);
-  info.minutesLeft = MinutesFrom(lines[9]);
   switch (IntFrom(lines[10], 0)) {
     case 1:
     case 3:  // RIP
@@ -211,12 +240,18 @@ DropInfo ParseDorInfo(std::string_view bytes) {
   DropInfo info;
   info.format = DropFormat::kDorInfo;
   info.localLine = IsLocalPort(lines[4]);
-  info.callerName = NameFrom(Trim(lines[7]) + " " + Trim(lines[8]));
-  // ProBoard's values: 1 for ANSI, plus 2 for AVATAR.
+  // An underscore stands for a blank inside a name part ("VAN_DER_BERG").
+  std::string name = Trim(lines[7]) + " " + Trim(lines[8]);
+  std::replace(name.begin(), name.end(), '_', ' ');
+  info.callerName = NameFrom(name);
+  // 1 ANSI; 2 ANSI as well (RBBS's "ANSI colour", which ENiGMA writes for
+  // every caller); 3 ANSI and AVATAR (ProBoard's 1 for ANSI plus 2 for
+  // AVATAR). ProBoard's 2, AVATAR alone, is read as ANSI: for such a caller
+  // EXITINFO.BBS, which ProBoard writes beside it, has the AVATAR flag.
   int graphics = IntFrom(lines[10], 0);
-  if (graphics >= 0 && graphics <= 3) {
-    info.ansiFlag = (graphics & 1) != 0;
-    info.avatarFlag = (graphics & 2) != 0;
+  if (graphics >= 1 && graphics <= 3) {
+    info.ansiFlag = true;
+    info.avatarFlag = graphics == 3;
   }
   info.minutesLeft = MinutesFrom(lines[12]);
   return info;
@@ -242,15 +277,22 @@ Status ParseExitInfo(std::string_view bytes, DropInfo& info) {
   info.callerCounters.downloads = ExitInfoCounter(b, at.downloads, at.wideCounters);
   info.callerCounters.uploadKB = ExitInfoCounter(b, at.uploadKB, at.wideCounters);
   info.callerCounters.downloadKB = ExitInfoCounter(b, at.downloadKB, at.wideCounters);
+  info.screenLength = ScreenLength(DecodeU16(b, at.screenLength));
+  // A time limit of 0 is one the writer did not fill in.
+  const std::uint16_t minutes = DecodeU16(b, at.timeLimit);
   info.minutesLeft.reset();
-  info.screenLength = kDefaultScreenLength;
+  if (minutes != 0) info.minutesLeft = static_cast<int>(Clamp(minutes, 0, kMaxMinutesLeft));
   return Status::Ok();
 }
 
-// The minutes left from the newest DORINFOn.DEF in `directory`, if any.
-std::optional<int> MinutesFromDorInfoBeside(const std::string& directory) {
-  auto names = EntriesMatching(directory, [](std::string_view name) {
-    return DropFormatFromName(name) == DropFormat::kDorInfo;
+bool IsFirstDorInfo(std::string_view name) { return UpperCase(name) == "DORINFO1.DEF"; }
+
+// The most recently written DORINFOn.DEF in `directory` (but DORINFO1.DEF
+// when `otherThanFirst`); nullopt when there is none.
+std::optional<std::string> NewestDorInfo(const std::string& directory, bool otherThanFirst) {
+  auto names = EntriesMatching(directory, [otherThanFirst](std::string_view name) {
+    return DropFormatFromName(name) == DropFormat::kDorInfo &&
+           !(otherThanFirst && IsFirstDorInfo(name));
   });
   std::optional<std::string> newest;
   long long newestTime = LLONG_MIN;
@@ -264,10 +306,82 @@ std::optional<int> MinutesFromDorInfoBeside(const std::string& directory) {
       newest = path;
     }
   }
+  return newest;
+}
+
+// The minutes left from the newest DORINFOn.DEF in `directory`, if any.
+std::optional<int> MinutesFromDorInfoBeside(const std::string& directory) {
+  std::optional<std::string> newest = NewestDorInfo(directory, false);
   if (!newest) return std::nullopt;
   std::string contents;
   if (!ReadRegularFile(*newest, kMaxDropFileBytes, contents).ok()) return std::nullopt;
   return ParseDorInfo(contents).minutesLeft;
+}
+
+// The names the search looks for, in this order; after them, any other
+// DORINFOx.DEF (the newest).
+constexpr std::array<std::string_view, 4> kSearchOrder = {"DOOR32.SYS", "EXITINFO.BBS", "DOOR.SYS",
+                                                          "DORINFO1.DEF"};
+constexpr std::size_t kAfterExitInfo = 2;
+
+// The drop files of the search in `directory` that exist, from position
+// `from` of kSearchOrder on.
+std::vector<std::string> SearchIn(const std::string& directory, std::size_t from) {
+  std::vector<std::string> found;
+  for (std::size_t i = from; i < kSearchOrder.size(); ++i) {
+    std::string path = MatchCaseInsensitive(JoinHost(directory, kSearchOrder[i]));
+    FileInfo entry;
+    if (InfoOfPath(path, true, entry) && !entry.directory) found.push_back(path);
+  }
+  if (auto other = NewestDorInfo(directory, true)) found.push_back(*other);
+  return found;
+}
+
+// Reads and parses the drop file at `path`. `tooShort` tells an EXITINFO.BBS
+// too short for either of its forms, after which a search goes on.
+Status ReadOne(const std::string& path, DropInfo& info, bool& tooShort) {
+  tooShort = false;
+  const std::string name = ShownFileName(path);
+  if (IsDirectory(path)) {
+    return Status::NotFound("Cannot read the drop file " + path + ": a directory")
+        .ShownAs("Cannot read the drop file " + name + ": a directory");
+  }
+  std::string contents;
+  Status read = ReadRegularFile(path, kMaxDropFileBytes, contents);
+  if (!read.ok()) {
+    // ReadRegularFile names the file itself; keep one line.
+    std::string why = "Cannot read the drop file: " + read.message();
+    std::string shown = "Cannot read the drop file: " + read.shownMessage();
+    Status failed =
+        read.IsNotFound() ? Status::NotFound(why) : Status::IoError(read.errorNumber(), why);
+    return std::move(failed).ShownAs(shown);
+  }
+  DropInfo parsed;
+  parsed.path = path;
+  DropFormat format = *DropFormatFromName(path);
+  Status status = ParseDropFile(format, contents, parsed);
+  if (!status.ok()) {
+    tooShort = format == DropFormat::kExitInfo && contents.size() < kExitInfoOldSize;
+    return Status::Damaged("Cannot use the drop file " + path + ": " + status.message())
+        .ShownAs("Cannot use the drop file " + name + ": " + status.message());
+  }
+  if (format == DropFormat::kExitInfo && !parsed.minutesLeft)
+    parsed.minutesLeft = MinutesFromDorInfoBeside(DirectoryOf(path));
+  info = parsed;
+  return Status::Ok();
+}
+
+// Reads the first of `candidates` that serves; an EXITINFO.BBS too short for
+// either form is passed over. `skipped` is the failure of such a file met
+// before (ok when none was); it is the result when nothing else serves.
+Status ReadFirst(const std::vector<std::string>& candidates, Status skipped, DropInfo& info) {
+  for (const std::string& path : candidates) {
+    bool tooShort = false;
+    Status status = ReadOne(path, info, tooShort);
+    if (!tooShort) return status;
+    if (skipped.ok()) skipped = std::move(status);
+  }
+  return skipped;
 }
 
 }  // namespace
@@ -297,56 +411,32 @@ Status ParseDropFile(DropFormat format, std::string_view bytes, DropInfo& info) 
 }
 
 Status ReadDropFile(const EnvLookup& env, const std::string& directory, DropInfo& info) {
-  std::string path;
   std::optional<std::string> named = env ? env("KORVAN_DROPFILE") : std::nullopt;
   if (named && !named->empty()) {
-    path = *named;
-    if (!DropFormatFromName(path)) {
-      return Status::NotFound("The drop file " + path +
-                              " named by KORVAN_DROPFILE is not DOOR32.SYS, EXITINFO.BBS, "
-                              "DOOR.SYS or DORINFOn.DEF");
+    if (!DropFormatFromName(*named)) {
+      const std::string tail =
+          " named by KORVAN_DROPFILE is not DOOR32.SYS, EXITINFO.BBS, DOOR.SYS or DORINFOn.DEF";
+      return Status::NotFound("The drop file " + *named + tail)
+          .ShownAs("The drop file " + ShownFileName(*named) + tail);
     }
     // The directories of the path may differ in case as well.
-    path = MatchCaseInsensitive(path);
-  } else {
-    for (const char* candidate : {"DOOR32.SYS", "EXITINFO.BBS", "DOOR.SYS", "DORINFO1.DEF"}) {
-      std::string found = MatchCaseInsensitive(JoinHost(directory, candidate));
-      FileInfo entry;
-      if (InfoOfPath(found, true, entry) && !entry.directory) {
-        path = found;
-        break;
-      }
-    }
-    if (path.empty()) {
-      std::string where = directory.empty() ? "the current directory" : directory;
-      return Status::NotFound(
-          "No drop file: KORVAN_DROPFILE is not set and none of DOOR32.SYS, "
-          "EXITINFO.BBS, DOOR.SYS, DORINFO1.DEF is in " +
-          where);
-    }
+    std::string path = MatchCaseInsensitive(*named);
+    bool tooShort = false;
+    Status status = ReadOne(path, info, tooShort);
+    if (!tooShort) return status;
+    // An EXITINFO.BBS in a form KORVAN does not read: the drop files after
+    // it in the search order, in its directory.
+    return ReadFirst(SearchIn(DirectoryOf(path), kAfterExitInfo), std::move(status), info);
   }
-  if (IsDirectory(path))
-    return Status::NotFound("Cannot read the drop file " + path + ": a directory");
-
-  std::string contents;
-  Status read = ReadRegularFile(path, kMaxDropFileBytes, contents);
-  if (!read.ok()) {
-    std::string why = read.message();
-    // ReadRegularFile names the file itself; keep one line.
-    return read.IsNotFound()
-               ? Status::NotFound("Cannot read the drop file: " + why)
-               : Status::IoError(read.errorNumber(), "Cannot read the drop file: " + why);
+  std::vector<std::string> candidates = SearchIn(directory, 0);
+  if (candidates.empty()) {
+    const std::string what =
+        "No drop file: KORVAN_DROPFILE is not set and none of DOOR32.SYS, EXITINFO.BBS, "
+        "DOOR.SYS, DORINFO1.DEF, DORINFOx.DEF is in ";
+    if (directory.empty()) return Status::NotFound(what + "the current directory");
+    return Status::NotFound(what + directory).ShownAs(what + "the node directory");
   }
-  DropInfo parsed;
-  parsed.path = path;
-  DropFormat format = *DropFormatFromName(path);
-  Status status = ParseDropFile(format, contents, parsed);
-  if (!status.ok())
-    return Status::Damaged("Cannot use the drop file " + path + ": " + status.message());
-  if (format == DropFormat::kExitInfo)
-    parsed.minutesLeft = MinutesFromDorInfoBeside(DirectoryOf(path));
-  info = parsed;
-  return Status::Ok();
+  return ReadFirst(candidates, Status::Ok(), info);
 }
 
 }  // namespace korvan::doorkit

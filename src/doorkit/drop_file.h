@@ -35,7 +35,8 @@ constexpr std::size_t kExitInfoBaud = 0;
 
 // Parses a drop file of `format` from its bytes. DropInfo::path is left as
 // it was. Only EXITINFO.BBS can fail: Damaged when it is shorter than the
-// older form, and `info` is then left as it was.
+// older form, and `info` is then left as it was. A DOOR32.SYS whose line 4
+// begins with "WWIV" gives its time left in seconds.
 Status ParseDropFile(DropFormat format, std::string_view bytes, DropInfo& info);
 
 // Finds, reads and parses the session's drop file: the file named by
@@ -43,10 +44,14 @@ Status ParseDropFile(DropFormat format, std::string_view bytes, DropInfo& info);
 // the format, compared case-insensitively: DORINFOn.DEF for any n of digits
 // and letters), else the first of DOOR32.SYS, EXITINFO.BBS, DOOR.SYS,
 // DORINFO1.DEF found case-insensitively in `directory` (a host path; empty
-// for the current directory). With EXITINFO.BBS, the minutes left come from
-// a DORINFOn.DEF in the same directory when there is one (the most recently
-// written). On failure the message is one line that says what was looked
-// for.
+// for the current directory), and after them the most recently written
+// other DORINFOx.DEF there. An EXITINFO.BBS too short for either of its
+// forms (the 903-byte form of other BBS packages) is passed over while a
+// later file of the search serves; when KORVAN_DROPFILE names one, the
+// search goes on in its directory with DOOR.SYS. When EXITINFO.BBS gives no
+// minutes left, they come from the newest DORINFOn.DEF in its directory.
+// On failure the message is one line that says what was looked for; its
+// shown message names files without their host paths.
 Status ReadDropFile(const EnvLookup& env, const std::string& directory, DropInfo& info);
 
 }  // namespace korvan::doorkit

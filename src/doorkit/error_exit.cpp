@@ -11,8 +11,9 @@ int ErrorExitCode(const Status& status) {
 
 }  // namespace
 
-std::string ErrorExitLine(const Status& status) {
-  std::string line = "Error " + std::to_string(ErrorExitCode(status)) + ": " + status.message();
+std::string ErrorExitLine(const Status& status, bool shown) {
+  std::string line = "Error " + std::to_string(ErrorExitCode(status)) + ": " +
+                     (shown ? status.shownMessage() : status.message());
   // One line, whatever the message holds.
   for (char& c : line) {
     if (c == '\r' || c == '\n') c = ' ';
@@ -23,7 +24,7 @@ std::string ErrorExitLine(const Status& status) {
 int ErrorExit(Door& door, const Status& status) {
   Terminal& terminal = door.terminal();
   terminal.LineEnd();
-  terminal.WriteData(ErrorExitLine(status));
+  terminal.WriteData(ErrorExitLine(status, door.started()));
   terminal.LineEnd();
   door.Close();
   return ErrorExitCode(status);

@@ -10,12 +10,14 @@
 
 namespace korvan::doorkit {
 
-// "Error 100: cannot read /srv/pb/BINLOG.PB: Input/output error".
-std::string ErrorExitLine(const Status& status);
+// "Error 100: cannot read /srv/pb/BINLOG.PB: Input/output error", or with
+// `shown` the text a caller may read, "Error 100: cannot read BINLOG.PB:
+// Input/output error" (Status::shownMessage). Always one line.
+std::string ErrorExitLine(const Status& status, bool shown = false);
 
-// Writes the line (to the caller during a session, else to the local
-// screen), hands the caller back and returns the exit code: the error
-// number, within 1 .. 255.
+// Writes the line (to the caller during a session, naming the file without
+// its host path; else to the local screen, with the path), hands the caller
+// back and returns the exit code: the error number, within 1 .. 255.
 int ErrorExit(Door& door, const Status& status);
 
 }  // namespace korvan::doorkit

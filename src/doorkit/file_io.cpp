@@ -6,15 +6,12 @@
 
 #include "doorkit/dos_path.h"
 #include "doorkit/platform.h"
+#include "doorkit/text.h"
 
 namespace korvan::doorkit {
 namespace {
 
 constexpr std::string_view kTemporarySuffix = ".tmp";
-
-std::string Describe(const std::string& what, const std::string& path, int err) {
-  return what + " " + path + ": " + std::strerror(err);
-}
 
 int Injected(const WriteFault& fault, WriteStep step) { return fault ? fault(step) : 0; }
 
@@ -64,10 +61,26 @@ int ErrorNumberFor(int err, bool writing) {
     case EACCES:
     case EPERM:
     case EROFS:
+    case ELOOP:  // a symbolic link where the program opens without following one
       return kErrAccessDenied;
     default:
       return writing ? kErrDiskWrite : kErrDiskRead;
   }
+}
+
+std::string ShownFileName(std::string_view path) {
+  std::size_t slash = path.find_last_of("/\\");
+  return UpperCase(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+Status FileStatus(std::string_view what, const std::string& path, std::string_view reason,
+                  int errorNumber, bool notFound) {
+  std::string tail = ": " + std::string(reason);
+  std::string message = std::string(what) + " " + path + tail;
+  std::string shown = std::string(what) + " " + ShownFileName(path) + tail;
+  Status status = notFound ? Status::NotFound(std::move(message))
+                           : Status::IoError(errorNumber, std::move(message));
+  return std::move(status).ShownAs(std::move(shown));
 }
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
@@ -91,17 +104,16 @@ OpenedFile OpenRegularFile(const std::string& path) {
   file.fd = FileDescriptor(OpenForReading(path));
   if (!file.fd.valid()) {
     file.err = errno;
-    std::string message = Describe("cannot open", path, file.err);
-    file.status = file.err == ENOENT || file.err == ENOTDIR
-                      ? Status::NotFound(message)
-                      : Status::IoError(ErrorNumberFor(file.err, false), message);
+    file.status =
+        FileStatus("cannot open", path, std::strerror(file.err), ErrorNumberFor(file.err, false),
+                   file.err == ENOENT || file.err == ENOTDIR);
     return file;
   }
   FileInfo info;
   if (!InfoOfFile(file.fd.get(), info) || !info.regular) {
     file.fd.Close();
     file.notRegularFile = true;
-    file.status = Status::IoError(kErrAccessDenied, "cannot open " + path + ": not a regular file");
+    file.status = FileStatus("cannot open", path, "not a regular file", kErrAccessDenied);
     return file;
   }
   file.size = info.size;
@@ -122,9 +134,8 @@ Status ReadRegularFile(const std::string& path, std::size_t maxBytes, std::strin
     if (n <= 0) {
       int err = errno;
       contents.resize(got);
-      if (n == 0)
-        return Status::IoError(kErrDiskRead, "cannot read " + path + ": unexpected end of file");
-      return Status::IoError(ErrorNumberFor(err, false), Describe("cannot read", path, err));
+      if (n == 0) return FileStatus("cannot read", path, "unexpected end of file", kErrDiskRead);
+      return FileStatus("cannot read", path, std::strerror(err), ErrorNumberFor(err, false));
     }
     got += static_cast<std::size_t>(n);
   }

@@ -15,6 +15,17 @@ namespace korvan::doorkit {
 // The error number for an errno value of a failed open, read or write.
 int ErrorNumberFor(int err, bool writing);
 
+// The name a caller is shown for the file at `path` (a host or a DOS path):
+// its last component in capitals, the way ProBoard and KORVAN name their
+// files (USERS.BBS, KORVAN.$$4).
+std::string ShownFileName(std::string_view path);
+
+// The failure "WHAT PATH: REASON" of error number `errorNumber` (NotFound
+// when `notFound`), shown to a caller as "WHAT NAME: REASON" with the
+// ShownFileName of the path.
+Status FileStatus(std::string_view what, const std::string& path, std::string_view reason,
+                  int errorNumber, bool notFound = false);
+
 // An open file descriptor, closed when the object goes.
 class FileDescriptor {
  public:

@@ -68,7 +68,7 @@ void KeyDecoder::Feed(std::string_view bytes, std::deque<Key>& keys) {
 void KeyDecoder::EmitSpecial(std::deque<Key>& keys) {
   keys.push_back(Key{static_cast<char>(kEsc), true});
   state_ = State::kGround;
-  length_ = 0;
+  csiOpened_ = false;
 }
 
 void KeyDecoder::Feed(unsigned char b, std::deque<Key>& keys) {
@@ -80,7 +80,6 @@ void KeyDecoder::Feed(unsigned char b, std::deque<Key>& keys) {
     case State::kGround:
       if (b == kEsc) {
         state_ = State::kEscape;
-        length_ = 1;
       } else if (b == kCr || b == kLf) {
         keys.push_back(Key{static_cast<char>(kCr), false});
         if (b == kCr) state_ = State::kAfterCr;
@@ -93,7 +92,7 @@ void KeyDecoder::Feed(unsigned char b, std::deque<Key>& keys) {
     case State::kEscape:
       if (b == '[') {
         state_ = State::kCsi;
-        length_ = 2;
+        csiOpened_ = true;
       } else if (b == 'O') {
         state_ = State::kFinalByte;
       } else if (b == kEsc) {
@@ -107,10 +106,10 @@ void KeyDecoder::Feed(unsigned char b, std::deque<Key>& keys) {
       }
       return;
     case State::kCsi:
-      if (b == '[' && length_ == 2) {
+      if (b == '[' && csiOpened_) {
         state_ = State::kFinalByte;  // the Linux console's ESC [ [ A
       } else if (b >= 0x20 && b <= 0x3f) {
-        if (++length_ >= kMaxSequence) EmitSpecial(keys);
+        csiOpened_ = false;  // a parameter or intermediate byte: the sequence goes on
       } else if (b >= 0x40 && b <= 0x7e) {
         EmitSpecial(keys);
       } else {
@@ -160,7 +159,7 @@ void KeyDecoder::Expire(std::deque<Key>& keys) {
       return;  // a late LF still belongs to its CR
   }
   state_ = State::kGround;
-  length_ = 0;
+  csiOpened_ = false;
 }
 
 }  // namespace korvan::doorkit

@@ -7,8 +7,8 @@
 //
 // KeyDecoder turns bytes into keys. An escape sequence of a cursor or
 // function key (ESC [ ... final byte, ESC O x, ESC x, the DoorWay NUL x) is
-// one special key that matches no menu key, never its letters; a sequence
-// longer than kMaxSequence bytes ends there. A lone ESC is a key of its own
+// one special key that matches no menu key, never its letters, however many
+// parameter bytes it has (none of them is kept). A lone ESC is a key of its own
 // once no further byte has come for kEscapeTimeout (the owner calls Expire).
 // CR LF and CR NUL are one CR; a lone LF is a CR too.
 
@@ -45,7 +45,6 @@ void AppendDoublingIac(std::string_view bytes, std::string& out);
 class KeyDecoder {
  public:
   static constexpr std::chrono::milliseconds kEscapeTimeout{250};
-  static constexpr std::size_t kMaxSequence = 16;
 
   void Feed(std::string_view bytes, std::deque<Key>& keys);
   void Feed(unsigned char byte, std::deque<Key>& keys);
@@ -61,7 +60,7 @@ class KeyDecoder {
   void EmitSpecial(std::deque<Key>& keys);
 
   State state_ = State::kGround;
-  std::size_t length_ = 0;  // bytes of the current sequence so far
+  bool csiOpened_ = false;  // the sequence so far is ESC [ and nothing more
 };
 
 }  // namespace korvan::doorkit

@@ -5,8 +5,16 @@
 // key once no byte has followed it for KeyDecoder::kEscapeTimeout. The
 // queue also knows when the last byte and the last key came: the time of
 // the last key is what the inactivity limit counts from.
+//
+// The queue holds at most kMaxKeys keys; what a caller types beyond them
+// while none is taken is dropped, as a keyboard buffer does. Whether a key
+// of a set is queued is told from a count per character, so that a screen
+// that asks for its stop keys after every piece costs the same however much
+// was typed ahead.
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string_view>
@@ -18,6 +26,7 @@ namespace korvan::doorkit {
 class KeyQueue {
  public:
   using TimePoint = std::chrono::steady_clock::time_point;
+  static constexpr std::size_t kMaxKeys = 256;
 
   // Empties the queue for a session; `now` counts as the last byte and key.
   void Start(bool telnet, TimePoint now);
@@ -31,6 +40,7 @@ class KeyQueue {
   void ExpireEscape(TimePoint now);
 
   bool empty() const { return keys_.empty(); }
+  std::size_t size() const { return keys_.size(); }
   // The oldest key, taken out of the queue. The queue must not be empty.
   Key Pop();
   // Takes out the oldest key that is one of `keys` (never a cursor or
@@ -40,10 +50,16 @@ class KeyQueue {
   TimePoint lastKey() const { return lastKey_; }
 
  private:
+  // Queues the keys the decoder made, as far as there is room.
+  void Keep();
+
   bool telnet_ = false;
   TelnetFilter telnetFilter_;
   KeyDecoder decoder_;
+  std::deque<Key> decoded_;  // the decoder's keys of one Feed, before Keep
   std::deque<Key> keys_;
+  // The queued keys that are no cursor or function key, by character.
+  std::array<std::uint32_t, 256> plainCount_{};
   TimePoint lastByte_{};
   TimePoint lastKey_{};
 };

@@ -84,7 +84,8 @@ void FlushDirectory(const std::string& directory);
 std::vector<std::string> DirectoryEntries(const std::string& directory);
 
 // Opens the lock file `path` for TryLockFile, creating it when the directory
-// allows; an existing one that this user may only read serves as well.
+// allows; an existing one that this user may only read serves as well. A
+// symbolic link of that name is not followed (ELOOP).
 int OpenLockFile(const std::string& path);
 // Takes a lock on the whole of `fd`, shared or exclusive, without waiting:
 // 0, or -1 with EWOULDBLOCK when another process holds a lock that
@@ -113,6 +114,9 @@ class DirectoryLock {
 std::string ExecutablePath();
 // The local time of `seconds` since 1970; false when it cannot be had.
 bool LocalTimeOf(std::time_t seconds, std::tm& local);
+// Writes `bytes` to standard error as they are, without allocating (for the
+// last words of a run that ran out of memory); nothing is reported.
+void WriteStandardError(std::string_view bytes);
 // An environment variable; nullopt when it is not set.
 std::optional<std::string> EnvironmentValue(const std::string& name);
 

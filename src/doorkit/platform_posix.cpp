@@ -106,8 +106,8 @@ std::vector<std::string> DirectoryEntries(const std::string& directory) {
 int OpenLockFile(const std::string& path) {
   // flock() needs no write access: a lock file made by another node's user
   // serves as well.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0 && errno != ELOOP) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   return fd;
 }
 
@@ -145,6 +145,11 @@ std::string ExecutablePath() {
 
 bool LocalTimeOf(std::time_t seconds, std::tm& local) {
   return ::localtime_r(&seconds, &local) != nullptr;
+}
+
+void WriteStandardError(std::string_view bytes) {
+  ssize_t written = ::write(STDERR_FILENO, bytes.data(), bytes.size());
+  (void)written;
 }
 
 std::optional<std::string> EnvironmentValue(const std::string& name) {

@@ -300,11 +300,20 @@ std::vector<std::string> DirectoryEntries(const std::string& directory) {
 
 int OpenLockFile(const std::string& path) {
   std::wstring wide = Widen(path);
+  // A link of that name is opened as itself, never followed, and refused.
+  const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
   HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                OPEN_ALWAYS, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    handle = ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    handle = ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, flags,
+                           nullptr);
+  }
+  BY_HANDLE_FILE_INFORMATION entry;
+  if (handle != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(handle, &entry) &&
+      (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    ::CloseHandle(handle);
+    errno = ELOOP;
+    return -1;
   }
   return FromHandle(handle);
 }
@@ -379,6 +388,12 @@ std::string ExecutablePath() {
 bool LocalTimeOf(std::time_t seconds, std::tm& local) {
   __time64_t wide = seconds;
   return ::_localtime64_s(&local, &wide) == 0;
+}
+
+void WriteStandardError(std::string_view bytes) {
+  DWORD written = 0;
+  ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()),
+              &written, nullptr);
 }
 
 std::optional<std::string> EnvironmentValue(const std::string& name) {

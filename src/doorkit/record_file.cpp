@@ -11,10 +11,6 @@ namespace {
 
 constexpr std::size_t kBufferBytes = 1 << 17;
 
-std::string Describe(const std::string& what, const std::string& path, int err) {
-  return what + " " + path + ": " + std::strerror(err);
-}
-
 }  // namespace
 
 Status RecordReader::Open(const std::string& hostPath, std::size_t recordSize) {
@@ -56,13 +52,13 @@ bool RecordReader::Fill() {
     long long got = ReadFromFile(fd_.get(), reinterpret_cast<char*>(buffer_.get()) + end_, room);
     if (got < 0) {
       if (errno == EINTR) continue;
-      status_ =
-          Status::IoError(ErrorNumberFor(errno, false), Describe("cannot read", path_, errno));
+      int err = errno;
+      status_ = FileStatus("cannot read", path_, std::strerror(err), ErrorNumberFor(err, false));
       return false;
     }
     if (got == 0) {
       // The file became shorter than it was when opened.
-      status_ = Status::IoError(kErrDiskRead, "cannot read " + path_ + ": unexpected end of file");
+      status_ = FileStatus("cannot read", path_, "unexpected end of file", kErrDiskRead);
       return false;
     }
     end_ += static_cast<std::size_t>(got);

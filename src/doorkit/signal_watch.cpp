@@ -7,11 +7,35 @@
 
 namespace korvan::doorkit {
 
+namespace {
+
+// The other signals whose default action ends the program and that can be
+// blocked: while they keep that action, they end the session like a
+// hang-up. (One that the program was started with ignored stays ignored.)
+bool EndsTheProgram(int sig) {
+  struct sigaction action {};
+  return ::sigaction(sig, nullptr, &action) == 0 && (action.sa_flags & SA_SIGINFO) == 0 &&
+         action.sa_handler == SIG_DFL;
+}
+
+void AddFatalByDefault(sigset_t& set) {
+  for (int sig : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO, SIGPWR,
+                  SIGSTKFLT}) {
+    if (EndsTheProgram(sig)) sigaddset(&set, sig);
+  }
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+    if (EndsTheProgram(sig)) sigaddset(&set, sig);
+  }
+}
+
+}  // namespace
+
 SignalWatch::SignalWatch(bool watch) {
   if (!watch) return;
   sigset_t watched;
   sigemptyset(&watched);
   for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) sigaddset(&watched, sig);
+  AddFatalByDefault(watched);
   if (::sigprocmask(SIG_BLOCK, &watched, &oldMask_) != 0) return;
   maskChanged_ = true;
   fd_ = ::signalfd(-1, &watched, SFD_NONBLOCK | SFD_CLOEXEC);

@@ -2,11 +2,14 @@
 // The signal handling of a session (POSIX), as two guards that undo what
 // they changed in Restore or at destruction.
 //
-// SignalWatch blocks SIGHUP, SIGTERM, SIGINT and SIGQUIT and takes them
-// through a non-blocking signalfd instead, so that a hang-up or a kill by
-// the BBS ends the session through the Door's own waits rather than at a
-// random point of the program. Without a signalfd the signals keep their
-// usual effect.
+// SignalWatch blocks SIGHUP, SIGTERM, SIGINT and SIGQUIT, and every other
+// signal that would end the program and can be blocked (SIGUSR1, SIGALRM,
+// SIGXCPU, SIGXFSZ, the real-time signals ...) while it has its default
+// action, and takes them through a non-blocking signalfd instead, so that a
+// hang-up or a kill by the BBS ends the session through the Door's own waits
+// rather than at a random point of the program, with the terminal given its
+// settings back. Without a signalfd the signals keep their usual effect. The
+// signals that cannot wait (a fault, an abort) are fatal_signals.h's.
 //
 // IgnoredSignal ignores one signal: SIGPIPE, so that a write to a closed
 // line fails with EPIPE instead of ending the program.
@@ -17,7 +20,7 @@ namespace korvan::doorkit {
 
 class SignalWatch {
  public:
-  // Watches the four signals when `watch`; otherwise changes nothing.
+  // Watches the signals when `watch`; otherwise changes nothing.
   explicit SignalWatch(bool watch);
   ~SignalWatch() { Restore(); }
   SignalWatch(const SignalWatch&) = delete;

@@ -19,6 +19,9 @@ class ByteSink {
   virtual ~ByteSink() = default;
   virtual void Write(std::string_view bytes) = 0;
   virtual void Flush() {}
+  // Serves what lies behind the sink during long work; false once it is
+  // gone (Terminal::KeepAlive).
+  virtual bool KeepAlive() { return true; }
 };
 
 class StringSink : public ByteSink {
@@ -60,6 +63,11 @@ class Terminal {
   void WriteRaw(std::string_view bytes);
 
   void Flush() { sink_->Flush(); }
+  // Long work that waits for no key (a fresh analysis) calls this now and
+  // then: a door session is served (door.h, Door::KeepAlive). False once the
+  // session has ended, and the work is then to be given up; a terminal
+  // without a session is always alive.
+  bool KeepAlive() { return sink_->KeepAlive(); }
 
  private:
   void SendAttribute();

@@ -18,6 +18,9 @@ class RawTerminalMode {
   RawTerminalMode& operator=(const RawTerminalMode&) = delete;
 
   void Restore();
+  // True while the terminal is in raw mode; saved() are its settings before.
+  bool changed() const { return changed_; }
+  const termios& saved() const { return saved_; }
 
  private:
   int fd_;

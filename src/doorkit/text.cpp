@@ -10,13 +10,13 @@ bool IsTrimmed(char c) {
 
 }  // namespace
 
-std::string Trim(std::string_view text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && IsTrimmed(text[begin])) ++begin;
-  while (end > begin && IsTrimmed(text[end - 1])) --end;
-  return std::string(text.substr(begin, end - begin));
+std::string_view TrimmedView(std::string_view text) {
+  while (!text.empty() && IsTrimmed(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsTrimmed(text.back())) text.remove_suffix(1);
+  return text;
 }
+
+std::string Trim(std::string_view text) { return std::string(TrimmedView(text)); }
 
 char UpperCase(char c) {
   auto u = static_cast<unsigned char>(c);
@@ -49,10 +49,28 @@ std::string UpperCase(std::string_view text) {
   return out;
 }
 
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperCase(a[i]) != UpperCase(b[i])) return false;
+  }
+  return true;
+}
+
 std::string PadRight(std::string_view text, std::size_t width, char fill) {
   std::string out(text);
   if (out.size() < width) out.append(width - out.size(), fill);
   return out;
+}
+
+std::string PadLeft(std::string_view text, std::size_t width, char fill) {
+  std::string out(text);
+  if (out.size() < width) out.insert(0, width - out.size(), fill);
+  return out;
+}
+
+std::string FormatInt(std::int64_t value, std::size_t width) {
+  return PadLeft(std::to_string(value), width);
 }
 
 std::string TextFromArray(std::string_view array) {

@@ -11,13 +11,19 @@ namespace korvan::doorkit {
 // Texts hold at most this many characters.
 constexpr std::size_t kMaxText = 255;
 
-// Drops characters 0, 9, 32 and 255 at both ends.
+// Drops characters 0, 9, 32 and 255 at both ends: TrimmedView as a view into
+// `text`, Trim as a copy.
+std::string_view TrimmedView(std::string_view text);
 std::string Trim(std::string_view text);
 
 // a-z and the eight CP437 letters 129, 130, 132, 134, 135, 145, 148, 164 to
 // their capitals; every other character unchanged.
 char UpperCase(char c);
 std::string UpperCase(std::string_view text);
+// True when the two texts are equal after the upper-case above: how a
+// caller's name is matched, since BBS packages write it in capitals in
+// DORINFOn.DEF and in some DOOR.SYS files.
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
 // A-Z to a-z; every other character unchanged (for names matched without
 // regard to case).
@@ -25,8 +31,14 @@ constexpr char AsciiLower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Pads with `fill` to `width`; a longer text is returned unchanged.
+// Pads with `fill` to `width`, after the text (PadRight) or before it
+// (PadLeft); a longer text is returned unchanged.
 std::string PadRight(std::string_view text, std::size_t width, char fill = ' ');
+std::string PadLeft(std::string_view text, std::size_t width, char fill = ' ');
+
+// A whole number right-aligned in `width` columns; a wider number takes the
+// room it needs (width 0: the digits alone).
+std::string FormatInt(std::int64_t value, std::size_t width);
 
 // The characters before the first NUL, at most 255.
 std::string TextFromArray(std::string_view array);

@@ -90,6 +90,22 @@ std::unique_ptr<Transport> OpenSessionLine(const SessionChannel& channel);
 // True when standard output is a terminal, which may then take the screens
 // as UTF-8. Never on Windows: a console shows them through its code page.
 bool StandardOutputIsTerminal();
+// Standard input, output and error by the numbers that SessionChannel and
+// SameFile take on every host.
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed, so
+// that nothing the program opens later takes one of their numbers (a
+// signalfd read as the caller's keys, a file written as the screen). The
+// first thing the program does. Returns which were closed: bit n for
+// descriptor n. On Windows the standard handles that are missing get the
+// NUL device.
+unsigned OpenClosedStandardDescriptors();
+// True when descriptors `a` and `b` are open on the same file (on Windows:
+// 0, 1 and 2 are the standard handles, other values handles).
+bool SameFile(int a, int b);
 // True when `handle` is an open socket: a descriptor, or a Windows SOCKET.
 bool IsSocketHandle(long handle);
 

@@ -41,9 +41,12 @@ bool WinsockStarted() {
   return started;
 }
 
+constexpr DWORD kStandardHandles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+
 HANDLE HandleOf(int fd) {
-  if (fd == 0) return ::GetStdHandle(STD_INPUT_HANDLE);
-  if (fd == 1) return ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (fd >= kStandardInput && fd <= kStandardError) {
+    return ::GetStdHandle(kStandardHandles[fd - kStandardInput]);
+  }
   return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd));
 }
 
@@ -407,6 +410,54 @@ std::unique_ptr<Transport> OpenSessionLine(const SessionChannel& channel) {
 // A Windows console gets no UTF-8: it shows the screens' CP437 bytes
 // through its code page, which the line sets to 437.
 bool StandardOutputIsTerminal() { return false; }
+
+unsigned OpenClosedStandardDescriptors() {
+  unsigned closed = 0;
+  for (int fd = kStandardInput; fd <= kStandardError; ++fd) {
+    HANDLE handle = ::GetStdHandle(kStandardHandles[fd]);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    HANDLE nul =
+        ::CreateFileW(L"NUL", fd == kStandardInput ? GENERIC_READ : GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (nul != INVALID_HANDLE_VALUE) ::SetStdHandle(kStandardHandles[fd], nul);
+    closed |= 1u << fd;
+  }
+  return closed;
+}
+
+// True when both handles are of one kernel object (Windows 10's
+// CompareObjectHandles, looked up at run time; false without it).
+bool SameObject(HANDLE first, HANDLE second) {
+  using Compare = BOOL(WINAPI*)(HANDLE, HANDLE);
+  static const Compare compare = [] {
+    HMODULE base = ::GetModuleHandleW(L"kernelbase.dll");
+    return base == nullptr ? nullptr
+                           : reinterpret_cast<Compare>(reinterpret_cast<void (*)()>(
+                                 ::GetProcAddress(base, "CompareObjectHandles")));
+  }();
+  return compare != nullptr && compare(first, second);
+}
+
+// The same object (two handles of one pipe, socket or file), the same file
+// opened twice, or the console (its input and its screen are one terminal).
+bool SameFile(int a, int b) {
+  HANDLE first = HandleOf(a);
+  HANDLE second = HandleOf(b);
+  for (HANDLE h : {first, second}) {
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return false;
+  }
+  if (first == second || SameObject(first, second)) return true;
+  DWORD mode = 0;
+  if (::GetConsoleMode(first, &mode) && ::GetConsoleMode(second, &mode)) return true;
+  if (::GetFileType(first) != FILE_TYPE_DISK || ::GetFileType(second) != FILE_TYPE_DISK) {
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION one, other;
+  return ::GetFileInformationByHandle(first, &one) &&
+         ::GetFileInformationByHandle(second, &other) &&
+         one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+         one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+}
 
 bool IsSocketHandle(long handle) {
   if (handle <= 0) return false;

@@ -11,7 +11,6 @@ namespace korvan {
 namespace {
 
 constexpr int kPlaces = 15;
-constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr int kRecentFirst = 1;  // the 29th call from the end
 constexpr int kRecentLast = 29;  // the last call of the log
 constexpr int kWindowDays = 28;

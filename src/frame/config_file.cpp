@@ -69,6 +69,11 @@ bool Store(const doorkit::ControlPair& pair, Settings& settings, NumericTexts& n
   return true;
 }
 
+// A line for the sysop on run.alerts (standard error).
+void Alert(const RunContext& run, std::string_view line) {
+  if (run.alerts != nullptr) *run.alerts << "KORVAN: " << line << '\n';
+}
+
 std::uint8_t Colour(const std::string& text) {
   return static_cast<std::uint8_t>(static_cast<std::uint32_t>(ConvertNumber(text)) & 0xff);
 }
@@ -102,30 +107,43 @@ std::int32_t ConvertNumber(std::string_view value) {
 ConfigOutcome ReadConfigFile(const RunContext& run, Settings& settings,
                              doorkit::Terminal& terminal) {
   std::string path = run.paths.ForReading(doorkit::JoinDos(run.programDir, "korvan.cfg"));
+  // A caller reads the file's name, the sysop at the command line its path.
+  const std::string shownName = run.mode == RunMode::kDoor ? "KORVAN.CFG" : path;
   std::string contents;
   NumericTexts numbers;
-  if (doorkit::ReadRegularFile(path, kMaxConfigBytes, contents).ok()) {
-    doorkit::ControlFileParser parser(contents, path);
+  ConfigOutcome outcome = ConfigOutcome::kRead;
+  Status read = doorkit::ReadRegularFile(path, kMaxConfigBytes, contents);
+  if (!read.ok() && !read.IsNotFound()) {
+    Alert(run, read.message());
+    outcome = ConfigOutcome::kUnreadable;
+  } else if (read.ok()) {
+    doorkit::ControlFileParser parser(contents);
     doorkit::ControlPair pair;
     for (;;) {
       auto result = parser.Next(pair);
       if (result == doorkit::ControlFileParser::Result::kEnd) break;
       if (result == doorkit::ControlFileParser::Result::kMalformed) {
-        for (const std::string& line : parser.errorLines()) {
+        for (const std::string& line : parser.ErrorLines(shownName)) {
           terminal.WriteData(line);  // holds text of the file
           terminal.LineEnd();
         }
-        return ConfigOutcome::kStop;
+        for (const std::string& line : parser.ErrorLines(path)) Alert(run, line.substr(2));
+        return ConfigOutcome::kMalformed;
       }
       if (!Store(pair, settings, numbers)) {
+        const std::string where = " in line #" + std::to_string(pair.lineNumber);
         terminal.Write("KORVAN.CFG  READ Error !!");
         terminal.LineEnd();
         terminal.Write("check directory !");
         terminal.LineEnd();
         terminal.Write("... or Error reading  Input : ");
         terminal.WriteData(pair.key);
-        terminal.Write(" in line #" + std::to_string(pair.lineNumber));
+        terminal.Write(where);
         terminal.LineEnd();
+        Alert(run, "KORVAN.CFG  READ Error !!");
+        Alert(run, "check directory !");
+        Alert(run, "... or Error reading  Input : " + pair.key + where);
+        outcome = ConfigOutcome::kUnknownKey;
         break;
       }
     }
@@ -138,7 +156,7 @@ ConfigOutcome ReadConfigFile(const RunContext& run, Settings& settings,
   settings.excludeSecurity = ConvertNumber(numbers.excludeSecurity);
   settings.yearSetting = static_cast<std::int16_t>(
       static_cast<std::uint16_t>(static_cast<std::uint32_t>(ConvertNumber(numbers.year)) & 0xffff));
-  return ConfigOutcome::kRead;
+  return outcome;
 }
 
 }  // namespace korvan

@@ -11,11 +11,17 @@
 namespace korvan {
 
 enum class ConfigOutcome {
-  kRead,  // read, missing, or stopped at an unknown key (its message written)
-  kStop,  // a malformed line: its three message lines are written, the program ends
+  kRead,        // read, or missing (every setting keeps its start value)
+  kUnknownKey,  // stopped at a key that is not KORVAN.CFG's (its message written); the
+                // lines before it count
+  kUnreadable,  // it exists but cannot be opened or read (said on run.alerts); every
+                // setting keeps its start value
+  kMalformed,   // a malformed line: its three message lines are written, the program ends
 };
 
-// Reads programDir + "korvan.cfg" into `settings`. Messages go to `terminal`.
+// Reads programDir + "korvan.cfg" into `settings`. Messages go to `terminal`
+// (in door mode the malformed-line message names the file KORVAN.CFG, else
+// by its path) and, each after "KORVAN: ", to run.alerts.
 ConfigOutcome ReadConfigFile(const RunContext& run, Settings& settings,
                              doorkit::Terminal& terminal);
 

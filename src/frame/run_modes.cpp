@@ -21,9 +21,46 @@ void Line(doorkit::Terminal& terminal, const std::string& text) {
 void WriteTitleBanner(doorkit::Terminal& terminal) {
   terminal.GotoXY(1, 1);
   terminal.Write("\x1b[0;1;31mKORVAN ");
-  terminal.Write("\x1b[36m Version 1.11");
+  terminal.Write("\x1b[36m Version " + std::string(kVersion));
   terminal.LineEnd();
 }
+
+void WriteUsage(doorkit::Terminal& terminal) {
+  terminal.Write(
+      "Usage: korvan [WORD [DIRECT]]  a door session (WORD: any but the words below);\n"
+      "                               DIRECT skips the update question\n"
+      "       korvan MAINT            the nightly analysis; writes the snapshot (and\n"
+      "                               the export, when KORVAN.CFG sets EXPORTDIR)\n"
+      "       korvan EXPORT           bulletin files, korvan.json and a web page from\n"
+      "                               the snapshot, into EXPORTDIR\n"
+      "       korvan EXCLUDE          writes KORVAN.EXC, whom the top lists leave out\n"
+      "       korvan HELP             the command-line parameters, as a screen\n"
+      "       korvan --help | -h      this text\n"
+      "       korvan --version        the version\n"
+      "\n"
+      "Environment:\n"
+      "  PROBOARD          ProBoard's system directory; every mode needs it\n"
+      "  KORVAN_DRIVE_<L>  the Linux directory of DOS drive L: KORVAN_DRIVE_C=/srv/c\n"
+      "  KORVAN_HOME       KORVAN's own directory instead of the program's\n"
+      "  KORVAN_DROPFILE   the drop file of a door session; without it, the first of\n"
+      "                    DOOR32.SYS, EXITINFO.BBS, DOOR.SYS and DORINFOn.DEF in the\n"
+      "                    current directory\n"
+      "  TZ                CET-01, EST+05 ...: the whole-hour offset of stored dates\n"
+      "\n"
+      "Files in KORVAN's directory: KORVAN.CFG (the settings), KORVAN.EXC (the\n"
+      "exclusion list), Korvan and korvan-* .ANS/.AVT (the screens), KORVAN.$$1 ..\n"
+      "KORVAN.$16 and KORVAN.$$$ (the snapshot).\n"
+      "\n"
+      "Exit status 0 when the run did its job; the man page lists the others.\n"
+      "Documentation: man korvan; README.md and the guides in share/doc/korvan of\n"
+      "the installation (/usr/local/share/doc/korvan by default).\n");
+}
+
+void WriteVersion(doorkit::Terminal& terminal) {
+  terminal.Write("korvan " + std::string(kVersion) + "\n");
+}
+
+void ResetColours(doorkit::Terminal& terminal) { terminal.Write("\x1b[0m"); }
 
 void WriteHelpText(doorkit::Terminal& terminal) {
   terminal.Clear();

@@ -4,18 +4,33 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "doorkit/door.h"
 #include "doorkit/terminal.h"
 
 namespace korvan {
 
+// The version the title banner and --version show.
+inline constexpr std::string_view kVersion = "1.11";
+
 // "KORVAN" in bright red and " Version 1.11" in cyan at column 1, row 1, the
 // colours as ANSI sequences of its own, then a line end.
 void WriteTitleBanner(doorkit::Terminal& terminal);
 
-// The command-line parameters.
+// The command-line parameters (HELP).
 void WriteHelpText(doorkit::Terminal& terminal);
+
+// The short usage of --help: modes, environment, files, where the
+// documentation is; plain text, lines ended by LF.
+void WriteUsage(doorkit::Terminal& terminal);
+
+// "korvan 1.11" and LF (--version).
+void WriteVersion(doorkit::Terminal& terminal);
+
+// Resets the terminal's colours at the end of a command-line mode, so that
+// the shell prompt that follows is in the terminal's own.
+void ResetColours(doorkit::Terminal& terminal);
 
 // The two lines written when PROBOARD is not set.
 void WriteProBoardMissing(doorkit::Terminal& terminal);

@@ -110,12 +110,12 @@ constexpr int kNewUsersRow = 21;
 constexpr int kMaxNodes = 6;
 constexpr int kMonthWidth = 4;
 constexpr int kMonthTotalWidth = 6;
-// February always 28.
+// The days of each month for the calls per day; February has 28 in every
+// year.
 constexpr std::array<int, 13> kMonthLength = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 constexpr double kSecondsPerHour = 3600;
 constexpr double kSecondsPerMinute = 60;
-constexpr double kSecondsPerDay = 86400;
 constexpr int kWindowDays = 28;
 
 std::uint8_t MarkColour(const Settings& settings, bool isMax, bool isMin) {
@@ -307,7 +307,7 @@ void ShowAges(ScreenContext& context, doorkit::Terminal& terminal) {
     }
   }
 
-  // In the colour in which age 63 was written.
+  // In the colour still set by the row of age 63, the last one shown.
   int old = 0;
   for (int age = kOldestShown + 1; age <= kOldestAge; ++age) {
     old += ages.ageCount[static_cast<std::size_t>(age)];

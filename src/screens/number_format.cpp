@@ -7,27 +7,13 @@
 #include "doorkit/text.h"
 
 namespace korvan {
-namespace {
 
-std::string AlignRight(std::string digits, int width) {
-  if (width > 0 && digits.size() < static_cast<std::size_t>(width)) {
-    digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
-  }
-  return digits;
-}
-
-}  // namespace
-
-std::string FormatInt(std::int64_t value, int width) {
-  return AlignRight(std::to_string(value), width);
-}
-
-std::string FormatReal(double value, int width, int decimals) {
+std::string FormatReal(double value, std::size_t width, int decimals) {
   if (decimals < 0) decimals = 0;
   if (decimals > 10) decimals = 10;
   if (!std::isfinite(value)) value = 0;
-  // Halves away from zero, as the screens have always rounded; printf alone
-  // would round an exact binary half to even.
+  // Halves away from zero (0.125 to 0.13, 12.5 to 13); formatting alone would
+  // round an exact binary half to even.
   const double scale = std::pow(10.0, decimals);
   double rounded = std::round(value * scale) / scale;
   if (!std::isfinite(rounded)) rounded = value;
@@ -36,8 +22,8 @@ std::string FormatReal(double value, int width, int decimals) {
   std::array<char, 400> buffer{};
   auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), rounded,
                                     std::chars_format::fixed, decimals);
-  if (error != std::errc{}) return AlignRight("0", width);
-  return AlignRight(std::string(buffer.data(), end), width);
+  if (error != std::errc{}) return doorkit::PadLeft("0", width);
+  return doorkit::PadLeft(std::string_view(buffer.data(), end), width);
 }
 
 std::string FormatTwoDigits(std::int64_t value) {

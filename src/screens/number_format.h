@@ -1,9 +1,10 @@
 #pragma once
-// The one number formatter of the statistics screens, and the helpers every
-// screen shares for texts taken from data files.
+// The number formats of the statistics screens, and the helpers every screen
+// shares for texts taken from data files.
 //
-// int w:    a whole number right-aligned in w positions; a wider number takes
-//           the room it needs; w 0 writes the digits alone.
+// int w:    FormatInt, the kit's: a whole number right-aligned in w
+//           positions; a wider number takes the room it needs; w 0 writes the
+//           digits alone.
 // real w.d: rounded to d decimals (halves away from zero), fixed point,
 //           right-aligned in w positions; d 0 writes no decimal point. A value
 //           that is not finite is written as 0 in the same format, and a value
@@ -14,10 +15,12 @@
 #include <string>
 #include <string_view>
 
+#include "doorkit/text.h"
+
 namespace korvan {
 
-std::string FormatInt(std::int64_t value, int width);
-std::string FormatReal(double value, int width, int decimals);
+using doorkit::FormatInt;
+std::string FormatReal(double value, std::size_t width, int decimals);
 std::string FormatTwoDigits(std::int64_t value);
 
 // numerator / denominator in floating point; 0 when the denominator is 0 or

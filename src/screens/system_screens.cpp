@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "analysis/date_time.h"
 #include "doorkit/text.h"
 #include "screens/number_format.h"
 #include "screens/screens.h"
@@ -121,7 +122,6 @@ constexpr LimitColumns kLimitLeft = {4, 9, 17, 23, 29};
 constexpr LimitColumns kLimitRight = {46, 51, 59, 65, 71};
 constexpr std::size_t kGroupTextWidth = 6;  // in a field of 8: two leading blanks
 
-constexpr double kSecondsPerDay = 86400;
 constexpr int kSpeedTotal = 14;
 
 void ShowTimeLogSlots(std::span<const std::int32_t> slots, const SlotLayout& layout,
@@ -216,7 +216,7 @@ void ShowSystemInfoScreen(ScreenContext& context, doorkit::Terminal& terminal) {
   const double span = static_cast<double>(totals.lastCallDate) - totals.firstCallDate;
   const double days = span / kSecondsPerDay;
   const std::int64_t wholeDays =
-      (static_cast<std::int64_t>(totals.lastCallDate) - totals.firstCallDate) / 86400;
+      (static_cast<std::int64_t>(totals.lastCallDate) - totals.firstCallDate) / kSecondsPerDay;
   const double totalHours = totals.totalOnlineSeconds / 3600.0;
   WriteAt(kInfoColumn, kInfoLogCountRow, FormatInt(context.system.timeLog.count, kInfoIntWidth),
           terminal);

@@ -47,7 +47,6 @@ constexpr int kRightNameColumn = 53;
 constexpr int kRightAgeColumn = 74;
 
 constexpr int kPlaces = 15;
-constexpr std::int32_t kSecondsPerDay = 86400;
 
 const TopList& CounterList(const Statistics& stats, CallerStanding::Category category) {
   switch (category) {
@@ -103,7 +102,8 @@ void ShowTopList(CallerStanding::Category category, ScreenContext& context,
   for (int e = kPlaces; e >= 1; --e) {
     const TopEntry& entry = list.entries[static_cast<std::size_t>(e)];
     terminal.GotoXY(kListNameColumn, kFirstPlaceRow + (kPlaces - e));
-    bool isCaller = context.hasCaller && doorkit::Trim(entry.name) == context.callerName;
+    bool isCaller = context.hasCaller &&
+                    doorkit::EqualIgnoringCase(doorkit::Trim(entry.name), context.callerName);
     terminal.SetForeground(isCaller ? settings.bestValueColor : settings.textColor);
     terminal.WriteData(FieldText(entry.name, kCounterNameWidth));
     terminal.Write(FormatInt(entry.value, kCounterValueWidth));
@@ -128,7 +128,7 @@ void ShowOnlineTimeList(ScreenContext& context, doorkit::Terminal& terminal) {
     const TopEntry& entry = context.stats.topOnlineTime.entries[static_cast<std::size_t>(e)];
     terminal.GotoXY(kListNameColumn, kFirstPlaceRow + (kPlaces - e));
     std::string trimmed = doorkit::Trim(entry.name);
-    bool isCaller = context.hasCaller && trimmed == context.callerName;
+    bool isCaller = context.hasCaller && doorkit::EqualIgnoringCase(trimmed, context.callerName);
     // The caller's own row keeps the name as stored; the others are trimmed.
     terminal.SetForeground(isCaller ? settings.bestValueColor : settings.textColor);
     terminal.WriteData(FieldText(isCaller ? entry.name : trimmed, kOnlineNameWidth));

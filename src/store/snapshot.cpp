@@ -166,13 +166,24 @@ bool IsRegularFile(const std::string& path) {
   return doorkit::InfoOfPath(path, false, info) && info.regular;
 }
 
-Status FileError(std::string_view what, const std::string& path, int err) {
+// "WHAT PATH: REASON", shown to a caller as "WHAT NAME: REASON" with the
+// name KORVAN gives the file (the temporary of KORVAN.$$4 is KORVAN.$$4).
+Status FileError(std::string_view what, const std::string& path, int err, std::string_view name) {
+  const std::string reason = std::strerror(err);
   return Status::IoError(doorkit::ErrorNumberFor(err, true),
-                         std::string(what) + " " + path + ": " + std::strerror(err));
+                         std::string(what) + " " + path + ": " + reason)
+      .ShownAs(std::string(what) + " " + std::string(name) + ": " + reason);
 }
 
 void Report(const RunContext& run, const std::string& line) {
-  if (run.diagnostics != nullptr) *run.diagnostics << line << '\n';
+  if (run.diagnostics != nullptr) *run.diagnostics << "KORVAN: " << line << '\n';
+}
+
+// A file that exists but cannot be read: the sysop hears of it in every
+// mode.
+void Alert(const RunContext& run, const std::string& line) {
+  if (run.alerts != nullptr) *run.alerts << "KORVAN: " << line << '\n';
+  if (run.diagnostics != nullptr && run.diagnostics != run.alerts) Report(run, line);
 }
 
 // The advisory lock on KORVAN.LCK, held until destruction.
@@ -180,18 +191,20 @@ class SnapshotLock {
  public:
   // Opens the lock file, creating it when the directory allows, and waits
   // for the lock. An existing lock file that this user may only read (made
-  // by another node's user) serves as well.
+  // by another node's user) serves as well. A symbolic link named
+  // KORVAN.LCK is not followed: no run creates a file wherever a link points.
   Status Acquire(const std::string& path, bool exclusive) {
     doorkit::FileDescriptor fd(doorkit::OpenLockFile(path));
-    if (!fd.valid()) return FileError("cannot open lock file", path, errno);
+    if (!fd.valid()) return FileError("cannot open lock file", path, errno, kSnapshotLockName);
     auto deadline = std::chrono::steady_clock::now() + kLockWait;
     while (doorkit::TryLockFile(fd.get(), exclusive) != 0) {
       int err = errno;
       if (err == EINTR) continue;
-      if (err != EWOULDBLOCK) return FileError("cannot lock", path, err);
+      if (err != EWOULDBLOCK) return FileError("cannot lock", path, err, kSnapshotLockName);
       if (std::chrono::steady_clock::now() >= deadline) {
-        return Status::IoError(kErrAccessDenied,
-                               "cannot lock " + path + ": another KORVAN process holds it");
+        const std::string why = ": another KORVAN process holds it";
+        return Status::IoError(kErrAccessDenied, "cannot lock " + path + why)
+            .ShownAs("cannot lock " + std::string(kSnapshotLockName) + why);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -287,7 +300,8 @@ Status MakePending(const RunContext& run, std::string_view name, PendingFile& fi
   if (file.finalPath.empty()) {
     return Status::IoError(kErrPathNotFound,
                            "cannot write " + JoinDos(run.programDir, name) + ": drive " +
-                               doorkit::DosPaths::DriveVariable(run.programDir) + " not set");
+                               doorkit::DosPaths::DriveVariable(run.programDir) + " not set")
+        .ShownAs("cannot write " + std::string(name) + ": drive not mapped");
   }
   file.tempPath = doorkit::TemporaryFor(file.finalPath);
   return Status::Ok();
@@ -303,14 +317,14 @@ doorkit::WriteFault StepsOf(const SaveFault& fault, const PendingFile& file) {
 Status WriteFailure(const PendingFile& file, const WriteError& error) {
   switch (error.step) {
     case SaveStep::kCreate:
-      return FileError("cannot create", file.tempPath, error.err);
+      return FileError("cannot create", file.tempPath, error.err, file.name);
     case SaveStep::kWrite:
     case SaveStep::kSync:
-      return FileError("cannot write", file.tempPath, error.err);
+      return FileError("cannot write", file.tempPath, error.err, file.name);
     case SaveStep::kRename:
       break;
   }
-  return FileError("cannot rename to", file.finalPath, error.err);
+  return FileError("cannot rename to", file.finalPath, error.err, file.name);
 }
 
 void RemoveTemporaries(const std::vector<PendingFile>& files) {
@@ -327,7 +341,7 @@ Status RecoverLocked(const std::string& journalPath, const std::vector<PendingFi
       if (!IsRegularFile(temp)) continue;  // renamed before the interruption
       std::string target = JoinHost(journal.directory, e.finalName);
       if (doorkit::RenameOver(temp, target) != 0) {
-        return FileError("cannot complete the snapshot: rename to", target, errno);
+        return FileError("cannot complete the snapshot: rename to", target, errno, e.finalName);
       }
     }
     doorkit::SyncDirectory(journal.directory);
@@ -350,6 +364,22 @@ std::string FormatUpdateStamp(const doorkit::DateTime& runDate) {
   return "date: " + TwoDigits(runDate.day) + "." + TwoDigits(runDate.month) + "." +
          std::to_string(runDate.year) + " clock : " + TwoDigits(runDate.hour) + ":" +
          TwoDigits(runDate.minute) + "\r\n";
+}
+
+// The first line of the stamp as `journal` lets it be seen (at most 30
+// characters, ended by CR, LF or the DOS end-of-file mark), or
+// kNoOldDataText when it cannot be opened.
+std::string ReadStampOf(const RunContext& run, const Journal& journal) {
+  std::string path = ViewOf(journal, HostPath(run, kUpdateStampName, false));
+  std::string text;
+  Status read = doorkit::ReadRegularFile(path, kUpdateStampLength, text);
+  if (!read.ok() && !read.IsNotFound()) {
+    Alert(run, std::string(kUpdateStampName) + ": " + read.message());
+  }
+  if (!read.ok() && text.empty()) return std::string(kNoOldDataText);
+  std::size_t end = text.find_first_of("\r\n\x1a");
+  if (end != std::string::npos) text.resize(end);
+  return text;
 }
 
 // The sixteen binary files and the stamp, in the order they are renamed.
@@ -435,7 +465,7 @@ Status SaveSnapshot(const RunContext& run, const Statistics& stats, const SaveFa
     WriteError renamed = doorkit::RenameFile(file.tempPath, file.finalPath, StepsOf(fault, file));
     if (!renamed.ok()) {
       return FileError("cannot rename (the next save completes the snapshot) to", file.finalPath,
-                       renamed.err);
+                       renamed.err, file.name);
     }
   }
   doorkit::SyncDirectory(directory);
@@ -444,37 +474,63 @@ Status SaveSnapshot(const RunContext& run, const Statistics& stats, const SaveFa
   return Status::Ok();
 }
 
-Status LoadSnapshot(const RunContext& run, Statistics& stats) {
+StoredSnapshot ReadStoredSnapshot(const RunContext& run) {
+  StoredSnapshot stored;
   SnapshotLock lock;
   Status locked = lock.Acquire(HostPath(run, kSnapshotLockName, true), false);
-  if (!locked.ok()) Report(run, locked.message() + "; loading the snapshot without the lock");
+  if (!locked.ok()) Report(run, locked.message() + "; reading the snapshot without the lock");
   Journal journal;
   ReadJournal(HostPath(run, kSnapshotJournalName, false), journal);
+  stored.updateText = ReadStampOf(run, journal);
   for (std::size_t i = 0; i < kFiles.size(); ++i) {
     const SnapshotFile& layout = kFiles[i].layout;
     const std::size_t size = layout.recordSize * layout.records;
-    std::string path = ViewOf(journal, HostPath(run, layout.name, false));
+    StoredSnapshot::File& file = stored.files[i];
+    file.path = ViewOf(journal, HostPath(run, layout.name, false));
     const std::string name(layout.name);
     doorkit::RecordReader reader;
-    Status opened = reader.Open(path, layout.recordSize);
+    Status opened = reader.Open(file.path, layout.recordSize);
     if (!opened.ok()) {
-      Report(run, name + ": " + opened.message());
+      if (opened.IsNotFound()) {
+        Report(run, name + ": " + opened.message());
+      } else {
+        Alert(run, name + ": " + opened.message());
+      }
       continue;
     }
-    std::vector<std::uint8_t> contents;
-    contents.reserve(size);
+    file.read = true;
+    file.fileSize = reader.fileSize();
+    file.bytes.reserve(size);
     Bytes record;
-    while (contents.size() < size && reader.Next(record)) {
-      contents.insert(contents.end(), record.begin(), record.end());
+    while (file.bytes.size() < size && reader.Next(record)) {
+      file.bytes.insert(file.bytes.end(), record.begin(), record.end());
     }
-    if (!reader.status().ok()) Report(run, name + ": " + reader.status().message());
-    std::size_t records = DecodeSnapshotFile(i, contents, stats);
-    if (reader.status().ok() && reader.fileSize() < size) {
-      Report(run, name + ": " + path + " holds " + std::to_string(reader.fileSize()) + " of " +
-                      std::to_string(size) + " bytes; " + std::to_string(records) + " of " +
-                      std::to_string(layout.records) + " records loaded");
+    if (!reader.status().ok()) {
+      Alert(run, name + ": " + reader.status().message());
+      file.fileSize = file.bytes.size();
     }
   }
+  return stored;
+}
+
+void ApplyStoredSnapshot(const RunContext& run, const StoredSnapshot& stored, Statistics& stats) {
+  for (std::size_t i = 0; i < kFiles.size(); ++i) {
+    const StoredSnapshot::File& file = stored.files[i];
+    if (!file.read) continue;
+    const SnapshotFile& layout = kFiles[i].layout;
+    const std::size_t size = layout.recordSize * layout.records;
+    std::size_t records = DecodeSnapshotFile(i, file.bytes, stats);
+    if (file.fileSize < size) {
+      Report(run, std::string(layout.name) + ": " + file.path + " holds " +
+                      std::to_string(file.fileSize) + " of " + std::to_string(size) + " bytes; " +
+                      std::to_string(records) + " of " + std::to_string(layout.records) +
+                      " records loaded");
+    }
+  }
+}
+
+Status LoadSnapshot(const RunContext& run, Statistics& stats) {
+  ApplyStoredSnapshot(run, ReadStoredSnapshot(run), stats);
   return Status::Ok();
 }
 
@@ -483,13 +539,7 @@ std::string ReadUpdateStamp(const RunContext& run) {
   (void)lock.Acquire(HostPath(run, kSnapshotLockName, true), false);
   Journal journal;
   ReadJournal(HostPath(run, kSnapshotJournalName, false), journal);
-  std::string path = ViewOf(journal, HostPath(run, kUpdateStampName, false));
-  std::string text;
-  Status read = doorkit::ReadRegularFile(path, kUpdateStampLength, text);
-  if (!read.ok() && text.empty()) return std::string(kNoOldDataText);
-  std::size_t end = text.find_first_of("\r\n\x1a");
-  if (end != std::string::npos) text.resize(end);
-  return text;
+  return ReadStampOf(run, journal);
 }
 
 }  // namespace korvan

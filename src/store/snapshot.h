@@ -89,14 +89,39 @@ using SaveFault = std::function<int(std::string_view fileName, SaveStep step)>;
 Status SaveSnapshot(const RunContext& run, const Statistics& stats);
 Status SaveSnapshot(const RunContext& run, const Statistics& stats, const SaveFault& fault);
 
-// Reads the sixteen files in order into the tables, KORVAN.$15 after
-// KORVAN.$$3. A missing or short file leaves the entries it cannot supply as
-// they were. Never fails: problems go to run.diagnostics when it is set, and
-// the result is always ok.
+// The snapshot as one shared lock saw it: the stamp and the bytes of the
+// sixteen files, read now and put into the tables later. A door session
+// reads it before the update prompt, so that the "Last Data Update" the
+// caller reads belongs to the figures the caller is then shown, whatever a
+// save does meanwhile.
+struct StoredSnapshot {
+  // The first line of the stamp (as ReadUpdateStamp gives it).
+  std::string updateText;
+  struct File {
+    std::string path;   // the host path read
+    bool read = false;  // false when the file could not be opened
+    std::uint64_t fileSize = 0;
+    std::vector<std::uint8_t> bytes;  // its whole records, at most the file's size
+  };
+  std::array<File, kSnapshotFileCount> files;
+};
+
+// Reads the stamp and the sixteen files under one shared lock. A missing
+// file is reported on run.diagnostics; one that exists but cannot be opened
+// or read on run.alerts (and run.diagnostics).
+StoredSnapshot ReadStoredSnapshot(const RunContext& run);
+// Puts the files read into the tables in order, KORVAN.$15 after KORVAN.$$3.
+// A missing or short file leaves the entries it cannot supply as they were
+// (a short one is reported on run.diagnostics).
+void ApplyStoredSnapshot(const RunContext& run, const StoredSnapshot& stored, Statistics& stats);
+
+// ReadStoredSnapshot and ApplyStoredSnapshot at once. Never fails: the
+// result is always ok.
 Status LoadSnapshot(const RunContext& run, Statistics& stats);
 
 // The first line of the stamp (at most 30 characters, ended by CR, LF or the
-// DOS end-of-file mark), or kNoOldDataText when it cannot be opened.
+// DOS end-of-file mark), or kNoOldDataText when it cannot be opened (one that
+// exists is reported on run.alerts).
 std::string ReadUpdateStamp(const RunContext& run);
 
 }  // namespace korvan

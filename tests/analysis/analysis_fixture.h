@@ -40,6 +40,10 @@ struct AnalysisFixture {
     SetStartValues(stats);
   }
 
+  // The fixture's state as the analysis takes it.
+  AnalysisInput Input() const { return {run, settings, caller, exclude}; }
+  AnalysisResults Results() { return {system, stats, standing}; }
+
   void WriteProBoard(std::string_view name, std::string_view contents) {
     dir.Write("pb/" + std::string(name), contents);
   }

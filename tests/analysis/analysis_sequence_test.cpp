@@ -34,9 +34,7 @@ TEST(RunAnalysisSequence, ProBoard22TestBbs) {
   f.caller.callerCounters.messagesPosted = 1;
   ASSERT_TRUE(ReadProBoardConfig(f.run, f.system.config).ok());
   f.run.userFileDir = f.system.config.userFileDir;
-  ASSERT_TRUE(RunAnalysisSequence(f.run, f.settings, f.caller, f.exclude, f.system, f.stats,
-                                  f.standing, f.terminal)
-                  .ok());
+  ASSERT_TRUE(RunAnalysisSequence(f.Input(), f.Results(), f.terminal).ok());
   const SystemTotals& t = f.stats.totals;
   EXPECT_EQ(t.fileGroupCount, 0);     // FGROUPS.PB is empty
   EXPECT_EQ(t.fileAreaCount, 16);     // 17 records, the first without a file-list path

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <random>
-#include <type_traits>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "analysis_fixture.h"
@@ -221,27 +221,26 @@ TEST_F(CallLogTest, EmptyAndMissingFiles) {
 }
 
 // Random speeds (the table's, their neighbours, others) and session lengths,
-// with counters that start near their maximum: the counts are those of a
-// search of the speed table and of saturating additions record by record.
-TEST_F(CallLogTest, SameCountsAsRecordByRecord) {
+// with counters that start near their maximum: each call counts in the entry
+// of the table that holds its speed (13 for any other speed) and in entry
+// 14, its length in the day and the total; every sum stops at the largest
+// value of its field.
+TEST_F(CallLogTest, RandomSpeedsAndSessionsNearTheMaximum) {
   std::mt19937 random(23);
-  auto step = [](auto& field, std::int64_t amount) {
-    using Field = std::remove_reference_t<decltype(field)>;
-    field = static_cast<Field>(
-        std::min<std::int64_t>(field + amount, std::numeric_limits<Field>::max()));
-  };
-  CallsBySpeed expected{};
-  for (std::size_t e = 1; e < expected.size(); ++e) {
-    expected[e] = static_cast<std::int16_t>(32767 - random() % 3000);
+  CallsBySpeed start{};
+  for (std::size_t e = 1; e < start.size(); ++e) {
+    start[e] = static_cast<std::int16_t>(32767 - random() % 3000);
   }
-  std::int32_t onlineSeconds = std::numeric_limits<std::int32_t>::max() - 40'000'000;
-  std::int32_t daySeconds = std::numeric_limits<std::int32_t>::max() - 20'000'000;
-  std::int16_t dayCalls = 32767 - 1000;
-  f.stats.callsBySpeed = expected;
-  f.stats.totals.totalOnlineSeconds = onlineSeconds;
-  f.stats.recent[28].daySeconds = daySeconds;
-  f.stats.recent[28].dayCalls = dayCalls;
-  std::vector<Call> calls;
+  const std::int32_t onlineStart = std::numeric_limits<std::int32_t>::max() - 40'000'000;
+  const std::int32_t daySecondsStart = std::numeric_limits<std::int32_t>::max() - 20'000'000;
+  const std::int16_t dayCallsStart = 32767 - 1000;
+  f.stats.callsBySpeed = start;
+  f.stats.totals.totalOnlineSeconds = onlineStart;
+  f.stats.recent[28].daySeconds = daySecondsStart;
+  f.stats.recent[28].dayCalls = dayCallsStart;
+  std::array<std::int64_t, 15> calls{};
+  std::int64_t seconds = 0;
+  std::vector<Call> log;
   for (int n = 0; n < 3000; ++n) {
     Call c;
     switch (random() % 4) {
@@ -259,28 +258,25 @@ TEST_F(CallLogTest, SameCountsAsRecordByRecord) {
     c.inM = static_cast<std::uint8_t>(random() % 60);
     c.outH = static_cast<std::uint8_t>(random() % 24);
     c.outS = static_cast<std::uint8_t>(random() % 60);
-    calls.push_back(c);
-    std::size_t entry = 13;
-    for (std::size_t e = 1; e < kSpeedTable.size(); ++e) {
-      if (kSpeedTable[e] == c.speed) {
-        entry = e;
-        break;
-      }
-    }
-    step(expected[entry], 1);
-    step(expected[14], 1);
-    std::int32_t seconds =
+    log.push_back(c);
+    const auto table = std::find(kSpeedTable.begin() + 1, kSpeedTable.end(), c.speed);
+    ++calls[table == kSpeedTable.end() ? 13
+                                       : static_cast<std::size_t>(table - kSpeedTable.begin())];
+    const std::int32_t length =
         (c.outH * 3600 + c.outM * 60 + c.outS) - (c.inH * 3600 + c.inM * 60 + c.inS);
-    if (seconds < 0) seconds += 86400;
-    step(onlineSeconds, seconds);
-    step(daySeconds, seconds);
-    step(dayCalls, 1);
+    seconds += length < 0 ? length + 86400 : length;
   }
-  ASSERT_TRUE(Scan(calls).ok());
-  EXPECT_EQ(f.stats.callsBySpeed, expected);
-  EXPECT_EQ(f.stats.totals.totalOnlineSeconds, onlineSeconds);
-  EXPECT_EQ(f.stats.recent[28].daySeconds, daySeconds);
-  EXPECT_EQ(f.stats.recent[28].dayCalls, dayCalls);
+  ASSERT_TRUE(Scan(log).ok());
+  auto capped = [](std::int64_t sum, std::int64_t max) { return sum < max ? sum : max; };
+  for (std::size_t e = 1; e <= 13; ++e) {
+    EXPECT_EQ(f.stats.callsBySpeed[e], capped(start[e] + calls[e], 32767)) << e;
+  }
+  EXPECT_EQ(f.stats.callsBySpeed[14], 32767);
+  EXPECT_EQ(f.stats.totals.totalOnlineSeconds,
+            capped(onlineStart + seconds, std::numeric_limits<std::int32_t>::max()));
+  EXPECT_EQ(f.stats.recent[28].daySeconds,
+            capped(daySecondsStart + seconds, std::numeric_limits<std::int32_t>::max()));
+  EXPECT_EQ(f.stats.recent[28].dayCalls, 32767);
   EXPECT_EQ(f.stats.monthActivity[0][3].monthCalls, 3000);
 }
 

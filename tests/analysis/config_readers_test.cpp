@@ -39,7 +39,7 @@ TEST(ReadProBoardConfig, GoldenRecordTextsEndAtTheirFirstNul) {
   EXPECT_EQ(config.phoneText, "555-0100");
 }
 
-TEST(ReadProBoardConfig, LastRecordCountsAndMissingFileIsEmpty) {
+TEST(ReadProBoardConfig, LastRecordCountsAndAMissingFileIsAnError) {
   AnalysisFixture f;
   f.WriteProBoard("config.pro", ConfigRecord("First", "One") + ConfigRecord("Second", "Two") +
                                     std::string(10, 'x'));
@@ -48,12 +48,17 @@ TEST(ReadProBoardConfig, LastRecordCountsAndMissingFileIsEmpty) {
   EXPECT_EQ(config.sysopName, "Second");
   EXPECT_NE(f.diagnostics.str().find("10 bytes"), std::string::npos);
 
+  // Without CONFIG.PRO the user files would be looked for at the root: one
+  // error naming the file, and no diagnostic line besides it.
   AnalysisFixture missing;
   config.sysopName = "stale";
-  ASSERT_TRUE(ReadProBoardConfig(missing.run, config).ok());
+  Status status = ReadProBoardConfig(missing.run, config);
+  EXPECT_TRUE(status.IsNotFound());
+  EXPECT_NE(status.message().find(missing.run.proboardDir), std::string::npos);
+  EXPECT_EQ(status.shownMessage(), "cannot open CONFIG.PRO: No such file or directory");
   EXPECT_EQ(config.sysopName, "");
   EXPECT_EQ(config.userFileDir, "");
-  EXPECT_NE(missing.diagnostics.str().find("config.pro"), std::string::npos);
+  EXPECT_EQ(missing.diagnostics.str(), "");
 }
 
 TEST(ReadLimits, RecordsFillLimitsAndLevels) {

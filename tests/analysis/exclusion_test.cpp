@@ -14,10 +14,10 @@ namespace {
 
 using testing::AnalysisFixture;
 
-// Names and entries from a small alphabet (many share a length and a first
-// character), with blanks, tabs and 255 around them, empty entries and long
-// ones: the look-up says what a comparison with every trimmed entry says.
-TEST(ExclusionLookup, SameAnswerAsComparingEveryEntry) {
+// Random tables and names from a small alphabet, with blanks, tabs and 255
+// around them, empty entries and long ones: a name is excluded exactly when
+// its trimmed form equals one of the trimmed entries.
+TEST(ExclusionLookup, RandomNamesAgainstEveryEntry) {
   std::mt19937 random(31);
   auto text = [&random](std::size_t length) {
     const std::string padding[] = {"", " ", "\t", "\xff", "  \x00"};

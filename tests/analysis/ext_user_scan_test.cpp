@@ -20,8 +20,7 @@ class ScanExtendedUsersTest : public ::testing::Test {
  protected:
   Status Scan(const std::string& file) {
     f.WriteUsers("USERSPB.BBS", file);
-    return ScanExtendedUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats, f.standing,
-                             f.terminal);
+    return ScanExtendedUsers(f.Input(), f.Results(), f.terminal);
   }
   AnalysisFixture f;
 };
@@ -52,10 +51,14 @@ TEST_F(ScanExtendedUsersTest, OnlineTimeListTotalAndCaller) {
             "\x1b[3;1Hanalysing Ext.data - [     6]->\x1b[3;30H     0\x1b[3;30H     6");
 }
 
+TEST_F(ScanExtendedUsersTest, TheCallersOwnMinutesAreFoundWithoutRegardToCase) {
+  f.caller.callerName = "JAN VAN DER BERG";
+  ASSERT_TRUE(Scan(Record("Jan van der Berg", 42) + Record("Jan van der Bergh", 7)).ok());
+  EXPECT_EQ(f.standing.callerOnlineMinutes, 42);
+}
+
 TEST_F(ScanExtendedUsersTest, MissingFileIsSkippedAndShortTailIgnored) {
-  ASSERT_TRUE(ScanExtendedUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats,
-                                f.standing, f.terminal)
-                  .ok());
+  ASSERT_TRUE(ScanExtendedUsers(f.Input(), f.Results(), f.terminal).ok());
   EXPECT_EQ(f.sink.bytes(), "");
   EXPECT_NE(f.diagnostics.str().find("userspb.bbs"), std::string::npos);
   ASSERT_TRUE(Scan(Record("A", 5) + "xyz").ok());

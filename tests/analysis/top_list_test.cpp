@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <utility>
+#include <vector>
 
 namespace korvan {
 namespace {
@@ -38,16 +40,10 @@ void ExchangeSortBirthdays(BirthdayTable& table) {
   }
 }
 
-void Offer(TopList& list, const std::string& name, std::int32_t value) {
-  list.entries[0].name = name;
-  list.entries[0].value = value;
-  RankAscending(list);
-}
-
 TopList Offered(const std::vector<std::int32_t>& values) {
   TopList list;
   for (std::size_t i = 0; i < values.size(); ++i)
-    Offer(list, "user" + std::to_string(i + 1), values[i]);
+    OfferAscending(list, "user" + std::to_string(i + 1), values[i]);
   return list;
 }
 
@@ -88,10 +84,10 @@ TEST(RankAscending, FullListCutOff) {
   values.push_back(1);  // the fifteenth place
   TopList list = Offered(values);
   ASSERT_EQ(list.entries[1].name, "user15");
-  Offer(list, "equal", 1);
+  OfferAscending(list, "equal", 1);
   EXPECT_EQ(list.entries[0].name, "equal");
   EXPECT_EQ(list.entries[1].name, "user15");
-  Offer(list, "better", 2);
+  OfferAscending(list, "better", 2);
   EXPECT_EQ(list.entries[1].name, "better");
   EXPECT_EQ(list.entries[0].name, "user15");
 }
@@ -178,19 +174,20 @@ TEST(RankBirthday, SameResultAsTheExchangeSort) {
   }
 }
 
-// Offers through TopListOffer give the plain offer's list, entry 0 included,
-// after every Finish: names of every length (cut to 23), many ties, both
-// orders.
-TEST(TopListOffer, SameResultAsThePlainOffer) {
+// Random offers (names of every length, many ties, both orders) against
+// the list as a stable sort of everything offered gives it: the start
+// entries first, then the candidates in the order of their offers, the
+// larger value (TopAbsent: the smaller) first; the best fifteen stand in
+// entries 15 down to 1. Entry 0 holds the sixteenth when the last candidate
+// entered the list, else that candidate.
+TEST(OfferAscending, SameListAsAStableSortOfAllOffers) {
   std::mt19937 random(3);
   for (int round = 0; round < 400; ++round) {
     const bool ascending = round % 2 == 0;
-    TopList plain;
-    if (!ascending) {
-      for (TopEntry& e : plain.entries) e.value = kAbsentStartValue;
-    }
-    TopList offered = plain;
-    TopListOffer offer(offered, ascending);
+    const std::int32_t start = ascending ? 0 : kAbsentStartValue;
+    TopList list;
+    for (TopEntry& e : list.entries) e.value = start;
+    std::vector<TopEntry> offered(15, TopEntry{"", start});
     const int range = 1 + static_cast<int>(random() % 50);
     const int count = static_cast<int>(random() % 90);
     for (int n = 0; n < count; ++n) {
@@ -199,18 +196,27 @@ TEST(TopListOffer, SameResultAsThePlainOffer) {
       name += std::to_string(n);
       auto value = static_cast<std::int32_t>(random() % static_cast<unsigned>(range)) - 5;
       if (!ascending && random() % 4 == 0) value = kAbsentStartValue;
-      plain.entries[0].name = name.substr(0, 23);
-      plain.entries[0].value = value;
       if (ascending) {
-        RankAscending(plain);
+        OfferAscending(list, name, value);
       } else {
-        RankDescending(plain);
+        OfferDescending(list, name, value);
       }
-      offer.Offer(TopName(name), value);
-      if (random() % 7 == 0 || n + 1 == count) {
-        offer.Finish();
-        ASSERT_EQ(offered, plain) << round << " " << n;
+      offered.push_back(TopEntry{name.substr(0, 23), value});
+      std::vector<std::size_t> ranked(offered.size());  // indices into offered
+      for (std::size_t i = 0; i < ranked.size(); ++i) ranked[i] = i;
+      std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
+        return ascending ? offered[a].value > offered[b].value
+                         : offered[a].value < offered[b].value;
+      });
+      TopList expected;
+      for (std::size_t place = 0; place < 15; ++place) {
+        expected.entries[15 - place] = offered[ranked[place]];
       }
+      const std::size_t last = offered.size() - 1;
+      const bool entered =
+          std::find(ranked.begin(), ranked.begin() + 15, last) != ranked.begin() + 15;
+      expected.entries[0] = offered[entered ? ranked[15] : last];
+      ASSERT_EQ(list, expected) << round << " " << n;
     }
   }
 }

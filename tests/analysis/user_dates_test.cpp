@@ -13,14 +13,18 @@ namespace {
 
 using testing::ByteBuilder;
 
-// A 9-byte date field at offset 0 of a 20-byte span; `ninth` is the byte
-// after the field.
-UserDate Decode(std::uint8_t length, std::string_view chars, char ninth, std::uint16_t year) {
+// A 20-byte record with a 9-byte date field at offset 0; `ninth` is the
+// byte after the field.
+std::string Field(std::uint8_t length, std::string_view chars, char ninth) {
   ByteBuilder b(20);
   b.U8(0, length).Chars(1, chars).U8(9, static_cast<std::uint8_t>(ninth));
-  const std::string& s = b.str();
-  Bytes bytes(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
-  return DecodeUserDate(bytes, 0, year);
+  return b.str();
+}
+
+// The date's texts are views into `record`.
+UserDate Decode(const std::string& record, std::uint16_t year) {
+  return DecodeUserDate(Bytes(reinterpret_cast<const std::uint8_t*>(record.data()), record.size()),
+                        0, year);
 }
 
 TEST(DecodeUserDate, YearsSince1900) {
@@ -41,30 +45,42 @@ TEST(DecodeUserDate, YearsSince1900) {
       {"two digits 96", 8, "02-03-96", 0, 2, 3, 96},
       {"00 is 2000", 8, "01-01-00", 0, 1, 1, 100},
       {"leading blanks", 8, " 3- 5-97", 0, 3, 5, 97},
+      {"signs", 8, "+3--5-97", 0, 3, -5, 97},
       {"empty date", 0, "", 0, 0, 0, 0},
       {"junk parts", 8, "ab-c5-x1", 0, 0, 0, 0},
       {"short text", 5, "03-01", '1', 3, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    UserDate d = Decode(c.length, c.chars, c.ninth, 2026);
+    const std::string record = Field(c.length, c.chars, c.ninth);
+    UserDate d = Decode(record, 2026);
     EXPECT_EQ(d.month, c.month);
     EXPECT_EQ(d.day, c.day);
     EXPECT_EQ(d.year, c.year);
   }
-  UserDate before2000 = Decode(8, "02-03-05", 0, 1997);
-  EXPECT_EQ(before2000.year, 5);
-  EXPECT_EQ(Decode(8, "02-03-05", 0, 2026).monthText, "02");
-  EXPECT_EQ(Decode(8, "02- 3-05", 0, 2026).dayText, " 3");
+  const std::string record = Field(8, "02- 3-05", 0);
+  EXPECT_EQ(Decode(record, 1997).year, 5);
+  EXPECT_EQ(Decode(record, 2026).year, 105);
+  EXPECT_EQ(Decode(record, 2026).monthText, "02");
+  EXPECT_EQ(Decode(record, 2026).dayText, " 3");
 }
 
 // The date as read step by step through texts: the plain form that
-// DecodeUserDate, DecodeUserDateNumbers and DecodeUsualUserDate must match.
-UserDate LiteralDecode(Bytes record, std::size_t offset, std::uint16_t currentYear) {
+// DecodeUserDate, with its reading of the usual "MM-DD-YY" digit by digit,
+// must match.
+struct LiteralDate {
+  std::int32_t month = 0;
+  std::int32_t day = 0;
+  std::int32_t year = 0;
+  std::string monthText;
+  std::string dayText;
+};
+
+LiteralDate LiteralDecode(Bytes record, std::size_t offset, std::uint16_t currentYear) {
   auto characters = [](const std::string& text, std::size_t from, std::size_t count) {
     return from >= text.size() ? std::string() : text.substr(from, count);
   };
-  UserDate date;
+  LiteralDate date;
   std::string text = DecodePascal(record, offset, 8);
   date.monthText = characters(text, 0, 2);
   date.dayText = characters(text, 3, 2);
@@ -98,22 +114,14 @@ TEST(DecodeUserDate, SameResultAsTheStepByStepReading) {
     const std::size_t size = random() % 5 == 0 ? random() % 12 : 10 + random() % 3;
     const Bytes record(bytes.data(), size);
     const auto year = static_cast<std::uint16_t>(random() % 2 == 0 ? 2026 : 1997);
-    const UserDate expected = LiteralDecode(record, 0, year);
-    const UserDate full = DecodeUserDate(record, 0, year);
-    const UserDateNumbers numbers = DecodeUserDateNumbers(record, 0, year);
-    const UserDateNumbers usual = DecodeUsualUserDate(record, 0, year);
+    const LiteralDate expected = LiteralDecode(record, 0, year);
+    const UserDate date = DecodeUserDate(record, 0, year);
     const std::string what(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
-    ASSERT_EQ(full.month, expected.month) << what;
-    ASSERT_EQ(full.day, expected.day) << what;
-    ASSERT_EQ(full.year, expected.year) << what;
-    ASSERT_EQ(full.monthText, expected.monthText) << what;
-    ASSERT_EQ(full.dayText, expected.dayText) << what;
-    ASSERT_EQ(numbers.month, expected.month) << what;
-    ASSERT_EQ(numbers.day, expected.day) << what;
-    ASSERT_EQ(numbers.year, expected.year) << what;
-    ASSERT_EQ(usual.month, expected.month) << what;
-    ASSERT_EQ(usual.day, expected.day) << what;
-    ASSERT_EQ(usual.year, expected.year) << what;
+    ASSERT_EQ(date.month, expected.month) << what;
+    ASSERT_EQ(date.day, expected.day) << what;
+    ASSERT_EQ(date.year, expected.year) << what;
+    ASSERT_EQ(date.monthText, expected.monthText) << what;
+    ASSERT_EQ(date.dayText, expected.dayText) << what;
   }
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "analysis/date_time.h"
@@ -58,8 +60,7 @@ class ScanUsersTest : public ::testing::Test {
  protected:
   Status Scan(const std::vector<User>& users) {
     f.WriteUsers("USERS.BBS", Records(users));
-    return ScanUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats, f.standing,
-                     f.terminal);
+    return ScanUsers(f.Input(), f.Results(), f.terminal);
   }
   AnalysisFixture f;
 };
@@ -120,8 +121,7 @@ TEST_F(ScanUsersTest, EmptyFileLeavesStartValues) {
 }
 
 TEST_F(ScanUsersTest, MissingFileIsAnErrorNamingIt) {
-  Status status =
-      ScanUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats, f.standing, f.terminal);
+  Status status = ScanUsers(f.Input(), f.Results(), f.terminal);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.errorNumber(), kErrFileNotFound);
   EXPECT_NE(status.message().find("USERS.BBS"), std::string::npos);
@@ -130,9 +130,7 @@ TEST_F(ScanUsersTest, MissingFileIsAnErrorNamingIt) {
 
 TEST_F(ScanUsersTest, ShortTailIsIgnoredAndReported) {
   f.WriteUsers("USERS.BBS", Record(User{"a"}) + std::string(100, 'x'));
-  ASSERT_TRUE(
-      ScanUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats, f.standing, f.terminal)
-          .ok());
+  ASSERT_TRUE(ScanUsers(f.Input(), f.Results(), f.terminal).ok());
   EXPECT_EQ(f.stats.totals.userCount, 1);
   EXPECT_NE(f.diagnostics.str().find("100 bytes"), std::string::npos);
 }
@@ -169,9 +167,9 @@ TEST_F(ScanUsersTest, EveryEntryOfALevelCounts) {
 }
 
 // Random levels (repeated ones, level 0, values no security can have) and
-// random securities: every entry counts as a pass over the entries per user
-// would, a count near its maximum stopping there.
-TEST_F(ScanUsersTest, LevelCountsAsAPassOverTheEntries) {
+// random securities: every entry counts the users whose security equals its
+// level, a count near its maximum stopping there.
+TEST_F(ScanUsersTest, RandomLevelsCountTheirUsers) {
   std::mt19937 random(29);
   const std::int32_t levels[] = {0, 10, 20, 30, 100, 65535, -1, 65536, 70000};
   for (int k = 1; k <= kLevels; ++k) {
@@ -179,20 +177,23 @@ TEST_F(ScanUsersTest, LevelCountsAsAPassOverTheEntries) {
   }
   f.stats.levels[7].level = 20;
   f.stats.levels[7].users = std::numeric_limits<std::int32_t>::max() - 3;
-  LevelTable expected = f.stats.levels;
+  const LevelTable start = f.stats.levels;
   std::vector<User> users;
   for (int n = 0; n < 400; ++n) {
     User u;
     u.name = "u" + std::to_string(n);
     u.security = static_cast<std::uint16_t>(random() % 3 == 0 ? random() : levels[random() % 6]);
     users.push_back(u);
-    for (int k = 1; k <= kLevels; ++k) {
-      LevelEntry& e = expected[k];
-      if (e.level == u.security && e.users < std::numeric_limits<std::int32_t>::max()) ++e.users;
-    }
   }
   ASSERT_TRUE(Scan(users).ok());
-  EXPECT_EQ(f.stats.levels, expected);
+  for (int k = 1; k <= kLevels; ++k) {
+    const std::int64_t count = std::count_if(
+        users.begin(), users.end(), [&](const User& u) { return u.security == start[k].level; });
+    const std::int64_t expected =
+        std::min<std::int64_t>(start[k].users + count, std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(f.stats.levels[k].level, start[k].level) << k;
+    EXPECT_EQ(f.stats.levels[k].users, expected) << k;
+  }
   EXPECT_EQ(f.stats.levels[7].users, std::numeric_limits<std::int32_t>::max());
 }
 
@@ -209,9 +210,7 @@ TEST_F(ScanUsersTest, AgesAndTheirSlots) {
   record[905] = '0';
   f.WriteUsers("USERS.BBS",
                Records({born("01-01-96"), born("01-01-27"), born(""), born("05-05-26")}) + record);
-  ASSERT_TRUE(
-      ScanUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats, f.standing, f.terminal)
-          .ok());
+  ASSERT_TRUE(ScanUsers(f.Input(), f.Results(), f.terminal).ok());
   EXPECT_EQ(f.stats.ages.ageCount[30], 1);  // 1996
   EXPECT_EQ(f.stats.ages.ageCount[99], 1);  // 1927
   EXPECT_EQ(f.stats.ages.ageCount[16], 1);  // 2010 (three digits)
@@ -246,9 +245,7 @@ TEST_F(ScanUsersTest, NewUsersFromYearOn) {
     User u{"u"};
     u.firstDate = c.first;
     g.WriteUsers("USERS.BBS", Record(u));
-    ASSERT_TRUE(
-        ScanUsers(g.run, g.settings, g.caller, g.exclude, g.system, g.stats, g.standing, g.terminal)
-            .ok());
+    ASSERT_TRUE(ScanUsers(g.Input(), g.Results(), g.terminal).ok());
     EXPECT_EQ(g.stats.monthActivity[0][3].newUsers, c.march);
   }
 }
@@ -306,9 +303,7 @@ TEST_F(ScanUsersTest, AbsenceListNeedsADateWithACount) {
     SCOPED_TRACE(c.last);
     AnalysisFixture g;
     g.WriteUsers("USERS.BBS", Record(User{"u", c.last}));
-    ASSERT_TRUE(
-        ScanUsers(g.run, g.settings, g.caller, g.exclude, g.system, g.stats, g.standing, g.terminal)
-            .ok());
+    ASSERT_TRUE(ScanUsers(g.Input(), g.Results(), g.terminal).ok());
     EXPECT_EQ(g.stats.topAbsent.entries[15].name == "u", c.enters);
   }
 }

@@ -61,7 +61,7 @@ check_man() {
   # The exit status section lists every code.
   local exits code
   exits=$(sed -n '/^\.SH "*EXIT STATUS/,/^\.SH /p' "$page")
-  for code in 0 1 2 3 5 100 101; do
+  for code in 0 1 2 3 5 8 10 11 100 101; do
     grep -qx "\.B $code" <<<"$exits" || fail "EXIT STATUS does not list $code"
   done
 }
@@ -146,6 +146,15 @@ check_install() {
   [ -f "$prefix/share/doc/korvan/setup-linux-bbs.md" ] || fail "guides not installed"
   [ -f "$prefix/share/doc/korvan/korvan.schema.json" ] || fail "the JSON Schema of korvan.json not installed"
   [ -f "$prefix/share/doc/korvan/bulletins.md" ] || fail "the bulletins guide not installed"
+
+  # --help and --version answer on a fresh install, without PROBOARD or a
+  # drop file, from any directory.
+  local usage
+  usage=$(cd "$scratch" && env -i "$prefix/bin/korvan" --help 2>&1) ||
+    fail "korvan --help failed on a fresh install"
+  grep -q '^Usage: korvan' <<<"$usage" || fail "korvan --help printed no usage: $usage"
+  [ "$(env -i "$prefix/bin/korvan" --version 2>&1)" = "korvan 1.11" ] ||
+    fail "korvan --version on a fresh install"
 
   # The default screen files: exactly those of assets/screens, when it exists.
   local screen count=0

@@ -225,6 +225,40 @@ TEST_F(SocketDoorTest, TakeStopKeyLeavesOtherKeysQueued) {
   EXPECT_EQ(door.WaitAnyKey(), 'y');
 }
 
+// Long work (a fresh analysis) keeps the session served: what it writes
+// reaches the caller, and a hang-up or the end of the caller's time makes
+// KeepAlive false within its period.
+TEST_F(SocketDoorTest, KeepAliveServesTheSessionDuringLongWork) {
+  Start();
+  door.terminal().Write("progress");
+  ASSERT_TRUE(door.KeepAlive());
+  EXPECT_EQ(Drain(peer()), "progress");
+  HangUp();
+  auto start = SteadyClock::now();
+  while (door.KeepAlive() && SteadyClock::now() - start < 2s) {
+  }
+  EXPECT_LT(SteadyClock::now() - start, 500ms);
+  EXPECT_EQ(door.ended(), SessionEnd::kHangUp);
+  EXPECT_FALSE(door.KeepAlive());
+}
+
+TEST_F(SocketDoorTest, KeepAliveEndsTheSessionWhenTheCallersTimeIsUp) {
+  Start();
+  door.SetTimeLeft(150ms);
+  auto start = SteadyClock::now();
+  while (door.KeepAlive() && SteadyClock::now() - start < 2s) {
+  }
+  EXPECT_LT(SteadyClock::now() - start, 500ms);
+  EXPECT_EQ(door.ended(), SessionEnd::kTimeUp);
+  EXPECT_EQ(Drain(peer()), "\r\n" + std::string(kTimeUpLine) + "\r\n");
+}
+
+TEST(Door, KeepAliveWithoutASessionIsAlwaysTrue) {
+  Door door;
+  EXPECT_TRUE(door.KeepAlive());
+  EXPECT_TRUE(door.terminal().KeepAlive());
+}
+
 TEST_F(SocketDoorTest, OutputIsBufferedUntilAWait) {
   Start();
   door.terminal().Write("hello");
@@ -233,20 +267,14 @@ TEST_F(SocketDoorTest, OutputIsBufferedUntilAWait) {
   EXPECT_EQ(Drain(peer()), "hello");
 }
 
-// (Windows cannot tell whether a socket is non-blocking.)
-#ifndef _WIN32
-TEST_F(SocketDoorTest, CloseRestoresTheDescriptorAndIsSafeTwice) {
-  int before = ::fcntl(fds_[0], F_GETFL);
+TEST_F(SocketDoorTest, CloseIsSafeTwice) {
   Start();
-  EXPECT_NE(::fcntl(fds_[0], F_GETFL) & O_NONBLOCK, 0);
   door.terminal().Write("bye");
   door.Close();
   door.Close();
-  EXPECT_EQ(::fcntl(fds_[0], F_GETFL), before);
   EXPECT_EQ(Drain(peer()), "bye");
   EXPECT_EQ(door.WaitAnyKey(), std::nullopt);
 }
-#endif
 
 TEST(Door, BeforeTheDoorStartPauseSleepsAndWaitsReadNothing) {
   Door door;
@@ -410,6 +438,51 @@ TEST(DoorSignals, TerminationSignalRestoresTheTerminalAtOnce) {
   EXPECT_EQ(door.WaitAnyKey(), std::nullopt);
   EXPECT_EQ(door.ended(), SessionEnd::kHangUp);
   door.Close();
+}
+
+// The session's output is non-blocking (a caller who reads nothing makes a
+// stalled line, which a signal or the stall limit ends) without touching the
+// flags of the file description that the BBS shares: on a socket, a pipe and
+// a terminal alike.
+TEST(DoorOutput, NonBlockingWithoutChangingTheSharedDescriptionsFlags) {
+  struct Line {
+    const char* what;
+    int session = -1;  // the door's end
+    int far = -1;      // the caller's end, which reads nothing
+  };
+  int sockets[2], pipeFds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  PseudoTerminal pty;
+  ASSERT_GE(pty.slave, 0);
+  const Line lines[] = {{"socket", sockets[0], sockets[1]},
+                        {"pipe", pipeFds[1], pipeFds[0]},
+                        {"terminal", pty.slave, pty.master}};
+  for (const Line& line : lines) {
+    SCOPED_TRACE(line.what);
+    const int before = ::fcntl(line.session, F_GETFL);
+    ASSERT_EQ(before & O_NONBLOCK, 0);
+    Door door;
+    SessionChannel channel = testing::LineOn(line.session, false, true);
+    if (std::string_view(line.what) == "pipe") channel.inputFd = pty.slave;
+    ASSERT_TRUE(door.StartSession(Caller(), channel).ok());
+    EXPECT_EQ(::fcntl(line.session, F_GETFL), before);
+    std::thread bbs([] {
+      std::this_thread::sleep_for(200ms);
+      ::kill(::getpid(), SIGTERM);  // the BBS ends the door
+    });
+    auto start = SteadyClock::now();
+    door.terminal().Write(std::string(4 << 20, 'x'));  // far more than the line buffers
+    door.terminal().Flush();
+    bbs.join();
+    EXPECT_LT(SteadyClock::now() - start, 5s);
+    EXPECT_FALSE(door.Serve());
+    EXPECT_EQ(::fcntl(line.session, F_GETFL), before);
+    door.Close();
+    EXPECT_EQ(::fcntl(line.session, F_GETFL), before);
+    Drain(line.far, 10ms);
+  }
+  for (int fd : {sockets[0], sockets[1], pipeFds[0], pipeFds[1]}) ::close(fd);
 }
 #endif
 

@@ -171,11 +171,12 @@ TEST(DoorSys, ShortAndDamagedFiles) {
   }
 }
 
+// 1 ANSI, 2 RBBS's ANSI colour, 3 ProBoard's ANSI plus AVATAR.
 TEST(DorInfoDef, ProBoardFileWithGraphicsValues) {
   struct Case {
     const char* graphics;
     bool ansi, avatar;
-  } cases[] = {{"0", false, false}, {"1", true, false},   {"2", false, true}, {"3", true, true},
+  } cases[] = {{"0", false, false}, {"1", true, false},   {"2", true, false}, {"3", true, true},
                {"4", false, false}, {"-1", false, false}, {"", false, false}, {"3x", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.graphics);
@@ -188,6 +189,13 @@ TEST(DorInfoDef, ProBoardFileWithGraphicsValues) {
     EXPECT_EQ(info.avatarFlag, c.avatar);
     EXPECT_EQ(info.minutesLeft, 57);
   }
+}
+
+TEST(DorInfoDef, AnUnderscoreInANameIsABlank) {
+  DropInfo info =
+      Parsed(DropFormat::kDorInfo, TextFile({"BBS", "JAN", "VAN_DER_BERG", "COM0", "0 BAUD,N,8,1",
+                                             "0", "JAN", "VAN_DER_BERG", "X", "1", "255", "60"}));
+  EXPECT_EQ(info.callerName, "JAN VAN DER BERG");
 }
 
 TEST(DorInfoDef, OneWordNameAndShortFile) {
@@ -282,6 +290,34 @@ TEST(ExitInfoBbs, OlderFormWithSixteenBitCounters) {
   EXPECT_EQ(info.callerCounters.downloadKB, 65535);
 }
 
+// The minutes left and the screen length come from the file: the time limit
+// after the user record, the screen length of the record.
+TEST(ExitInfoBbs, MinutesLeftAndScreenLengthOfBothForms) {
+  struct Case {
+    std::size_t size, screenAt, minutesAt;
+    std::uint16_t screen, minutes;
+    int screenLength;
+    std::optional<int> minutesLeft;
+  } cases[] = {
+      {2363, 723, 1293, 30, 45, 30, 45},
+      {1493, 389, 435, 50, 120, 50, 120},
+      {2363, 723, 1293, 0, 0, 24, std::nullopt},  // not filled in
+      {2363, 723, 1293, 4, 32767, 24, kMaxMinutesLeft},
+      {1493, 389, 435, 256, 1, 24, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + ": " + std::to_string(c.minutes));
+    std::string bytes = ByteBuilder(c.size)
+                            .Pascal(241, "Ann Bee")
+                            .U16(c.screenAt, c.screen)
+                            .U16(c.minutesAt, c.minutes)
+                            .str();
+    DropInfo info = Parsed(DropFormat::kExitInfo, bytes);
+    EXPECT_EQ(info.screenLength, c.screenLength);
+    EXPECT_EQ(info.minutesLeft, c.minutesLeft);
+  }
+}
+
 TEST(ExitInfoBbs, DamagedRecords) {
   DropInfo info;
   EXPECT_FALSE(ParseDropFile(DropFormat::kExitInfo, std::string(1492, '\0'), info).ok());
@@ -360,10 +396,55 @@ TEST_F(ReadDropFileTest, TheNamedFilesNameSaysTheFormat) {
   }
 }
 
-TEST_F(ReadDropFileTest, OnlyDorInfoOneIsSearched) {
-  WriteFile(dir / "DORINFO2.DEF", "BBS\n");
-  Status status = Read();
-  EXPECT_TRUE(status.IsNotFound());
+std::string DorInfo(std::string_view first, int minutes) {
+  return "BBS\nA\nB\nCOM1\n0\n0\n" + std::string(first) + "\nCALLER\nx\n1\n10\n" +
+         std::to_string(minutes) + "\n";
+}
+
+void SetModificationTime(const std::string& path, std::int64_t seconds) {
+  auto time =
+      std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(seconds)));
+  std::filesystem::last_write_time(path, time);
+}
+
+// DORINFO1.DEF first, however old; else the newest of the other
+// DORINFOx.DEF files, as BBS packages name them per node.
+TEST_F(ReadDropFileTest, DorInfoOneFirstThenTheNewestOther) {
+  WriteFile(dir / "DORINFO2.DEF", DorInfo("TWO", 2));
+  WriteFile(dir / "dorinfoa.def", DorInfo("TEN", 10));
+  WriteFile(dir / "DORINFO12.DEF", DorInfo("TWELVE", 12));
+  WriteFile(dir / "DORINFO.DEF", DorInfo("NONE", 99));
+  SetModificationTime(dir / "DORINFO2.DEF", 1000000000);
+  SetModificationTime(dir / "dorinfoa.def", 1500000000);
+  SetModificationTime(dir / "DORINFO12.DEF", 1200000000);
+  ASSERT_TRUE(Read().ok());
+  EXPECT_EQ(info.callerName, "TEN CALLER");
+  EXPECT_EQ(info.path, dir / "dorinfoa.def");
+
+  WriteFile(dir / "Dorinfo1.Def", DorInfo("ONE", 1));
+  SetModificationTime(dir / "Dorinfo1.Def", 900000000);
+  ASSERT_TRUE(Read().ok());
+  EXPECT_EQ(info.callerName, "ONE CALLER");
+}
+
+// The 903-byte EXITINFO.BBS that some packages write beside a DORINFOx.DEF
+// is passed over, whether searched for or named; alone it is the failure.
+TEST_F(ReadDropFileTest, AnExitInfoTooShortForEitherFormGivesWayToTheNextFile) {
+  WriteFile(dir / "EXITINFO.BBS", ByteBuilder(903).Pascal(241, "Ann Bee").str());
+  Status alone = Read();
+  EXPECT_FALSE(alone.ok());
+  EXPECT_NE(alone.message().find("EXITINFO.BBS holds 903 bytes"), std::string::npos)
+      << alone.message();
+  EXPECT_FALSE(Read({{"KORVAN_DROPFILE", dir / "EXITINFO.BBS"}}).ok());
+
+  WriteFile(dir / "DORINFO2.DEF", DorInfo("ANN", 33));
+  for (const std::string& named : {std::string(), dir / "EXITINFO.BBS"}) {
+    SCOPED_TRACE(named);
+    ASSERT_TRUE(Read({{"KORVAN_DROPFILE", named}}).ok());
+    EXPECT_EQ(info.format, DropFormat::kDorInfo);
+    EXPECT_EQ(info.callerName, "ANN CALLER");
+    EXPECT_EQ(info.minutesLeft, 33);
+  }
 }
 
 TEST_F(ReadDropFileTest, KorvanDropFileNamesTheFile) {
@@ -407,12 +488,8 @@ TEST_F(ReadDropFileTest, FailuresAreOneLineSayingWhatWasLookedFor) {
   }
 }
 
-void SetModificationTime(const std::string& path, std::int64_t seconds) {
-  auto time =
-      std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(seconds)));
-  std::filesystem::last_write_time(path, time);
-}
-
+// EXITINFO.BBS gives its own minutes; only without them the newest
+// DORINFOn.DEF beside it gives them.
 TEST_F(ReadDropFileTest, ExitInfoTakesTheMinutesFromTheNewestDorInfoBesideIt) {
   WriteFile(dir / "EXITINFO.BBS", ExitInfo("Joe McCaller", 0x08, 0));
   ASSERT_TRUE(Read().ok());
@@ -428,6 +505,12 @@ TEST_F(ReadDropFileTest, ExitInfoTakesTheMinutesFromTheNewestDorInfoBesideIt) {
   // Name, flags and counters stay those of EXITINFO.BBS.
   EXPECT_EQ(info.callerName, "Joe McCaller");
   EXPECT_EQ(info.callerCounters.calls, 70000);
+
+  std::string ownMinutes = ExitInfo("Joe McCaller", 0x08, 0);
+  ownMinutes[1293] = 44;  // the time limit, 16 bits
+  WriteFile(dir / "EXITINFO.BBS", ownMinutes);
+  ASSERT_TRUE(Read().ok());
+  EXPECT_EQ(info.minutesLeft, 44);
 }
 
 }  // namespace
@@ -478,6 +561,82 @@ TEST(DropFileLocalLine, OnlyTheConsoleIsLocal) {
   exitInfo[1] = '\x25';
   ASSERT_TRUE(ParseDropFile(DropFormat::kExitInfo, exitInfo, info).ok());
   EXPECT_FALSE(info.localLine);
+}
+
+}  // namespace
+}  // namespace korvan::doorkit
+
+namespace korvan::doorkit {
+namespace {
+
+// The drop files of tests/data/dropfiles, as each BBS package writes them
+// (the README there names package, version and writer), read as a session
+// reads them: named by KORVAN_DROPFILE, or found in their directory.
+TEST(PackageDropFiles, EveryPackagesFilesReadRight) {
+  struct Case {
+    const char* file;  // under tests/data/dropfiles; a directory is searched
+    DropFormat format;
+    const char* name;
+    bool ansi, avatar;
+    std::optional<int> minutes;
+    int screenLength;
+    bool local;
+    std::int32_t calls;
+  };
+  const Case cases[] = {
+      {"synchronet-3.22/socket/DOOR32.SYS", DropFormat::kDoor32, "Jeff Reeder", true, false, 45, 24,
+       false, 0},
+      {"synchronet-3.22/stdio/DOOR32.SYS", DropFormat::kDoor32, "Jeff Reeder", true, false, 45, 24,
+       false, 0},
+      {"synchronet-3.22/door-sys-52/DOOR.SYS", DropFormat::kDoorSys, "Jeff Reeder", true, false, 45,
+       30, false, 77},
+      {"synchronet-3.22/door-sys-31/DOOR.SYS", DropFormat::kDoorSys, "Jeff Reeder", true, false, 45,
+       30, false, 77},
+      // The 903-byte EXITINFO.BBS beside it is passed over.
+      {"synchronet-3.22/rbbs-qbbs-ra", DropFormat::kDorInfo, "JEFF REEDER", true, false, 45, 24,
+       false, 0},
+      {"synchronet-3.22/rbbs-qbbs-ra/EXITINFO.BBS", DropFormat::kDorInfo, "JEFF REEDER", true,
+       false, 45, 24, false, 0},
+      {"enigma-1/DOOR32.SYS", DropFormat::kDoor32, "Jeff Reeder", true, false, 546, 24, false, 0},
+      {"enigma-1/DOOR.SYS", DropFormat::kDoorSys, "Jeff Reeder", true, false, 256, 30, false, 77},
+      {"enigma-1/DORINFO3.DEF", DropFormat::kDorInfo, "Jeff Jeff", true, false, 546, 24, false, 0},
+      {"wwiv-5.9/door32.sys", DropFormat::kDoor32, "Jeff Reeder", true, false, 45, 24, false, 0},
+      {"wwiv-5.9/door.sys", DropFormat::kDoorSys, "Jeff Reeder", true, false, 45, 30, false, 77},
+      {"wwiv-5.9/dorinfo1.def", DropFormat::kDorInfo, "Jeff Reeder", true, false, 45, 24, false, 0},
+      {"mystic-1.12/socket/DOOR32.SYS", DropFormat::kDoor32, "Jeff Reeder", true, false, 45, 24,
+       false, 0},
+      {"mystic-1.12/local-linux/DOOR32.SYS", DropFormat::kDoor32, "Joe Sysop", true, false, 45, 24,
+       true, 0},
+      {"magicka-0.12/DOOR32.SYS", DropFormat::kDoor32, "Jeff Reeder", true, false, 45, 24, false,
+       0},
+      {"proboard-2.16/DORINFO1.DEF", DropFormat::kDorInfo, "JEFF REEDER", true, true, 45, 24, false,
+       0},
+      {"proboard-2.16/DOOR.SYS", DropFormat::kDoorSys, "Jeff Reeder", true, false, 45, 30, false,
+       77},
+      {"proboard-2.16/ra2-form/EXITINFO.BBS", DropFormat::kExitInfo, "Jeff Reeder", true, true, 45,
+       30, false, 77},
+      {"proboard-2.16/ra1-form/EXITINFO.BBS", DropFormat::kExitInfo, "Jeff Reeder", true, true, 45,
+       30, false, 77},
+  };
+  const std::string data = std::string(KORVAN_SOURCE_DIR) + "/tests/data/dropfiles/";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = data + c.file;
+    const bool directory = std::filesystem::is_directory(path);
+    DropInfo info;
+    Status status =
+        directory ? ReadDropFile(testing::FakeEnvironment({}), path, info)
+                  : ReadDropFile(testing::FakeEnvironment({{"KORVAN_DROPFILE", path}}), "", info);
+    ASSERT_TRUE(status.ok()) << status.message();
+    EXPECT_EQ(info.format, c.format);
+    EXPECT_EQ(info.callerName, c.name);
+    EXPECT_EQ(info.ansiFlag, c.ansi);
+    EXPECT_EQ(info.avatarFlag, c.avatar);
+    EXPECT_EQ(info.minutesLeft, c.minutes);
+    EXPECT_EQ(info.screenLength, c.screenLength);
+    EXPECT_EQ(info.localLine, c.local);
+    EXPECT_EQ(info.callerCounters.calls, c.calls);
+  }
 }
 
 }  // namespace

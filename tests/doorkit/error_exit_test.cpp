@@ -23,6 +23,10 @@ TEST(ErrorExit, OneLineToTheCallerAndTheNumberAsTheExitCode) {
   } cases[] = {
       {Status::IoError(kErrDiskRead, "cannot read /x/BINLOG.PB: Input/output error"),
        "Error 100: cannot read /x/BINLOG.PB: Input/output error", 100},
+      // The caller reads the file's name, not its host path.
+      {Status::IoError(kErrFileNotFound, "cannot open /srv/pb/msgbase/USERS.BBS: gone")
+           .ShownAs("cannot open USERS.BBS: gone"),
+       "Error 2: cannot open USERS.BBS: gone", 2},
       {Status::IoError(kErrDiskWrite, "cannot write\n/x"), "Error 101: cannot write /x", 101},
       {Status::IoError(1000, "x"), "Error 255: x", 255},
       {Status::IoError(0, "x"), "Error 1: x", 1},
@@ -43,6 +47,10 @@ TEST(ErrorExit, OneLineToTheCallerAndTheNumberAsTheExitCode) {
   }
   EXPECT_EQ(ErrorExitLine(Status::IoError(kErrDiskWrite, "cannot write\r\n/x")),
             "Error 101: cannot write  /x");
+  const Status shown =
+      Status::NotFound("cannot open /x/A.B: gone").ShownAs("cannot open A.B: gone");
+  EXPECT_EQ(ErrorExitLine(shown), "Error 2: cannot open /x/A.B: gone");
+  EXPECT_EQ(ErrorExitLine(shown, true), "Error 2: cannot open A.B: gone");
 }
 
 }  // namespace

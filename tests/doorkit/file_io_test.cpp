@@ -83,7 +83,7 @@ TEST(WriteFileAtomically, WhatLiesUnderTheTemporarysNameIsReplaced) {
   ASSERT_TRUE(WriteFileAtomically(path, "second").ok());
   EXPECT_EQ(ReadFile(path), "second");
   std::error_code linked;
-  std::filesystem::create_symlink(victim, TemporaryFor(path), linked);
+  korvan::testing::MakeSymlink(victim, TemporaryFor(path), linked);
   if (linked) GTEST_SKIP() << "no symbolic link here: " << linked.message();
   ASSERT_TRUE(WriteFileAtomically(path, "third").ok());
   EXPECT_EQ(ReadFile(path), "third");

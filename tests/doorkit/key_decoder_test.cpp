@@ -52,15 +52,17 @@ TEST(KeyDecoder, EscapeSequencesAreOneKeyThatIsNoLetter) {
   }
 }
 
-TEST(KeyDecoder, OverlongSequenceEndsAtTheCap) {
-  std::string bytes = "\x1b[" + std::string(100, '1') + "X";
-  std::deque<Key> keys = Decode(bytes);
-  ASSERT_FALSE(keys.empty());
-  EXPECT_EQ(keys.front(), kSpecial);
-  // Nothing of it is a letter; the digits after the cap come through as digits.
-  for (const Key& key : keys)
-    EXPECT_TRUE(key.special || (key.ch >= '0' && key.ch <= '9') || key.ch == 'X');
-  EXPECT_LT(keys.size(), 100u);
+// However many parameter bytes a sequence has, it is one key: none of its
+// digits becomes a key (a caller's terminal could make thousands of screens
+// of them).
+TEST(KeyDecoder, ASequenceOfAnyLengthIsOneKey) {
+  for (std::size_t length : {20u, 100u, 100000u}) {
+    SCOPED_TRACE(length);
+    std::string parameters;
+    while (parameters.size() < length) parameters += "1;";
+    EXPECT_EQ(Decode("\x1b[" + parameters + "Xq"), (std::deque<Key>{kSpecial, K('q')}));
+    EXPECT_EQ(Decode("\x1b[" + parameters, true), std::deque<Key>{kSpecial});
+  }
 }
 
 TEST(KeyDecoder, LoneEscapeNeedsTheTimeout) {

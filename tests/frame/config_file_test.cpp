@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,14 +50,14 @@ TEST(ConvertNumber, DecimalHexSignsAndRejects) {
 }
 
 std::vector<std::string> Pairs(std::string_view contents, std::string* error = nullptr) {
-  ControlFileParser parser(contents, "/x/korvan.cfg");
+  ControlFileParser parser(contents);
   std::vector<std::string> out;
   ControlPair pair;
   for (;;) {
     auto result = parser.Next(pair);
     if (result == ControlFileParser::Result::kEnd) break;
     if (result == ControlFileParser::Result::kMalformed) {
-      if (error) *error = parser.errorLines()[1];
+      if (error) *error = parser.ErrorLines("/x/korvan.cfg")[1];
       break;
     }
     out.push_back(std::to_string(pair.lineNumber) + ":" + pair.key + "=" + pair.value);
@@ -90,11 +92,12 @@ TEST(ControlFileParser, MalformedLinesNameTheFault) {
     Pairs(c.contents, &error);
     EXPECT_EQ(error, c.message);
   }
-  ControlFileParser parser("X", "/x/korvan.cfg");
+  ControlFileParser parser("X");
   ControlPair pair;
   ASSERT_EQ(parser.Next(pair), ControlFileParser::Result::kMalformed);
-  EXPECT_EQ(parser.errorLines()[0], "\xfe Error reading CTL file /x/korvan.cfg");
-  EXPECT_EQ(parser.errorLines()[2], "\xfe Please correct and run again!");
+  EXPECT_EQ(parser.ErrorLines("/x/korvan.cfg")[0], "\xfe Error reading CTL file /x/korvan.cfg");
+  EXPECT_EQ(parser.ErrorLines("KORVAN.CFG")[0], "\xfe Error reading CTL file KORVAN.CFG");
+  EXPECT_EQ(parser.ErrorLines("/x/korvan.cfg")[2], "\xfe Please correct and run again!");
 }
 
 TEST(ControlFileParser, OnlyTheFirst255CharactersOfALineCount) {
@@ -110,10 +113,13 @@ class ReadConfigFileTest : public ::testing::Test {
     dir_.Write("KORVAN.CFG", contents);  // upper case on disk: found all the same
     run_.programDir = dir_.dir();
     sink_.Clear();
+    run_.alerts = &alerts_;
+    alerts_.str("");
     return ReadConfigFile(run_, settings_, terminal_);
   }
   testing::TempDir dir_;
   RunContext run_;
+  std::ostringstream alerts_;
   Settings settings_;
   doorkit::StringSink sink_;
   doorkit::Terminal terminal_{sink_, doorkit::Emulation::kAnsi};
@@ -139,18 +145,43 @@ TEST_F(ReadConfigFileTest, StoresEveryKey) {
 }
 
 TEST_F(ReadConfigFileTest, UnknownKeyStopsReadingWithItsMessage) {
-  ASSERT_EQ(Read("TEXTCOLOR=14\r\n\r\nColour=3\r\nYEAR=96\r\n"), ConfigOutcome::kRead);
+  ASSERT_EQ(Read("TEXTCOLOR=14\r\n\r\nColour=3\r\nYEAR=96\r\n"), ConfigOutcome::kUnknownKey);
   EXPECT_EQ(sink_.bytes(),
             "KORVAN.CFG  READ Error !!\r\ncheck directory !\r\n"
             "... or Error reading  Input : COLOUR in line #3\r\n");
+  EXPECT_EQ(alerts_.str(),
+            "KORVAN: KORVAN.CFG  READ Error !!\nKORVAN: check directory !\n"
+            "KORVAN: ... or Error reading  Input : COLOUR in line #3\n");
   EXPECT_EQ(settings_.textColor, 14);
   EXPECT_EQ(settings_.yearSetting, 0);
 }
 
+// The sysop at the command line reads the path of the file, a caller its
+// name; standard error has the path in every mode.
 TEST_F(ReadConfigFileTest, MalformedLineStopsTheProgram) {
-  ASSERT_EQ(Read("TEXTCOLOR=14\nTEXTCOLOR=\n"), ConfigOutcome::kStop);
-  EXPECT_NE(sink_.bytes().find("Missing value for 'TEXTCOLOR' in line 2"), std::string::npos);
-  EXPECT_NE(sink_.bytes().find(dir_ / "KORVAN.CFG"), std::string::npos);
+  const std::string path = dir_ / "KORVAN.CFG";
+  for (RunMode mode : {RunMode::kMaint, RunMode::kDoor}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    run_.mode = mode;
+    ASSERT_EQ(Read("TEXTCOLOR=14\nTEXTCOLOR=\n"), ConfigOutcome::kMalformed);
+    EXPECT_NE(sink_.bytes().find("Missing value for 'TEXTCOLOR' in line 2"), std::string::npos);
+    EXPECT_EQ(sink_.bytes().find(path) != std::string::npos, mode == RunMode::kMaint);
+    EXPECT_EQ(sink_.bytes().find("CTL file KORVAN.CFG\r\n") != std::string::npos,
+              mode == RunMode::kDoor);
+    EXPECT_EQ(alerts_.str(), "KORVAN: Error reading CTL file " + path +
+                                 "\nKORVAN: Missing value for 'TEXTCOLOR' in line 2\n"
+                                 "KORVAN: Please correct and run again!\n");
+  }
+}
+
+TEST_F(ReadConfigFileTest, AFileThatCannotBeOpenedIsSaid) {
+  std::filesystem::create_directory(dir_ / "korvan.cfg");
+  run_.programDir = dir_.dir();
+  run_.alerts = &alerts_;
+  EXPECT_EQ(ReadConfigFile(run_, settings_, terminal_), ConfigOutcome::kUnreadable);
+  EXPECT_EQ(sink_.bytes(), "");
+  EXPECT_EQ(alerts_.str(),
+            "KORVAN: cannot open " + (dir_ / "korvan.cfg") + ": not a regular file\n");
 }
 
 TEST_F(ReadConfigFileTest, MissingFileKeepsStartValues) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -20,9 +21,9 @@ void Put(std::string& record, std::size_t offset, std::string_view text) {
 
 // A CONFIG.PRO record: sysop name at 81, user-file directory at 239, node
 // count at 444, BBS name at 1354.
-std::string ConfigPro(std::string_view userDir) {
+std::string ConfigPro(std::string_view userDir, std::string_view sysop = "Sam Sysop") {
   std::string record(2000, '\0');
-  Put(record, 81, "Sam Sysop");
+  Put(record, 81, sysop);
   Put(record, 239, userDir);
   record[444] = 2;
   Put(record, 1354, "Test Harbour BBS");
@@ -66,16 +67,68 @@ class KorvanRun : public ::testing::Test {
   testing::TempDir root_;
 };
 
+// Without PROBOARD every mode only writes the two lines; the command-line
+// modes also put them on standard error and end with their own exit code, a
+// door session with 0.
 TEST_F(KorvanRun, WithoutProBoardEvenHelpOnlyWritesTheTwoLines) {
-  for (const char* mode : {"HELP", "MAINT", "door"}) {
-    SCOPED_TRACE(mode);
-    ProcessResult result = Run({mode}, "", false);
-    EXPECT_EQ(result.exitCode, 0);
+  const struct {
+    const char* mode;
+    int code;
+  } cases[] = {{"HELP", 10}, {"MAINT", 10}, {"exclude", 10}, {"door", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ProcessResult result = Run({c.mode}, "", false);
+    EXPECT_EQ(result.exitCode, c.code);
     EXPECT_TRUE(Has(result.out, "Enviroment Variable : PROBOARD not found\r\n"));
     EXPECT_TRUE(
         Has(result.out, "THIS Program will NOT work on any OTHER BBS-SYSTEM than PROBOARD"));
     EXPECT_FALSE(Has(result.out, "commandline parameters"));
+    if (c.code != 0) {
+      EXPECT_EQ(result.err,
+                "KORVAN: Enviroment Variable : PROBOARD not found\n"
+                "KORVAN: THIS Program will NOT work on any OTHER BBS-SYSTEM than PROBOARD\n");
+    } else {
+      EXPECT_EQ(result.err, "");
+    }
   }
+}
+
+// --help and --version need neither PROBOARD nor a drop file.
+TEST_F(KorvanRun, HelpAndVersionOptions) {
+  for (const char* option : {"--help", "-h"}) {
+    SCOPED_TRACE(option);
+    ProcessResult result = Run({option}, "", false);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    for (const char* part : {"Usage: korvan", "korvan MAINT", "korvan EXCLUDE", "korvan EXPORT",
+                             "PROBOARD", "KORVAN_DROPFILE", "KORVAN.CFG", "man korvan"}) {
+      EXPECT_TRUE(Has(result.out, part)) << part;
+    }
+    std::size_t start = 0;
+    while (start < result.out.size()) {
+      std::size_t end = result.out.find('\n', start);
+      ASSERT_NE(end, std::string::npos);
+      EXPECT_LE(end - start, 80u) << result.out.substr(start, end - start);
+      start = end + 1;
+    }
+  }
+  ProcessResult version = Run({"--version"}, "", false);
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "korvan 1.11\n");
+}
+
+// The command-line modes leave the terminal in its own colours.
+TEST_F(KorvanRun, CommandLineModesEndWithTheColoursReset) {
+  for (const char* mode : {"HELP", "MAINT", "EXCLUDE"}) {
+    SCOPED_TRACE(mode);
+    ProcessResult result = Run({mode});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_GE(result.out.size(), 4u);
+    EXPECT_EQ(result.out.substr(result.out.size() - 4), "\x1b[0m");
+    EXPECT_EQ(result.out.find("\x1b[0m"), result.out.size() - 4);  // nothing else added
+  }
+  ProcessResult missing = Run({"MAINT"}, "", false);
+  EXPECT_EQ(missing.out.substr(missing.out.size() - 4), "\x1b[0m");
 }
 
 TEST_F(KorvanRun, HelpInAnyCase) {
@@ -162,24 +215,91 @@ TEST_F(KorvanRun, FreshAnalysisNeedsTheExclusionList) {
   EXPECT_FALSE(std::filesystem::exists(root_ / "home/KORVAN.$$$"));
 }
 
-TEST_F(KorvanRun, UnknownConfigurationKeyIsReportedAndTheRunGoesOn) {
-  root_.Write("home/korvan.cfg", "TEXTCOLOR=14\r\nColour=3\r\n");
-  ProcessResult result = Run({"MAINT"});
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_TRUE(Has(result.out,
-                  "KORVAN.CFG  READ Error !!\r\ncheck directory !\r\n"
-                  "... or Error reading  Input : COLOUR in line #2\r\n"));
-  EXPECT_TRUE(Has(result.out, "now returning to Test Harbour BBS"));
+// A KORVAN.CFG fault ends MAINT and EXCLUDE with exit code 11 before they
+// write anything, the message on the screen and on standard error; a door
+// session goes on after an unknown key, as before.
+TEST_F(KorvanRun, ConfigurationFaultsStopTheCommandLineModes) {
+  const struct {
+    const char* what;
+    const char* file;
+    const char* screen;
+    const char* error;
+  } cases[] = {
+      {"unknown key", "TEXTCOLOR=14\r\nColour=3\r\n",
+       "KORVAN.CFG  READ Error !!\r\ncheck directory !\r\n"
+       "... or Error reading  Input : COLOUR in line #2\r\n",
+       "KORVAN: KORVAN.CFG  READ Error !!\nKORVAN: check directory !\n"
+       "KORVAN: ... or Error reading  Input : COLOUR in line #2\n"},
+      {"malformed line", "; colours\r\nTEXTCOLOR\r\n",
+       "\xfe Missing '=' in line 2\r\n\xfe Please correct and run again!",
+       "KORVAN: Missing '=' in line 2\nKORVAN: Please correct and run again!\n"},
+  };
+  root_.Write("home/KORVAN.EXC", "*** TOP 15 Excluded Users ***\r\nKept Name\r\n");
+  for (const auto& c : cases) {
+    for (const char* mode : {"MAINT", "EXCLUDE"}) {
+      SCOPED_TRACE(std::string(c.what) + " " + mode);
+      root_.Write("home/korvan.cfg", c.file);
+      ProcessResult result = Run({mode});
+      EXPECT_EQ(result.exitCode, 11);
+      EXPECT_TRUE(Has(result.out, c.screen)) << result.out;
+      EXPECT_TRUE(Has(result.err, c.error)) << result.err;
+      EXPECT_FALSE(Has(result.out, "now returning"));
+      EXPECT_FALSE(std::filesystem::exists(root_ / "home/KORVAN.$$$"));
+      EXPECT_EQ(root_.Read("home/KORVAN.EXC"), "*** TOP 15 Excluded Users ***\r\nKept Name\r\n");
+    }
+  }
+  root_.Write("home/korvan.cfg", "TEXTCOLOR=14\r\nENABLE=qQ\r\nColour=3\r\n");
+  root_.Write("node/DOOR32.SYS", Door32(1));
+  ProcessResult door = Run({"x", "DIRECT"}, "q");
+  EXPECT_EQ(door.exitCode, 0);
+  EXPECT_TRUE(Has(door.out, "... or Error reading  Input : COLOUR in line #3"));
+  EXPECT_TRUE(Has(door.out, "now returning to Test Harbour BBS"));
 }
 
-TEST_F(KorvanRun, MalformedConfigurationLineStopsTheRun) {
-  std::filesystem::remove(root_ / "home/korvan.cfg");
-  root_.Write("home/KORVAN.CFG", "; colours\r\nTEXTCOLOR\r\n");
-  ProcessResult result = Run({"MAINT"});
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_TRUE(Has(result.out, "\xfe Missing '=' in line 2\r\n\xfe Please correct and run again!"));
-  EXPECT_FALSE(Has(result.out, "now returning"));
+// A cron job tells a missing user file and a failed save by the exit code
+// and reads why on standard error.
+TEST_F(KorvanRun, FailedRunsOfTheCommandLineModesSayWhyOnStandardError) {
+  std::filesystem::create_directory(root_ / "home/KORVAN.$$1.tmp");
+  ProcessResult save = Run({"MAINT"});
+  EXPECT_EQ(save.exitCode, 101);
+  EXPECT_TRUE(Has(save.err, "KORVAN: Error 101: cannot create " + (root_ / "home/KORVAN.$$1.tmp")))
+      << save.err;
+  EXPECT_TRUE(Has(save.out, "Error 101: cannot create " + (root_ / "home/KORVAN.$$1.tmp")));
   EXPECT_FALSE(std::filesystem::exists(root_ / "home/KORVAN.$$$"));
+
+  std::filesystem::remove(root_ / "c/USERS/USERS.BBS");
+  for (const char* mode : {"MAINT", "EXCLUDE"}) {
+    SCOPED_TRACE(mode);
+    ProcessResult users = Run({mode});
+    EXPECT_EQ(users.exitCode, 2);
+    EXPECT_TRUE(Has(users.err, "KORVAN: Error 2: cannot open C:\\USERS\\USERS.BBS")) << users.err;
+  }
+}
+
+// Without CONFIG.PRO, or with a PROBOARD that names no directory, one line
+// says so and the run ends with an error (no user file is looked for at the
+// root of the file system, no line for each file of the directory).
+TEST_F(KorvanRun, WithoutConfigProOrItsDirectoryOneLineAndAnError) {
+  std::filesystem::remove(root_ / "pb/CONFIG.PRO");
+  ProcessResult config = Run({"MAINT"});
+  EXPECT_EQ(config.exitCode, 2);
+  EXPECT_EQ(config.err, "KORVAN: Error 2: cannot open " + (root_ / "pb") +
+                            "/CONFIG.PRO: No such file or directory\n");
+  EXPECT_FALSE(Has(config.out, "USERS.BBS"));
+
+  std::filesystem::remove_all(root_ / "pb");
+  for (const char* mode : {"MAINT", "EXCLUDE"}) {
+    SCOPED_TRACE(mode);
+    ProcessResult directory = Run({mode});
+    EXPECT_EQ(directory.exitCode, 3);
+    EXPECT_EQ(std::count(directory.err.begin(), directory.err.end(), '\n'), 1) << directory.err;
+    EXPECT_TRUE(Has(directory.err, "KORVAN: Error 3: PROBOARD " + (root_ / "pb"))) << directory.err;
+  }
+  root_.Write("node/DOOR32.SYS", Door32(1));
+  ProcessResult door = Run({"x", "DIRECT"}, "q");
+  EXPECT_EQ(door.exitCode, 3);
+  EXPECT_TRUE(Has(door.out, "Error 3: PROBOARD names no directory that exists"));
+  EXPECT_FALSE(Has(door.out, root_.path())) << "no host path reaches the caller";
 }
 
 TEST_F(KorvanRun, ExcludeWritesTheListFromTheUserFile) {
@@ -194,7 +314,94 @@ TEST_F(KorvanRun, ExcludeThatFailsKeepsTheOldList) {
   ProcessResult result = Run({"EXCLUDE"});
   EXPECT_EQ(result.exitCode, 2) << result.out << result.err;
   EXPECT_TRUE(Has(result.out, "Error 2: ")) << result.out;
+  EXPECT_TRUE(Has(result.err, "KORVAN: Error 2: ")) << result.err;
   EXPECT_EQ(root_.Read("home/KORVAN.EXC"), "*** TOP 15 Excluded Users ***\r\nKept Name\r\n");
+}
+
+// ProBoard's DORINFO1.DEF gives the name in capitals with "_" for the blanks
+// of a name part: a sysop of three words is still the sysop, who may use
+// every key (ENABLE gives callers only Q here).
+TEST_F(KorvanRun, TheSysopIsRecognisedFromDorInfo) {
+  const std::string dorinfo =
+      "TEST BBS\r\nJAN\r\nVAN_DER_BERG\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJAN\r\n"
+      "VAN_DER_BERG\r\nGHENT\r\n1\r\n255\r\n60\r\n";
+  root_.Write("node/DORINFO1.DEF", dorinfo);
+  const std::string topListCallerRow = "\x1b[21;19H";  // the caller's place on screen 1
+  for (const char* sysop : {"Jan van der Berg", "Sam Sysop"}) {
+    SCOPED_TRACE(sysop);
+    root_.Write("pb/CONFIG.PRO", ConfigPro("C:\\USERS\\", sysop));
+    ProcessResult result = Run({"x", "DIRECT"}, "1");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Has(result.out, topListCallerRow), std::string_view(sysop) == "Jan van der Berg");
+  }
+}
+
+// EXCLUDE writes a new file and renames it into place: a symbolic link named
+// KORVAN.EXC (or its temporary) is replaced, never followed.
+TEST_F(KorvanRun, ExcludeNeverFollowsASymbolicLink) {
+  for (const char* name : {"KORVAN.EXC", "KORVAN.EXC.tmp"}) {
+    SCOPED_TRACE(name);
+    const std::string victim = root_.Write("elsewhere/victim", "keep me\r\n");
+    std::filesystem::remove(root_ / ("home/" + std::string(name)));
+    std::error_code linked;
+    testing::MakeSymlink(victim, root_ / ("home/" + std::string(name)), linked);
+    if (linked) GTEST_SKIP() << "no symbolic link here: " << linked.message();
+    ProcessResult result = Run({"EXCLUDE"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(root_.Read("elsewhere/victim"), "keep me\r\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(root_ / "home/KORVAN.EXC"));
+    EXPECT_EQ(root_.Read("home/KORVAN.EXC"), "*** TOP 15 Excluded Users ***\r\n");
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::symlink_status(root_ / "home/KORVAN.EXC.tmp")));
+  }
+}
+
+// The caller reads the file as ProBoard names it; the host path goes to
+// standard error only.
+TEST_F(KorvanRun, ACallerNeverSeesAHostPath) {
+  root_.Write("node/DOOR32.SYS", Door32(1));
+  root_.Write("home/KORVAN.EXC", "*** TOP 15 Excluded Users ***\r\n");
+  std::filesystem::remove(root_ / "c/USERS/USERS.BBS");
+  ProcessResult result = Run({}, "Y");
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_TRUE(Has(result.out, "Error 2: cannot open USERS.BBS: No such file or directory\r\n"))
+      << result.out;
+  EXPECT_FALSE(Has(result.out, root_.path()));
+  EXPECT_FALSE(Has(result.out, "KORVAN_DRIVE_C"));
+  EXPECT_TRUE(Has(result.err, "KORVAN: Error 2: cannot open C:\\USERS\\USERS.BBS: tried " +
+                                  (root_ / "c/USERS/USERS.BBS")))
+      << result.err;
+}
+
+// Standard error passes the control filter: a path that CONFIG.PRO stores
+// with an escape sequence in it reaches the sysop's terminal as blanks.
+TEST_F(KorvanRun, StandardErrorPassesTheControlFilter) {
+  root_.Write("pb/CONFIG.PRO", ConfigPro("C:\\\x1b]0;owned\x07USERS\\"));
+  ProcessResult result = Run({"MAINT"});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_TRUE(Has(result.err, "C:\\ ]0;owned USERS\\USERS.BBS")) << result.err;
+  EXPECT_EQ(result.err.find_first_of("\x1b\x07"), std::string::npos);
+}
+
+// A snapshot file or KORVAN.CFG that exists but cannot be opened is named on
+// standard error in a door session too, with the reason; the caller gets
+// the session as before.
+TEST_F(KorvanRun, UnreadableFilesOfADoorSessionAreSaidOnStandardError) {
+  ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
+  std::filesystem::remove(root_ / "home/KORVAN.$$4");
+  std::filesystem::create_directory(root_ / "home/KORVAN.$$4");
+  std::filesystem::remove(root_ / "home/korvan.cfg");
+  std::filesystem::create_directory(root_ / "home/KORVAN.CFG");
+  root_.Write("node/DOOR32.SYS", Door32(1));
+  ProcessResult result = Run({"x", "DIRECT"}, "");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(Has(result.err,
+                  "KORVAN: cannot open " + (root_ / "home/KORVAN.CFG") + ": not a regular file\n"))
+      << result.err;
+  EXPECT_TRUE(Has(result.err, "KORVAN: KORVAN.$$4: cannot open " + (root_ / "home/KORVAN.$$4") +
+                                  ": not a regular file\n"))
+      << result.err;
+  EXPECT_FALSE(Has(result.out, root_.path()));
 }
 
 }  // namespace

@@ -138,8 +138,7 @@ Outcome Analyse(const std::map<std::string, TreeFile>& tree, bool snapshot = tru
   Outcome out;
   out.status = ReadProBoardConfig(f.run, f.system.config);
   if (out.status.ok()) {
-    out.status = RunAnalysisSequence(f.run, f.settings, f.caller, f.exclude, f.system, f.stats,
-                                     f.standing, f.terminal);
+    out.status = RunAnalysisSequence(f.Input(), f.Results(), f.terminal);
   }
   if (out.status.ok() && snapshot) {
     out.status = SaveSnapshot(f.run, f.stats);

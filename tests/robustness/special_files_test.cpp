@@ -69,10 +69,8 @@ TEST_F(SpecialFiles, AnalysisSkipsAFifoCallLogAndStopsAtAFifoUserFile) {
   std::string callLog = Fifo("pb/BINLOG.PB");
   f.WriteUsers("USERS.BBS", std::string(1016, '\0'));
   Status status;
-  EXPECT_TRUE(FinishesPromptly(callLog, [&] {
-    status = RunAnalysisSequence(f.run, f.settings, f.caller, f.exclude, f.system, f.stats,
-                                 f.standing, f.terminal);
-  }));
+  EXPECT_TRUE(FinishesPromptly(
+      callLog, [&] { status = RunAnalysisSequence(f.Input(), f.Results(), f.terminal); }));
   EXPECT_TRUE(status.ok()) << status.message();
   EXPECT_EQ(f.stats.callsBySpeed[14], 0);
   EXPECT_EQ(f.stats.totals.userCount, 1);
@@ -80,10 +78,8 @@ TEST_F(SpecialFiles, AnalysisSkipsAFifoCallLogAndStopsAtAFifoUserFile) {
 
   ASSERT_EQ(::unlink(f.dir.File("users/USERS.BBS").c_str()), 0);
   std::string users = Fifo("users/USERS.BBS");
-  EXPECT_TRUE(FinishesPromptly(users, [&] {
-    status = ScanUsers(f.run, f.settings, f.caller, f.exclude, f.system, f.stats, f.standing,
-                       f.terminal);
-  }));
+  EXPECT_TRUE(
+      FinishesPromptly(users, [&] { status = ScanUsers(f.Input(), f.Results(), f.terminal); }));
   EXPECT_FALSE(status.ok());
   EXPECT_NE(status.message().find("USERS.BBS"), std::string::npos) << status.message();
 }

@@ -8,13 +8,6 @@
 namespace korvan {
 namespace {
 
-TEST(FormatInt, RightAlignedAndWiderValuesTakeTheirRoom) {
-  EXPECT_EQ(FormatInt(7, 3), "  7");
-  EXPECT_EQ(FormatInt(-12, 4), " -12");
-  EXPECT_EQ(FormatInt(123456, 4), "123456");
-  EXPECT_EQ(FormatInt(42, 0), "42");
-}
-
 TEST(FormatReal, FixedPointRoundedHalvesAwayFromZero) {
   struct Case {
     double value;

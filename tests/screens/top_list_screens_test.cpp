@@ -100,6 +100,19 @@ TEST_F(TopListScreen, WithoutCallerTheCallerRowIsLeftAndNoPlaceHighlighted) {
   }
 }
 
+// DORINFOn.DEF and some DOOR.SYS writers give the name in capitals.
+TEST_F(TopListScreen, TheCallersRowIsFoundWithoutRegardToCase) {
+  callerName_ = "JANE CALLER";
+  stats_.topCalls.entries[15] = {"Jane Caller", 50};
+  stats_.topCalls.entries[14] = {"Jane Callers", 40};
+  stats_.topOnlineTime.entries[15] = {"jane caller", 90};
+  VirtualTerminal calls = Show('1');
+  EXPECT_EQ(calls.Foreground(5, 25), kBest);
+  EXPECT_EQ(calls.Foreground(6, 25), kText);
+  VirtualTerminal online = Show('2');
+  EXPECT_EQ(online.Foreground(5, 25), kBest);
+}
+
 TEST_F(TopListScreen, CallerCutToTwentyThreeIsNotHighlighted) {
   callerName_ = "Bartholomew Fitzgerald-Smythe";  // 29 characters
   stats_.topCalls.entries[15] = {callerName_.substr(0, 23), 50};

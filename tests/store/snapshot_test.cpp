@@ -372,6 +372,76 @@ TEST(LoadSnapshot, DirectoryInPlaceOfAFileIsSkipped) {
   EXPECT_NE(diagnostics.str().find("KORVAN.$$5"), std::string::npos);
 }
 
+// A file that exists but cannot be read is said on the alerts (standard
+// error in every mode), naming it and the reason.
+TEST(LoadSnapshot, AFileThatCannotBeOpenedIsSaidOnTheAlerts) {
+  SavedSnapshot snapshot;
+  for (const char* name : {"KORVAN.$$4", "KORVAN.$$$"}) {
+    std::filesystem::remove(snapshot.dir.File(name));
+    std::filesystem::create_directory(snapshot.dir.File(name));
+  }
+  std::filesystem::remove(snapshot.dir.File("KORVAN.$$6"));
+  RunContext run = RunIn(snapshot.dir);
+  std::ostringstream alerts;
+  run.alerts = &alerts;
+  StoredSnapshot stored = ReadStoredSnapshot(run);
+  EXPECT_EQ(stored.updateText, "No old data found - press Y ");
+  EXPECT_EQ(alerts.str(), "KORVAN: KORVAN.$$$: cannot open " + snapshot.dir.File("KORVAN.$$$") +
+                              ": not a regular file\n"
+                              "KORVAN: KORVAN.$$4: cannot open " +
+                              snapshot.dir.File("KORVAN.$$4") + ": not a regular file\n");
+}
+
+// The stamp and the files come from one look under the lock: a save between
+// the read and the use changes neither.
+TEST(StoredSnapshot, TheStampBelongsToTheFiguresRead) {
+  SavedSnapshot snapshot;
+  RunContext run = RunIn(snapshot.dir);
+  StoredSnapshot stored = ReadStoredSnapshot(run);
+  RunContext later = run;
+  later.runDate = Date(1, 1, 2001, 0, 5);
+  ASSERT_TRUE(SaveSnapshot(later, DistinctStatistics(7)).ok());
+  Statistics loaded;
+  SetStartValues(loaded);
+  ApplyStoredSnapshot(run, stored, loaded);
+  EXPECT_EQ(stored.updateText, "date: 05.03.1996 clock : 09:07");
+  EXPECT_TRUE(loaded == snapshot.saved);
+  EXPECT_EQ(ReadUpdateStamp(run), "date: 01.01.2001 clock : 00:05");
+}
+
+// KORVAN.LCK and the temporaries of a save are never opened through a
+// symbolic link: nothing is created or truncated where a planted link
+// points.
+TEST(SaveSnapshot, SymbolicLinksAreNotFollowed) {
+  for (const char* name : {"KORVAN.LCK", "KORVAN.$$1.tmp", "KORVAN.$$$.tmp", "KORVAN.JNL.tmp"}) {
+    SCOPED_TRACE(name);
+    SavedSnapshot snapshot;
+    TempDir elsewhere;
+    ASSERT_TRUE(WriteFile(elsewhere.File("victim"), "keep me"));
+    const std::string absent = elsewhere.File("absent");
+    std::filesystem::remove(snapshot.dir.File(name));
+    std::error_code linked;
+    testing::MakeSymlink(elsewhere.File("victim"), snapshot.dir.File(name), linked);
+    if (linked) GTEST_SKIP() << "no symbolic link here: " << linked.message();
+    Status saved = SaveSnapshot(RunIn(snapshot.dir), DistinctStatistics(2));
+    EXPECT_EQ(ReadFile(elsewhere.File("victim")), "keep me");
+    std::filesystem::remove(snapshot.dir.File(name));
+    testing::MakeSymlink(absent, snapshot.dir.File(name), linked);
+    ASSERT_FALSE(linked) << linked.message();
+    Statistics loaded;
+    (void)LoadSnapshot(RunIn(snapshot.dir), loaded);
+    (void)SaveSnapshot(RunIn(snapshot.dir), DistinctStatistics(3));
+    EXPECT_FALSE(std::filesystem::exists(absent));
+    if (std::string_view(name) == "KORVAN.LCK") {
+      EXPECT_FALSE(saved.ok());
+      EXPECT_EQ(saved.errorNumber(), kErrAccessDenied);
+      snapshot.ExpectUnchanged();
+    } else {
+      EXPECT_TRUE(saved.ok()) << saved.message();  // a stale temporary is removed first
+    }
+  }
+}
+
 TEST(UpdateStamp, WrittenWithTheRunsDateAndTime) {
   struct Case {
     doorkit::DateTime date;

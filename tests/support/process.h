@@ -13,7 +13,7 @@ struct ProcessResult {
   int exitCode = -1;  // -1 when it was killed
   bool timedOut = false;
   std::string out;  // standard output
-  std::string err;  // standard error
+  std::string err;  // standard error (a Windows program's CR LF line ends read as LF)
   std::chrono::milliseconds elapsed{0};
 };
 

@@ -146,6 +146,13 @@ ProcessResult RunProcess(const ProcessOptions& options) {
   ::CloseHandle(process.hProcess);
   result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - start);
+  // Standard error is a text stream on Windows, whose line ends are CR LF.
+  std::string err;
+  for (std::size_t i = 0; i < result.err.size(); ++i) {
+    if (result.err[i] == '\r' && i + 1 < result.err.size() && result.err[i + 1] == '\n') continue;
+    err.push_back(result.err[i]);
+  }
+  result.err = std::move(err);
   return result;
 }
 

@@ -3,6 +3,10 @@
 // temporary directory) for a test, removed with everything in it when the
 // object goes. Its path separates with '/' on every host.
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +17,29 @@
 #include <string_view>
 
 namespace korvan::testing {
+
+// Makes `link` a symbolic link to `target`. MinGW's std::filesystem has no
+// links: on Windows the system makes it (as an unprivileged user can where
+// the developer mode allows), and a link it claims to have made but that is
+// not there (Wine's) is an error too.
+inline void MakeSymlink(const std::string& target, const std::string& link, std::error_code& ec) {
+#ifdef _WIN32
+  auto wide = [](const std::string& path) { return std::filesystem::path(path).wstring(); };
+  ec.clear();
+  if (::CreateSymbolicLinkW(wide(link).c_str(), wide(target).c_str(),
+                            SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) == 0) {
+    ec = std::error_code(static_cast<int>(::GetLastError()), std::system_category());
+    return;
+  }
+  DWORD attributes = ::GetFileAttributesW(wide(link).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    ::DeleteFileW(wide(link).c_str());
+    ec = std::make_error_code(std::errc::function_not_supported);
+  }
+#else
+  std::filesystem::create_symlink(target, link, ec);
+#endif
+}
 
 // Writes `contents` to `path`, replacing the file; false on failure.
 inline bool WriteFile(const std::string& path, std::string_view contents) {
