@@ -70,10 +70,10 @@ class LineEnd {
  public:
   enum class Type { kNone, kConsole, kPipe, kFile, kSocket };
 
-  // Takes the socket over as a socket of this process's own: a socket
-  // inherited from the BBS is then usable through every Winsock call (not
-  // all of them take one that this process did not make). The BBS's handle
-  // stays open: the connection outlives the copy.
+  // The end that `handle` is. A socket is taken over as a socket of this
+  // process's own: one inherited from the BBS is then usable through every
+  // Winsock call (not all of them take a socket this process did not make).
+  // The BBS's handle stays open: the connection outlives the copy.
   static LineEnd For(HANDLE handle) {
     LineEnd end;
     end.handle_ = handle;
