@@ -98,8 +98,8 @@ TEST(Platform, NamesExistAsSpelled) {
     std::string path;
     bool exists;
   } const cases[] = {
-      {dir / "PB/BINLOG.PB", true}, {dir / "PB", true},          {dir / "PB/", true},
-      {dir / "PB/binlog.pb", false}, {dir / "pb", false},        {dir / "PB/MISSING", false},
+      {dir / "PB/BINLOG.PB", true},  {dir / "PB", true},  {dir / "PB/", true},
+      {dir / "PB/binlog.pb", false}, {dir / "pb", false}, {dir / "PB/MISSING", false},
       {dir / "PB/BIN*.PB", false},   {dir.path(), true},
   };
   for (const Case& c : cases) {

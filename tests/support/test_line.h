@@ -25,10 +25,21 @@ bool WaitReadable(int line, std::chrono::milliseconds timeout);
 // Reads what has arrived, at most `size` bytes: the count, 0 at the end, -1
 // on an error.
 long long ReceiveBytes(int line, char* buffer, std::size_t size);
+void CloseLine(int line);
+
 // Everything that arrives until nothing more has come for `quiet` (or the
 // far end closed the line).
-std::string Drain(int line, std::chrono::milliseconds quiet = std::chrono::milliseconds(100));
-void CloseLine(int line);
+inline std::string Drain(int line,
+                         std::chrono::milliseconds quiet = std::chrono::milliseconds(100)) {
+  std::string out;
+  while (WaitReadable(line, quiet)) {
+    char buffer[65536];
+    long long n = ReceiveBytes(line, buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  return out;
+}
 
 // A socket's sending direction ends (the far end then reads the end).
 void ShutdownSending(int socket);

@@ -121,17 +121,6 @@ long long ReceiveBytes(int line, char* buffer, std::size_t size) {
   return got;
 }
 
-std::string Drain(int line, std::chrono::milliseconds quiet) {
-  std::string out;
-  while (WaitReadable(line, quiet)) {
-    char buffer[65536];
-    long long n = ReceiveBytes(line, buffer, sizeof buffer);
-    if (n <= 0) break;
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-  return out;
-}
-
 void CloseLine(int line) {
   if (IsSocket(line)) {
     ::closesocket(SocketOf(line));
