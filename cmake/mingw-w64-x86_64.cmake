@@ -10,9 +10,11 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
+# The -posix compilers: their thread model has std::thread and std::mutex
+# (the maintenance run scans on two threads).
 set(korvan_mingw x86_64-w64-mingw32)
-find_program(CMAKE_C_COMPILER NAMES ${korvan_mingw}-gcc-posix ${korvan_mingw}-gcc REQUIRED)
-find_program(CMAKE_CXX_COMPILER NAMES ${korvan_mingw}-g++-posix ${korvan_mingw}-g++ REQUIRED)
+find_program(CMAKE_C_COMPILER NAMES ${korvan_mingw}-gcc-posix REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES ${korvan_mingw}-g++-posix REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${korvan_mingw}-windres)
 
 # Libraries and headers come from the MinGW tree only, never from the

@@ -44,7 +44,11 @@ for ((i = 0; i < shards; i++)); do
   pids+=($!)
 done
 unit_status=0
-for pid in "${pids[@]}"; do wait "$pid" || unit_status=1; done
+broken=()  # shards that ended without gtest's summary (the program did not run)
+for ((i = 0; i < shards; i++)); do
+  wait "${pids[$i]}" || unit_status=1
+  grep -q '^\[==========\] .* ran\.' "$logs/unit-$i.log" || broken+=("$logs/unit-$i.log")
+done
 # The logs without the carriage returns of a Windows program's output.
 unit_logs() { tr -d '\r' <"$1"; }
 all_unit_logs() { for log in "$logs"/unit-*.log; do unit_logs "$log"; done; }
@@ -56,9 +60,13 @@ failures=$(all_unit_logs | sed -n 's/^\[  FAILED  \] \([A-Za-z][^ ]*\) (.*/\1/p'
 echo "wine: unit and robustness suite: $passed passed, $(grep -c . <<<"$skipped" || true) skipped," \
   "$(grep -c . <<<"$failures" || true) failed ($shards shards, $(seconds "$t"))"
 [ -z "$skipped" ] || sed 's/^/  skipped: /' <<<"$skipped"
-if [ "$unit_status" != 0 ] || [ -n "$failures" ]; then
+if [ "$unit_status" != 0 ] || [ -n "$failures" ] || ((${#broken[@]})); then
   failed=1
   all_unit_logs | grep -B30 -E '^\[  FAILED  \] [A-Za-z].* \([0-9]+ ms\)$' | tail -150 || true
+  for log in "${broken[@]}"; do
+    echo "wine: $(basename "$log") ends without the suite's summary:"
+    unit_logs "$log" | tail -20
+  done
   echo "wine: the logs are in $logs"
 fi
 
