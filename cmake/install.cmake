@@ -70,8 +70,9 @@ install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/docs/
         FILES_MATCHING PATTERN "*.md" PATTERN "*.png" PATTERN "*.json")
 
 # Tests of the documentation and of this layout (the keys of the sample
-# KORVAN.CFG are checked by tests/docs/sample_config_test.cpp).
-if(KORVAN_TESTS)
+# KORVAN.CFG are checked by tests/docs/sample_config_test.cpp); they run on
+# the Linux build.
+if(KORVAN_TESTS AND NOT WIN32)
   set(korvan_docs_check ${CMAKE_CURRENT_SOURCE_DIR}/tests/docs/check_docs.sh)
   add_test(NAME docs.man_page
            COMMAND bash ${korvan_docs_check} man ${CMAKE_CURRENT_SOURCE_DIR})

@@ -105,6 +105,11 @@ void SetUpDayWindow(const RunContext& run, std::int16_t tzOffset, Statistics& st
 // of one user in one day. Progress on row 1. A missing file is skipped.
 Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& stats,
                    doorkit::Terminal& terminal);
+// Copies what ScanCallLog fills (and only that) from `from` into `to`: the
+// calls of every month and node group, the speeds, the recent-activity table
+// with its day window, the call log's fields of the totals and of the wide
+// counts, and the call log's records.
+void TakeCallLogTables(const Statistics& from, Statistics& to);
 
 // USERS.BBS (run.userFileDir): totals, call buckets, levels, new users, ages,
 // birthdays, the caller's places (and counters, see CountCallerPlaces) and
@@ -138,6 +143,14 @@ Status ReadCallerOnlineMinutes(const RunContext& run, const CallerData& caller,
 // ReadLimits, ReadTimeLog; ScanCallLog; ScanUsers; ScanExtendedUsers;
 // then the narrow fields of the tables from the wide counts (NarrowFromWide:
 // as the snapshot files will hold them); ReadAkas. Stops at the first error.
+//
+// The call log and the user files are apart, and so are the tables their
+// scans fill: a maintenance run (run.mode kMaint, no caller waiting for the
+// progress) scans the call log on a thread of its own, into a copy of the
+// tables whose call-log part TakeCallLogTables then takes over, while the
+// user files are scanned. The terminal's bytes and the diagnostics go out as
+// the scans one after the other would write them, so the run's output and
+// its tables are those of the sequence above.
 Status RunAnalysisSequence(const AnalysisInput& in, const AnalysisResults& out,
                            doorkit::Terminal& terminal);
 

@@ -322,4 +322,23 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& sta
   return reader.status();
 }
 
+void TakeCallLogTables(const Statistics& from, Statistics& to) {
+  for (int group = 0; group < kMonthGroups; ++group) {
+    for (int month = 1; month <= 12; ++month) {
+      to.monthActivity[group][month].monthCalls = from.monthActivity[group][month].monthCalls;
+    }
+  }
+  to.callsBySpeed = from.callsBySpeed;
+  to.recent = from.recent;
+  to.totals.firstCallDateText = from.totals.firstCallDateText;
+  to.totals.firstCallDate = from.totals.firstCallDate;
+  to.totals.lastCallDateText = from.totals.lastCallDateText;
+  to.totals.lastCallDate = from.totals.lastCallDate;
+  to.totals.totalOnlineSeconds = from.totals.totalOnlineSeconds;
+  to.wide.callsBySpeed = from.wide.callsBySpeed;
+  to.wide.dayCalls = from.wide.dayCalls;
+  to.wide.totalOnlineSeconds = from.wide.totalOnlineSeconds;
+  to.callLog = from.callLog;
+}
+
 }  // namespace korvan

@@ -6,6 +6,7 @@
 
 #include "analysis/scan_support.h"
 #include "doorkit/dos_path.h"
+#include "doorkit/platform.h"
 #include "doorkit/text.h"
 
 namespace korvan {
@@ -48,7 +49,7 @@ Status LoadExclusionList(const RunContext& run, ExcludeTable& table) {
   if (opened.notRegularFile) {
     return ListStatus("read", path, "not a regular file", kErrAccessDenied);
   }
-  std::FILE* file = ::fdopen(opened.fd.get(), "rb");
+  std::FILE* file = doorkit::StreamOf(opened.fd.get(), "rb");
   if (file == nullptr) {
     int err = errno;
     return ListStatus("read", path, std::strerror(err), doorkit::ErrorNumberFor(err, false));

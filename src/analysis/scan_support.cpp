@@ -9,7 +9,7 @@ namespace korvan {
 Status OpenProBoardFile(const RunContext& run, std::string_view dosPath, std::size_t recordSize,
                         doorkit::RecordReader& reader, bool required) {
   std::string hostPath = run.paths.ForReading(dosPath);
-  std::string driveVariable = doorkit::DosPaths::DriveVariable(dosPath);
+  std::string driveVariable = run.paths.VariableFor(dosPath);
   Status opened = reader.Open(hostPath, recordSize);
   if (!opened.ok()) {
     // "No such file or directory": what the reader says after the path.

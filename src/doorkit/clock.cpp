@@ -1,17 +1,18 @@
 #include "doorkit/clock.h"
 
-#include <sys/time.h>
-
+#include <chrono>
 #include <ctime>
+
+#include "doorkit/platform.h"
 
 namespace korvan::doorkit {
 
 DateTime SystemClock::Now() const {
-  timeval tv{};
-  ::gettimeofday(&tv, nullptr);
+  auto since1970 = std::chrono::system_clock::now().time_since_epoch();
+  auto seconds = std::chrono::floor<std::chrono::seconds>(since1970);
+  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(since1970 - seconds);
   std::tm local{};
-  time_t seconds = tv.tv_sec;
-  ::localtime_r(&seconds, &local);
+  LocalTimeOf(static_cast<std::time_t>(seconds.count()), local);
   DateTime now;
   now.year = static_cast<std::uint16_t>(local.tm_year + 1900);
   now.month = static_cast<std::uint16_t>(local.tm_mon + 1);
@@ -20,7 +21,7 @@ DateTime SystemClock::Now() const {
   now.hour = static_cast<std::uint16_t>(local.tm_hour);
   now.minute = static_cast<std::uint16_t>(local.tm_min);
   now.second = static_cast<std::uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec);
-  now.hundredths = static_cast<std::uint16_t>(tv.tv_usec / 10000);
+  now.hundredths = static_cast<std::uint16_t>(micros.count() / 10000);
   return now;
 }
 

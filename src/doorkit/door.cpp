@@ -1,7 +1,5 @@
 #include "doorkit/door.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <thread>
 
@@ -73,6 +71,7 @@ Status Door::StartSession(const DropInfo& info, const SessionChannel& channel) {
   lost_ = false;
   inputEnded_ = false;
   closed_ = false;
+  line_.reset();  // the local screen gives back what it changed before the line takes over
   line_ = OpenSessionLine(channel);
   channel_ = channel;
   // A line on a standard descriptor that was closed at the start (it is
@@ -179,7 +178,7 @@ bool Door::KeepAlive() {
 }
 
 bool Door::SharesLineWith(int fd) const {
-  if (!started_ || closed_) return SameFile(fd, STDOUT_FILENO);
+  if (!started_ || closed_) return SameFile(fd, kStandardOutput);
   return SameFile(fd, channel_.inputFd) || SameFile(fd, channel_.outputFd);
 }
 

@@ -1,20 +1,16 @@
 #include "doorkit/dos_path.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <vector>
 
+#include "doorkit/platform.h"
 #include "doorkit/text.h"
 
 namespace korvan::doorkit {
 namespace {
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
+bool Exists(const std::string& path) { return ExistsAsSpelled(path); }
+
+bool IsSeparator(char c) { return PathSeparators().find(c) != std::string_view::npos; }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -27,17 +23,10 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 // The entry of `directory` whose name matches `name` ignoring case; when
 // several do (possible on a POSIX disk), the first in sorted order.
 std::optional<std::string> FindEntry(const std::string& directory, std::string_view name) {
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return std::nullopt;
   std::optional<std::string> best;
-  while (dirent* entry = ::readdir(dir)) {
-    std::string_view candidate(entry->d_name);
-    if (candidate == "." || candidate == "..") continue;
-    if (EqualsIgnoringCase(candidate, name) && (!best || candidate < *best)) {
-      best = std::string(candidate);
-    }
+  for (const std::string& candidate : DirectoryEntries(directory)) {
+    if (EqualsIgnoringCase(candidate, name) && (!best || candidate < *best)) best = candidate;
   }
-  ::closedir(dir);
   return best;
 }
 
@@ -46,14 +35,17 @@ bool HasDrive(std::string_view p) {
          ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
 }
 
+// A path on a DOS drive. On a host with drive letters of its own, one
+// written with '/' after the colon (C:/KORVAN) is the host's path instead,
+// which KORVAN_DRIVE_x never maps: KORVAN's own directory is given so.
+bool HasDosDrive(std::string_view p) {
+  return HasDrive(p) && !(HostHasDriveLetters() && p.size() > 2 && p[2] == '/');
+}
+
 }  // namespace
 
 EnvLookup ProcessEnvironment() {
-  return [](const std::string& name) -> std::optional<std::string> {
-    const char* value = std::getenv(name.c_str());
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-  };
+  return [](const std::string& name) { return EnvironmentValue(name); };
 }
 
 DosPaths DosPaths::FromEnvironment(const EnvLookup& env) {
@@ -75,19 +67,24 @@ std::string DosPaths::Map(std::string_view dosPath, bool& unmapped) const {
   unmapped = false;
   std::string rest;
   std::string root;
-  if (HasDrive(dosPath)) {
+  if (HasDosDrive(dosPath)) {
     char letter = dosPath[0];
     if (letter >= 'a') letter = static_cast<char>(letter - 'a' + 'A');
     const std::string& mapped = drives_[static_cast<std::size_t>(letter - 'A')];
-    if (mapped.empty()) {
+    if (mapped.empty() && HostHasDriveLetters()) {
+      // The host's own drive, as it stands.
+      root = std::string(dosPath.substr(0, 2));
+      rest = std::string(dosPath.substr(2));
+    } else if (mapped.empty()) {
       unmapped = true;
       return {};
+    } else {
+      root = mapped;
+      rest = std::string(dosPath.substr(2));
+      // "C:PB" (relative to the drive's current directory) is taken from its root.
+      while (!rest.empty() && (rest.front() == '\\' || rest.front() == '/')) rest.erase(0, 1);
+      if (!root.empty() && !IsSeparator(root.back())) root += '/';
     }
-    root = mapped;
-    rest = std::string(dosPath.substr(2));
-    // "C:PB" (relative to the drive's current directory) is taken from its root.
-    while (!rest.empty() && (rest.front() == '\\' || rest.front() == '/')) rest.erase(0, 1);
-    if (!root.empty() && root.back() != '/') root += '/';
   } else {
     rest = std::string(dosPath);
   }
@@ -99,10 +96,15 @@ std::string DosPaths::Map(std::string_view dosPath, bool& unmapped) const {
 
 std::string MatchCaseInsensitive(const std::string& path) {
   if (path.empty() || Exists(path)) return path;
+  // A network path (\\server\share) on a host with drive letters is the
+  // server's to match.
+  if (HostHasDriveLetters() && path.size() > 1 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    return path;
+  }
   std::vector<std::string> parts;
   std::string current;
   for (char c : path) {
-    if (c == '/') {
+    if (IsSeparator(c)) {
       parts.push_back(current);
       current.clear();
     } else {
@@ -110,7 +112,7 @@ std::string MatchCaseInsensitive(const std::string& path) {
     }
   }
   parts.push_back(current);
-  std::string resolved = path.front() == '/' ? "/" : "";
+  std::string resolved = IsSeparator(path.front()) ? "/" : "";
   for (const std::string& part : parts) {
     if (part.empty()) continue;  // leading slash, doubled separators
     std::string candidate = JoinHost(resolved, part);
@@ -142,27 +144,37 @@ std::string DosPaths::ForWriting(std::string_view dosPath) const {
 }
 
 std::string DosPaths::DriveVariable(std::string_view dosPath) {
-  if (!HasDrive(dosPath)) return {};
+  if (!HasDosDrive(dosPath)) return {};
   char letter = dosPath[0];
   if (letter >= 'a') letter = static_cast<char>(letter - 'a' + 'A');
   return std::string("KORVAN_DRIVE_") + letter;
 }
 
+std::string DosPaths::VariableFor(std::string_view dosPath) const {
+  std::string variable = DriveVariable(dosPath);
+  if (variable.empty() || !HostHasDriveLetters()) return variable;
+  return drives_[static_cast<std::size_t>(variable.back() - 'A')].empty() ? std::string()
+                                                                          : variable;
+}
+
 std::string JoinHost(std::string_view directory, std::string_view name) {
   std::string out(directory);
-  if (!out.empty() && out.back() != '/') out += '/';
+  if (!out.empty() && !IsSeparator(out.back())) out += '/';
   out += name;
   return out;
 }
 
 std::string DirectoryOf(std::string_view path) {
-  std::size_t slash = path.rfind('/');
+  std::size_t slash = path.find_last_of(PathSeparators());
   if (slash == std::string_view::npos) return {};
-  return slash == 0 ? "/" : std::string(path.substr(0, slash));
+  if (slash == 0) return "/";
+  // "C:/X" lies in the root of drive C:, which "C:" alone is not.
+  if (slash == 2 && HostHasDriveLetters() && HasDrive(path)) return std::string(path.substr(0, 3));
+  return std::string(path.substr(0, slash));
 }
 
 std::string BaseNameOf(std::string_view path) {
-  std::size_t slash = path.rfind('/');
+  std::size_t slash = path.find_last_of(PathSeparators());
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 

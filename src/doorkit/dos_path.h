@@ -1,12 +1,15 @@
 #pragma once
-// DOS file names on a POSIX host.
+// DOS file names on the host.
 //
 // The program forms its paths the DOS way ("C:\PB\USERS" + "\" + "users.bbs").
 // On the host a backslash is a "/", a drive letter maps to the directory named
 // by KORVAN_DRIVE_<LETTER>, and each component of a path is matched
 // case-insensitively against its directory when the exact name does not
 // exist (DOS data is usually upper case, the program forms lower-case names).
-// A path without a drive letter is a host path.
+// A path without a drive letter is a host path. On a host with drive letters
+// of its own (Windows) a drive without a KORVAN_DRIVE_<LETTER> is the host's
+// drive, used as it stands, and a path with '/' after the drive's colon
+// (C:/KORVAN) is a host path that no mapping touches.
 
 #include <array>
 #include <functional>
@@ -39,6 +42,10 @@ class DosPaths {
 
   // "KORVAN_DRIVE_D" for a path with a drive letter, empty otherwise.
   static std::string DriveVariable(std::string_view dosPath);
+  // The variable that decides where `dosPath` lies: DriveVariable, except
+  // on a host with drive letters for a drive that no variable maps (the
+  // host's own). Empty when none does.
+  std::string VariableFor(std::string_view dosPath) const;
 
  private:
   void MapDrive(char letter, std::string hostDirectory);

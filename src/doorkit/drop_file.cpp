@@ -1,8 +1,5 @@
 #include "doorkit/drop_file.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -13,6 +10,7 @@
 
 #include "base/coding.h"
 #include "doorkit/file_io.h"
+#include "doorkit/platform.h"
 #include "doorkit/text.h"
 
 namespace korvan::doorkit {
@@ -127,20 +125,17 @@ std::int32_t ExitInfoCounter(Bytes b, std::size_t at, bool wide) {
 }
 
 bool IsDirectory(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  FileInfo info;
+  return InfoOfPath(path, true, info) && info.directory;
 }
 
 // The directory's entries whose names satisfy `match`.
 template <typename Match>
 std::vector<std::string> EntriesMatching(const std::string& directory, Match match) {
   std::vector<std::string> names;
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return names;
-  while (dirent* entry = ::readdir(dir)) {
-    if (match(std::string_view(entry->d_name))) names.emplace_back(entry->d_name);
+  for (std::string& name : DirectoryEntries(directory)) {
+    if (match(std::string_view(name))) names.push_back(std::move(name));
   }
-  ::closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -304,10 +299,10 @@ std::optional<std::string> NewestDorInfo(const std::string& directory, bool othe
   std::optional<std::string> newest;
   long long newestTime = LLONG_MIN;
   for (const std::string& name : names) {
-    struct stat st;
+    FileInfo info;
     std::string path = JoinHost(directory, name);
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    long long time = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    if (!InfoOfPath(path, true, info) || !info.regular) continue;
+    long long time = info.modifiedNs;
     if (time > newestTime) {
       newestTime = time;
       newest = path;
@@ -337,8 +332,8 @@ std::vector<std::string> SearchIn(const std::string& directory, std::size_t from
   std::vector<std::string> found;
   for (std::size_t i = from; i < kSearchOrder.size(); ++i) {
     std::string path = MatchCaseInsensitive(JoinHost(directory, kSearchOrder[i]));
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) found.push_back(path);
+    FileInfo entry;
+    if (InfoOfPath(path, true, entry) && !entry.directory) found.push_back(path);
   }
   if (auto other = NewestDorInfo(directory, true)) found.push_back(*other);
   return found;

@@ -1,14 +1,11 @@
 #include "doorkit/file_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "doorkit/dos_path.h"
+#include "doorkit/platform.h"
 #include "doorkit/text.h"
 
 namespace korvan::doorkit {
@@ -22,8 +19,7 @@ int Injected(const WriteFault& fault, WriteStep step) { return fault ? fault(ste
 WriteError CreateExclusive(const std::string& path, FileDescriptor& fd, const WriteFault& fault) {
   int err = Injected(fault, WriteStep::kCreate);
   if (err == 0) {
-    fd = FileDescriptor(
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    fd = FileDescriptor(CreateNewFile(path));
     if (!fd.valid()) err = errno;
   }
   return {WriteStep::kCreate, err};
@@ -32,7 +28,7 @@ WriteError CreateExclusive(const std::string& path, FileDescriptor& fd, const Wr
 int WriteAll(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    long long n = WriteToFile(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -48,7 +44,7 @@ WriteError WriteSyncClose(FileDescriptor& fd, std::string_view bytes, const Writ
   WriteError error{WriteStep::kWrite, Injected(fault, WriteStep::kWrite)};
   if (error.ok()) error.err = WriteAll(fd.get(), bytes);
   if (error.ok()) error = {WriteStep::kSync, Injected(fault, WriteStep::kSync)};
-  if (error.ok() && ::fsync(fd.get()) != 0) error.err = errno;
+  if (error.ok() && SyncFile(fd.get()) != 0) error.err = errno;
   int closed = fd.Close();
   if (error.ok() && closed != 0) error.err = closed;
   return error;
@@ -99,13 +95,13 @@ int FileDescriptor::Release() { return std::exchange(fd_, -1); }
 
 int FileDescriptor::Close() {
   if (fd_ < 0) return 0;
-  int err = ::close(Release()) == 0 ? 0 : errno;
+  int err = CloseFile(Release()) == 0 ? 0 : errno;
   return err;
 }
 
 OpenedFile OpenRegularFile(const std::string& path) {
   OpenedFile file;
-  file.fd = FileDescriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  file.fd = FileDescriptor(OpenForReading(path));
   if (!file.fd.valid()) {
     file.err = errno;
     file.status =
@@ -113,17 +109,14 @@ OpenedFile OpenRegularFile(const std::string& path) {
                    file.err == ENOENT || file.err == ENOTDIR);
     return file;
   }
-  struct stat st;
-  if (::fstat(file.fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  FileInfo info;
+  if (!InfoOfFile(file.fd.get(), info) || !info.regular) {
     file.fd.Close();
     file.notRegularFile = true;
     file.status = FileStatus("cannot open", path, "not a regular file", kErrAccessDenied);
     return file;
   }
-  if (int flags = ::fcntl(file.fd.get(), F_GETFL); flags >= 0) {
-    ::fcntl(file.fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-  }
-  file.size = static_cast<std::uint64_t>(st.st_size);
+  file.size = info.size;
   return file;
 }
 
@@ -136,7 +129,7 @@ Status ReadRegularFile(const std::string& path, std::size_t maxBytes, std::strin
   contents.resize(want);
   std::size_t got = 0;
   while (got < want) {
-    ssize_t n = ::read(file.fd.get(), contents.data() + got, want - got);
+    long long n = ReadFromFile(file.fd.get(), contents.data() + got, want - got);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       int err = errno;
@@ -160,23 +153,18 @@ WriteError WriteNewFile(const std::string& path, std::string_view bytes, const W
 
 WriteError RenameFile(const std::string& from, const std::string& to, const WriteFault& fault) {
   WriteError error{WriteStep::kRename, Injected(fault, WriteStep::kRename)};
-  if (error.ok() && ::rename(from.c_str(), to.c_str()) != 0) error.err = errno;
+  if (error.ok() && RenameOver(from, to) != 0) error.err = errno;
   return error;
 }
 
-void SyncDirectory(const std::string& directory) {
-  int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
-}
+void SyncDirectory(const std::string& directory) { FlushDirectory(directory); }
 
 AtomicFile::~AtomicFile() { Abandon(); }
 
 void AtomicFile::Abandon() {
   if (temporary_.empty()) return;
   fd_.Close();
-  ::unlink(temporary_.c_str());
+  RemoveFile(temporary_);
   temporary_.clear();
 }
 
@@ -184,7 +172,7 @@ WriteError AtomicFile::Create(const std::string& path) {
   Abandon();
   path_ = path;
   std::string temporary = TemporaryFor(path);
-  ::unlink(temporary.c_str());
+  RemoveFile(temporary);
   WriteError created = CreateExclusive(temporary, fd_, fault_);
   if (created.ok()) temporary_ = temporary;
   return created;

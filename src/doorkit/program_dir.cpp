@@ -1,13 +1,19 @@
 #include "doorkit/program_dir.h"
 
-#include <unistd.h>
+#include <algorithm>
 
-#include <vector>
+#include "doorkit/platform.h"
 
 namespace korvan::doorkit {
 namespace {
 
-std::string WithSlash(std::string dir) {
+// The directory with '/' between its components and at its end. On a host
+// with drive letters that also marks it as the host's own path (C:/KORVAN/),
+// which no KORVAN_DRIVE_x takes for a DOS drive.
+std::string HostDirectory(std::string dir) {
+  std::replace_if(
+      dir.begin(), dir.end(),
+      [](char c) { return PathSeparators().find(c) != std::string_view::npos; }, '/');
   if (dir.empty() || dir.back() != '/') dir += '/';
   return dir;
 }
@@ -16,19 +22,11 @@ std::string WithSlash(std::string dir) {
 
 std::string ProgramDir(const EnvLookup& env) {
   if (env) {
-    if (auto home = env("KORVAN_HOME"); home && !home->empty()) return WithSlash(*home);
+    if (auto home = env("KORVAN_HOME"); home && !home->empty()) return HostDirectory(*home);
   }
-  std::vector<char> buffer(4096);
-  for (;;) {
-    ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (n < 0) return "./";
-    if (static_cast<std::size_t>(n) < buffer.size()) {
-      std::string exe(buffer.data(), static_cast<std::size_t>(n));
-      std::size_t slash = exe.rfind('/');
-      return slash == std::string::npos ? "./" : exe.substr(0, slash + 1);
-    }
-    buffer.resize(buffer.size() * 2);  // cut off: try again with more room
-  }
+  std::string exe = ExecutablePath();
+  std::size_t slash = exe.find_last_of(PathSeparators());
+  return slash == std::string::npos ? "./" : HostDirectory(exe.substr(0, slash));
 }
 
 }  // namespace korvan::doorkit

@@ -8,8 +8,8 @@
 namespace korvan::doorkit {
 
 // KORVAN_HOME when it is set and not empty, else the directory of the
-// running executable (/proc/self/exe); a host path ending in '/'. "./" when
-// neither can be had.
+// running executable (ExecutablePath); a host path ending in a separator.
+// "./" when neither can be had.
 std::string ProgramDir(const EnvLookup& env);
 
 }  // namespace korvan::doorkit

@@ -1,10 +1,10 @@
 #include "doorkit/record_file.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <utility>
+
+#include "doorkit/platform.h"
 
 namespace korvan::doorkit {
 namespace {
@@ -49,7 +49,7 @@ bool RecordReader::Fill() {
   while (end_ < recordSize_) {
     std::size_t room = bufferSize_ - end_;
     if (unread < room) room = static_cast<std::size_t>(unread);
-    ssize_t got = ::read(fd_.get(), buffer_.get() + end_, room);
+    long long got = ReadFromFile(fd_.get(), reinterpret_cast<char*>(buffer_.get()) + end_, room);
     if (got < 0) {
       if (errno == EINTR) continue;
       int err = errno;

@@ -1,11 +1,10 @@
 #include "doorkit/screen_file.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <string>
 
 #include "doorkit/file_io.h"
+#include "doorkit/platform.h"
 
 namespace korvan::doorkit {
 namespace {
@@ -118,7 +117,7 @@ ScreenFileResult ShowScreenFile(Door& door, const DosPaths& paths, std::string_v
   AvatarScanner scanner(terminal.emulation() == Emulation::kAvatar);
   char buffer[4096];
   for (;;) {
-    ssize_t got = ::read(file.fd.get(), buffer, sizeof buffer);
+    long long got = ReadFromFile(file.fd.get(), buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;  // end of file, or a read error: show what came
     std::string_view data(buffer, static_cast<std::size_t>(got));

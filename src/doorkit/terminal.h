@@ -62,6 +62,12 @@ class Terminal {
   // afterwards (colour, cursor) is no longer known.
   void WriteRaw(std::string_view bytes);
 
+  // Bytes that another terminal of this emulation wrote and that set no
+  // colour (cursor positions and text, such as a scan's progress lines
+  // written aside): sent as they are, and the colours this terminal knows
+  // stay known.
+  void Pass(std::string_view bytes) { sink_->Write(bytes); }
+
   void Flush() { sink_->Flush(); }
   // Long work that waits for no key (a fresh analysis) calls this now and
   // then: a door session is served (door.h, Door::KeepAlive). False once the

@@ -9,6 +9,13 @@
 // end a session through a signalfd, puts a terminal into raw mode and makes
 // the output non-blocking (signal_watch.h, terminal_mode.h,
 // descriptor_flags.h); Restore undoes all of it.
+//
+// The Windows implementation (windows_transport.cpp) serves the console,
+// pipes or a file as standard I/O, or a socket handed over by the BBS
+// (non-blocking while the session runs). It puts a console into raw input
+// and virtual-terminal output in code page 437 and takes the console's
+// control events (Ctrl-C, Ctrl-Break, a closed window) where POSIX takes
+// the signals (windows_console.h); Restore undoes all of it.
 
 #include <chrono>
 #include <cstddef>
@@ -80,17 +87,26 @@ std::unique_ptr<Transport> OpenCapture(std::string& bytes);
 // Takes over the line of `channel` for a session.
 std::unique_ptr<Transport> OpenSessionLine(const SessionChannel& channel);
 
-// True when standard output is a terminal.
+// True when standard output is a terminal, which may then take the screens
+// as UTF-8. Never on Windows: a console shows them through its code page.
 bool StandardOutputIsTerminal();
+// Standard input, output and error by the numbers that SessionChannel and
+// SameFile take on every host.
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+
 // Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed, so
 // that nothing the program opens later takes one of their numbers (a
 // signalfd read as the caller's keys, a file written as the screen). The
 // first thing the program does. Returns which were closed: bit n for
-// descriptor n.
+// descriptor n. On Windows the standard handles that are missing get the
+// NUL device.
 unsigned OpenClosedStandardDescriptors();
-// True when descriptors `a` and `b` are open on the same file.
+// True when descriptors `a` and `b` are open on the same file (on Windows:
+// 0, 1 and 2 are the standard handles, other values handles).
 bool SameFile(int a, int b);
-// True when `handle` is an open socket descriptor.
+// True when `handle` is an open socket: a descriptor, or a Windows SOCKET.
 bool IsSocketHandle(long handle);
 
 }  // namespace korvan::doorkit

@@ -1,13 +1,12 @@
 #include "export/export.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "doorkit/dos_path.h"
 #include "doorkit/file_io.h"
+#include "doorkit/platform.h"
 #include "export/bulletins.h"
 #include "export/export_files.h"
 #include "export/figures.h"
@@ -50,13 +49,13 @@ Status ExportDirectory(const RunContext& run, const Settings& settings, std::str
                                                  " is not set)");
   }
   while (hostDir.size() > 1 && hostDir.back() == '/') hostDir.pop_back();
-  struct stat st;
-  if (::stat(hostDir.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return Status::Ok();
+  doorkit::FileInfo info;
+  if (doorkit::InfoOfPath(hostDir, true, info)) {
+    if (info.directory) return Status::Ok();
     return Status::IoError(kErrPathNotFound,
                            "EXPORTDIR " + dosDir + ": " + hostDir + " is not a directory");
   }
-  if (::mkdir(hostDir.c_str(), 0777) == 0) return Status::Ok();
+  if (doorkit::MakeDirectory(hostDir) == 0) return Status::Ok();
   int err = errno;
   if (err == ENOENT || err == ENOTDIR) {
     return Status::IoError(kErrPathNotFound, "EXPORTDIR " + dosDir + ": cannot create " + hostDir +

@@ -1,12 +1,9 @@
 #include "export/export_files.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
+#include "doorkit/platform.h"
 #include "doorkit/record_file.h"
 
 namespace korvan {
@@ -25,7 +22,7 @@ int Injected(const ExportFault& fault, const std::string& name, ExportStep step)
 
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    long long n = doorkit::WriteToFile(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -40,52 +37,27 @@ Status WriteTemporary(const ExportFile& file, const std::string& temp, const Exp
   int err = Injected(fault, file.name, ExportStep::kCreate);
   int fd = -1;
   if (err == 0) {
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd = doorkit::CreateOrTruncateFile(temp);
     if (fd < 0) err = errno;
   }
   if (err != 0) return FileError("cannot create", temp, err);
   err = Injected(fault, file.name, ExportStep::kWrite);
   if (err == 0) err = WriteAll(fd, file.contents);
   if (err == 0) err = Injected(fault, file.name, ExportStep::kSync);
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && doorkit::SyncFile(fd) != 0) err = errno;
+  if (doorkit::CloseFile(fd) != 0 && err == 0) err = errno;
   if (err != 0) return FileError("cannot write", temp, err);
   return Status::Ok();
 }
-
-// The export directory, opened and locked while one run writes into it: two
-// runs at once (the nightly MAINT and an EXPORT by hand) take turns, so the
-// temporaries of one are never those of the other.
-class DirectoryLock {
- public:
-  explicit DirectoryLock(const std::string& directory)
-      : fd_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ >= 0) {
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-    }
-  }
-  ~DirectoryLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-  DirectoryLock(const DirectoryLock&) = delete;
-  DirectoryLock& operator=(const DirectoryLock&) = delete;
-
-  // Makes the renames durable; best effort, as some file systems cannot
-  // sync a directory.
-  void Sync() {
-    if (fd_ >= 0) (void)::fsync(fd_);
-  }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
 Status WriteFilesTogether(const std::string& directory, const std::vector<ExportFile>& files,
                           const ExportFault& fault) {
-  DirectoryLock lock(directory);
+  // The export directory is locked while one run writes into it: two runs at
+  // once (the nightly MAINT and an EXPORT by hand) take turns, so the
+  // temporaries of one are never those of the other.
+  doorkit::DirectoryLock lock(directory);
   std::vector<std::string> finals;
   std::vector<std::string> temps;
   for (const ExportFile& file : files) {
@@ -93,7 +65,7 @@ Status WriteFilesTogether(const std::string& directory, const std::vector<Export
     temps.push_back(finals.back() + std::string(kTempSuffix));
   }
   auto removeFrom = [&](std::size_t first) {
-    for (std::size_t i = first; i < temps.size(); ++i) ::unlink(temps[i].c_str());
+    for (std::size_t i = first; i < temps.size(); ++i) doorkit::RemoveFile(temps[i]);
   };
   for (std::size_t i = 0; i < files.size(); ++i) {
     Status written = WriteTemporary(files[i], temps[i], fault);
@@ -104,7 +76,7 @@ Status WriteFilesTogether(const std::string& directory, const std::vector<Export
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
     int err = Injected(fault, files[i].name, ExportStep::kRename);
-    if (err == 0 && ::rename(temps[i].c_str(), finals[i].c_str()) != 0) err = errno;
+    if (err == 0 && doorkit::RenameOver(temps[i], finals[i]) != 0) err = errno;
     if (err != 0) {
       removeFrom(i);
       return FileError("cannot rename into place:", finals[i], err);

@@ -76,7 +76,7 @@ int WeekdayOf(std::string_view iso) {
                    static_cast<std::uint16_t>(day), 0, 0, 0, count)) {
     return -1;
   }
-  return static_cast<int>((count / 86400 + 3) % 7);  // 1 January 1970 was a Thursday
+  return static_cast<int>((count / kSecondsPerDay + 3) % 7);  // 1 January 1970 was a Thursday
 }
 
 std::string HoursAndMinutes(std::int64_t minutes) {

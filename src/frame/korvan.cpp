@@ -1,8 +1,5 @@
 #include "frame/korvan.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -20,6 +17,7 @@
 #include "doorkit/diagnostic_stream.h"
 #include "doorkit/door.h"
 #include "doorkit/error_exit.h"
+#include "doorkit/platform.h"
 #include "doorkit/program_dir.h"
 #include "doorkit/text.h"
 #include "export/export.h"
@@ -71,7 +69,7 @@ RunMode ModeOf(const std::vector<std::string>& params) {
 // line (a BBS that runs the door on a pseudo-terminal gives it all three
 // standard descriptors): what goes there then would reach the caller.
 bool StandardErrorIsTheSysops(const Program& program, const doorkit::Door& door) {
-  return program.run.mode != RunMode::kDoor || !door.SharesLineWith(STDERR_FILENO);
+  return program.run.mode != RunMode::kDoor || !door.SharesLineWith(doorkit::kStandardError);
 }
 
 // "KORVAN: " and the line on standard error, when that is the sysop's.
@@ -108,8 +106,8 @@ Status CheckProBoardDirectory(const RunContext& run) {
                                                  " is not set)")
         .ShownAs(shown);
   }
-  struct stat st;
-  if (::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  doorkit::FileInfo info;
+  if (!doorkit::InfoOfPath(host, true, info) || !info.directory) {
     return Status::IoError(kErrPathNotFound, "PROBOARD " + run.proboardDir + ": " + host +
                                                  " is not a directory that exists")
         .ShownAs(shown);
@@ -221,8 +219,8 @@ void LoadMaintExclusions(Program& program, doorkit::Door& door) {
   if (loaded.ok()) return;
   program.exclude = ExcludeTable{};
   const std::string path = ExclusionFilePath(program.run, false);
-  struct stat st;
-  if (!path.empty() && ::lstat(path.c_str(), &st) == 0) {
+  doorkit::FileInfo info;
+  if (!path.empty() && doorkit::InfoOfPath(path, false, info)) {
     ToStandardError(program, door, loaded.message() + "; the lists leave out only the sysop");
   }
 }
@@ -417,7 +415,7 @@ void LastWords(std::string_view what) {
     line[n++] = ((u >= 1 && u <= 31) || u == 127) ? ' ' : c;
   }
   line[n++] = '\n';
-  (void)::write(STDERR_FILENO, line, n);
+  doorkit::WriteStandardError(std::string_view(line, n));
 }
 
 }  // namespace

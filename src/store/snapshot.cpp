@@ -1,17 +1,14 @@
 #include "store/snapshot.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <ostream>
+#include <thread>
 
 #include "doorkit/dos_path.h"
+#include "doorkit/platform.h"
 #include "doorkit/record_file.h"
 #include "store/snapshot_records.h"
 
@@ -165,8 +162,8 @@ constexpr std::array<SnapshotFile, kSnapshotFileCount> Layouts() {
 }
 
 bool IsRegularFile(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  doorkit::FileInfo info;
+  return doorkit::InfoOfPath(path, false, info) && info.regular;
 }
 
 // "WHAT PATH: REASON", shown to a caller as "WHAT NAME: REASON" with the
@@ -194,19 +191,13 @@ class SnapshotLock {
  public:
   // Opens the lock file, creating it when the directory allows, and waits
   // for the lock. An existing lock file that this user may only read (made
-  // by another node's user) serves as well: flock() needs no write access.
-  // A symbolic link named KORVAN.LCK is not followed: no run creates a file
-  // wherever a link points.
+  // by another node's user) serves as well. A symbolic link named
+  // KORVAN.LCK is not followed: no run creates a file wherever a link points.
   Status Acquire(const std::string& path, bool exclusive) {
-    doorkit::FileDescriptor fd(
-        ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!fd.valid() && errno != ELOOP) {
-      fd = doorkit::FileDescriptor(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    }
+    doorkit::FileDescriptor fd(doorkit::OpenLockFile(path));
     if (!fd.valid()) return FileError("cannot open lock file", path, errno, kSnapshotLockName);
     auto deadline = std::chrono::steady_clock::now() + kLockWait;
-    const int operation = (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    while (::flock(fd.get(), operation) != 0) {
+    while (doorkit::TryLockFile(fd.get(), exclusive) != 0) {
       int err = errno;
       if (err == EINTR) continue;
       if (err != EWOULDBLOCK) return FileError("cannot lock", path, err, kSnapshotLockName);
@@ -215,8 +206,7 @@ class SnapshotLock {
         return Status::IoError(kErrAccessDenied, "cannot lock " + path + why)
             .ShownAs("cannot lock " + std::string(kSnapshotLockName) + why);
       }
-      struct timespec pause = {0, 1000000};  // 1 ms
-      ::nanosleep(&pause, nullptr);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     fd_ = std::move(fd);
     return Status::Ok();
@@ -338,7 +328,7 @@ Status WriteFailure(const PendingFile& file, const WriteError& error) {
 }
 
 void RemoveTemporaries(const std::vector<PendingFile>& files) {
-  for (const PendingFile& file : files) ::unlink(file.tempPath.c_str());
+  for (const PendingFile& file : files) doorkit::RemoveFile(file.tempPath);
 }
 
 // Under the exclusive lock: completes a committed save, or drops the
@@ -350,14 +340,16 @@ Status RecoverLocked(const std::string& journalPath, const std::vector<PendingFi
       std::string temp = JoinHost(journal.directory, e.tempName);
       if (!IsRegularFile(temp)) continue;  // renamed before the interruption
       std::string target = JoinHost(journal.directory, e.finalName);
-      if (::rename(temp.c_str(), target.c_str()) != 0) {
+      if (doorkit::RenameOver(temp, target) != 0) {
         return FileError("cannot complete the snapshot: rename to", target, errno, e.finalName);
       }
     }
     doorkit::SyncDirectory(journal.directory);
   }
-  if (::unlink(journalPath.c_str()) == 0) doorkit::SyncDirectory(doorkit::DirectoryOf(journalPath));
-  ::unlink(doorkit::TemporaryFor(journalPath).c_str());
+  if (doorkit::RemoveFile(journalPath) == 0) {
+    doorkit::SyncDirectory(doorkit::DirectoryOf(journalPath));
+  }
+  doorkit::RemoveFile(doorkit::TemporaryFor(journalPath));
   RemoveTemporaries(ownFiles);
   return Status::Ok();
 }
@@ -514,7 +506,7 @@ Status SaveSnapshot(const RunContext& run, const Statistics& stats, const SaveFa
     }
   }
   doorkit::SyncDirectory(directory);
-  ::unlink(journal.finalPath.c_str());
+  doorkit::RemoveFile(journal.finalPath);
   doorkit::SyncDirectory(directory);
   return Status::Ok();
 }

@@ -5,11 +5,13 @@
 #include "analysis/analysis.h"
 #include "analysis/date_time.h"
 #include "analysis_fixture.h"
+#include "support/byte_builder.h"
 
 namespace korvan {
 namespace {
 
 using testing::AnalysisFixture;
+using testing::ByteBuilder;
 using testing::Date;
 using testing::RealData;
 
@@ -131,6 +133,76 @@ TEST(RunAnalysisSequence, ProBoard22TestBbs) {
   EXPECT_EQ(diagnostics.find("msgareas.pb"), std::string::npos);
   EXPECT_NE(f.sink.bytes().find("analysing Userdata - [     7]->"), std::string::npos);
   EXPECT_NE(f.sink.bytes().find("analysing Ext.data - [     7]->"), std::string::npos);
+}
+
+// A maintenance run scans the call log beside the user files; a door
+// session's fresh analysis one after the other. Both give the same tables,
+// the same progress on the terminal and the same notes for the sysop (a
+// table that TakeCallLogTables forgets shows here).
+TEST(RunAnalysisSequence, AMaintenanceRunGivesWhatTheScansOneAfterTheOtherGive) {
+  auto analyse = [](RunMode mode, AnalysisFixture& f) {
+    f.run.mode = mode;
+    f.run.proboardDir = RealData("pb22-testbbs/BBS");
+    f.run.paths = doorkit::DosPaths::FromEnvironment([](const std::string& name) {
+      return name == "KORVAN_DRIVE_D" ? std::optional(RealData("pb22-testbbs")) : std::nullopt;
+    });
+    f.settings.yearSetting = 96;
+    f.caller.callerName = "Blow";
+    f.caller.callerCounters.calls = 2;
+    ASSERT_TRUE(ReadProBoardConfig(f.run, f.system.config).ok());
+    f.run.userFileDir = f.system.config.userFileDir;
+    // A call log of its own beside ProBoard's files: 600 calls over the 40
+    // days before the run, on three nodes and four speeds, and a short tail.
+    std::string log;
+    for (int i = 0; i < 600; ++i) {
+      std::int32_t day = Count(2026, 1, 30) - (i % 40) * 86400;
+      CalendarTime date;
+      ASSERT_TRUE(CountToDate(0, day, date));
+      log += ByteBuilder(200)
+                 .U8(0, static_cast<std::uint8_t>(date.day))
+                 .U8(1, static_cast<std::uint8_t>(date.month))
+                 .U8(2, static_cast<std::uint8_t>(date.year - 1900))
+                 .Raw(3, {static_cast<std::uint8_t>(i % 24), 10, 0})
+                 .Raw(6, {static_cast<std::uint8_t>(i % 24), static_cast<std::uint8_t>(20 + i % 30),
+                          5})
+                 .Chars(9, i % 3 == 0 ? "Blow" : "Jeff Reeder")
+                 .Chars(45, "Ghent")
+                 .I32(97, i % 4 == 0 ? 2400 : (i % 4 == 1 ? 28800 : 33600 + i % 2))
+                 .U16(101, static_cast<std::uint16_t>(1 + i % 3))
+                 .str();
+    }
+    f.dir.Write("pb/BINLOG.PB", log + "tail");
+    f.run.proboardDir = f.dir.path() + "/pb";
+    for (const char* name : {"CONFIG.PRO", "LIMITS.PRO", "TIMELOG.PRO", "AKA.PRO", "MESSAGES.PB",
+                             "MGROUPS.PB", "FILECFG.PRO"}) {
+      std::filesystem::copy_file(RealData(std::string("pb22-testbbs/BBS/") + name),
+                                 f.dir.path() + "/pb/" + name);
+    }
+    ASSERT_TRUE(RunAnalysisSequence(f.Input(), f.Results(), f.terminal).ok());
+  };
+  AnalysisFixture atOnce(Date(2026, 1, 30));
+  analyse(RunMode::kMaint, atOnce);
+  AnalysisFixture inTurn(Date(2026, 1, 30));
+  analyse(RunMode::kDoor, inTurn);
+  EXPECT_GT(inTurn.stats.callsBySpeed[14], 0);
+  EXPECT_GT(inTurn.stats.recent[28].dayCalls, 0);
+  EXPECT_GT(inTurn.stats.totals.userCount, 0);
+  EXPECT_TRUE(atOnce.stats == inTurn.stats);
+  EXPECT_EQ(atOnce.standing.callerRank, inTurn.standing.callerRank);
+  EXPECT_EQ(atOnce.standing.callerOnlineMinutes, inTurn.standing.callerOnlineMinutes);
+  EXPECT_EQ(atOnce.system.onlineHours, inTurn.system.onlineHours);
+  EXPECT_EQ(atOnce.sink.bytes(), inTurn.sink.bytes());
+  // The notes name the files of each fixture's own directory.
+  auto notesOf = [](AnalysisFixture& f) {
+    std::string notes = f.diagnostics.str();
+    for (std::size_t at; (at = notes.find(f.dir.path())) != std::string::npos;) {
+      notes.replace(at, f.dir.path().size(), "DIR");
+    }
+    return notes;
+  };
+  const std::string notes = notesOf(inTurn);
+  EXPECT_NE(notes.find("DIR/pb/BINLOG.PB: 4 bytes"), std::string::npos) << notes;
+  EXPECT_EQ(notesOf(atOnce), notes);
 }
 
 }  // namespace

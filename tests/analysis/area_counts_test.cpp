@@ -2,6 +2,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis_fixture.h"
+#include "doorkit/platform.h"
 #include "support/byte_builder.h"
 
 namespace korvan {
@@ -80,7 +81,11 @@ TEST(AreaCounts, DiagnosticNamesTheDriveVariable) {
   AnalysisFixture f;
   f.run.proboardDir = "D:\\PB";
   ASSERT_TRUE(CountFileGroups(f.run, f.stats).ok());
-  EXPECT_NE(f.diagnostics.str().find("KORVAN_DRIVE_D is not set"), std::string::npos);
+  // Where the host has drive letters, D: is its own drive, which no
+  // variable maps.
+  const std::string said = doorkit::HostHasDriveLetters() ? "cannot open D:/PB/fgroups.pb: "
+                                                          : "KORVAN_DRIVE_D is not set";
+  EXPECT_NE(f.diagnostics.str().find(said), std::string::npos) << f.diagnostics.str();
   AnalysisFixture g;
   g.run.proboardDir = "D:\\PB";
   g.run.paths = doorkit::DosPaths::FromEnvironment([&g](const std::string& name) {

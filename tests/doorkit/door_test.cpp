@@ -1,15 +1,18 @@
 #include "doorkit/door.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
+#include <climits>
 #include <thread>
 
 #include "doorkit/kit_test_support.h"
@@ -27,19 +30,16 @@ std::string Drain(int fd, std::chrono::milliseconds wait = 100ms) {
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - SteadyClock::now());
     if (left.count() <= 0) break;
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    if (!testing::WaitReadable(fd, left)) break;
     char buffer[4096];
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    long long n = testing::ReceiveBytes(fd, buffer, sizeof buffer);
     if (n <= 0) break;
     out.append(buffer, static_cast<std::size_t>(n));
   }
   return out;
 }
 
-void Send(int fd, std::string_view bytes) {
-  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-}
+void Send(int fd, std::string_view bytes) { ASSERT_TRUE(testing::SendBytes(fd, bytes)); }
 
 DropInfo Caller(bool avatar = false) {
   DropInfo info;
@@ -53,11 +53,11 @@ DropInfo Caller(bool avatar = false) {
 // on the other end.
 class SocketDoorTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0); }
+  void SetUp() override { ASSERT_EQ(testing::MakeSocketPair(fds_), 0); }
   void TearDown() override {
     door.Close();
     for (int fd : fds_) {
-      if (fd >= 0) ::close(fd);
+      if (fd >= 0) testing::CloseLine(fd);
     }
   }
   void Start(DropInfo info = Caller(), bool telnet = true) {
@@ -67,7 +67,7 @@ class SocketDoorTest : public ::testing::Test {
   }
   int peer() const { return fds_[1]; }
   void HangUp() {
-    ::close(fds_[1]);
+    testing::CloseLine(fds_[1]);
     fds_[1] = -1;
   }
 
@@ -133,7 +133,7 @@ TEST_F(SocketDoorTest, PeerClosingEndsAWaitPromptly) {
   Start();
   std::thread caller([this] {
     std::this_thread::sleep_for(100ms);
-    ::shutdown(peer(), SHUT_RDWR);
+    testing::ShutdownBoth(peer());
   });
   auto start = SteadyClock::now();
   EXPECT_EQ(door.WaitForKey("q"), std::nullopt);
@@ -146,6 +146,11 @@ TEST_F(SocketDoorTest, WriteToAClosedLineEndsTheSession) {
   Start();
   HangUp();
   door.terminal().Write(std::string(200000, 'x'));  // more than the socket buffers
+  door.terminal().Flush();
+  // A TCP line (Windows has no other) takes the first write still and
+  // answers it with a reset, which the next write meets.
+  std::this_thread::sleep_for(20ms);
+  door.terminal().Write("x");
   door.terminal().Flush();
   EXPECT_FALSE(door.Serve());
   EXPECT_EQ(door.WaitAnyKey(), std::nullopt);
@@ -174,9 +179,9 @@ TEST_F(SocketDoorTest, KeysThatMatchNothingStillCountAsActivity) {
   std::thread caller([this] {
     for (int i = 0; i < 4; ++i) {
       std::this_thread::sleep_for(400ms);
-      ::write(peer(), "x", 1);
+      testing::SendBytes(peer(), "x");
     }
-    ::write(peer(), "q", 1);
+    testing::SendBytes(peer(), "q");
   });
   EXPECT_EQ(door.WaitForKey("q"), 'q');
   caller.join();
@@ -287,13 +292,13 @@ TEST(Door, BeforeTheDoorStartPauseSleepsAndWaitsReadNothing) {
 class PipeDoorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(::pipe(in_), 0);
-    ASSERT_EQ(::pipe(out_), 0);
+    ASSERT_EQ(testing::MakePipe(in_), 0);
+    ASSERT_EQ(testing::MakePipe(out_), 0);
   }
   void TearDown() override {
     door.Close();
     for (int fd : {in_[0], in_[1], out_[0], out_[1]}) {
-      if (fd >= 0) ::close(fd);
+      if (fd >= 0) testing::CloseLine(fd);
     }
   }
   void Start(bool utf8, bool avatar = false) {
@@ -307,7 +312,7 @@ class PipeDoorTest : public ::testing::Test {
     Drain(out_[0], 20ms);
   }
   void CloseKeys() {
-    ::close(in_[1]);
+    testing::CloseLine(in_[1]);
     in_[1] = -1;
   }
 
@@ -348,6 +353,9 @@ TEST_F(PipeDoorTest, NoTranslationForAvatar) {
   EXPECT_EQ(Drain(out_[0]), "\x16\x08\x05\xc8\xc4");
 }
 
+// The signals and the terminal of a POSIX session (windows_console_test.cpp
+// has the console's).
+#ifndef _WIN32
 TEST(DoorSignals, HangUpSignalEndsTheSessionAndTheMaskIsRestored) {
   int fds[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
@@ -476,10 +484,11 @@ TEST(DoorOutput, NonBlockingWithoutChangingTheSharedDescriptionsFlags) {
   }
   for (int fd : {sockets[0], sockets[1], pipeFds[0], pipeFds[1]}) ::close(fd);
 }
+#endif
 
 TEST(DoorStart, Door32SocketHandleFromTheDropFile) {
   int fds[2];
-  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  ASSERT_EQ(testing::MakeSocketPair(fds), 0);
   testing::TempDir dir;
   testing::WriteFile(dir / "door32.sys",
                      "2\r\n" + std::to_string(fds[0]) +
@@ -495,8 +504,8 @@ TEST(DoorStart, Door32SocketHandleFromTheDropFile) {
     EXPECT_EQ(door.WaitForKey("y"), 'y');
     EXPECT_EQ(Drain(fds[1]), "\x0c");
   }
-  ::close(fds[0]);
-  ::close(fds[1]);
+  testing::CloseLine(fds[0]);
+  testing::CloseLine(fds[1]);
 }
 
 TEST(DoorStart, WithoutADropFileNothingIsTakenOver) {
@@ -510,9 +519,9 @@ TEST(DoorStart, WithoutADropFileNothingIsTakenOver) {
 
 TEST(ChannelFor, Door32HandleDecidesTheLine) {
   int sockets[2];
-  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  ASSERT_EQ(testing::MakeSocketPair(sockets), 0);
   int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
+  ASSERT_EQ(testing::MakePipe(pipeFds), 0);
   struct Case {
     const char* what;
     DropFormat format;
@@ -524,7 +533,7 @@ TEST(ChannelFor, Door32HandleDecidesTheLine) {
       {"telnet with handle -1", DropFormat::kDoor32, 2, -1, -1},
       {"telnet with a pipe handle", DropFormat::kDoor32, 2, pipeFds[0], -1},
       {"telnet with a closed handle", DropFormat::kDoor32, 2, 999, -1},
-      {"telnet with a huge handle", DropFormat::kDoor32, 2, 1L << 40, -1},
+      {"telnet with a huge handle", DropFormat::kDoor32, 2, LONG_MAX, -1},
       {"serial with a socket handle", DropFormat::kDoor32, 1, sockets[0], -1},
       {"local", DropFormat::kDoor32, 0, 0, -1},
       {"DOOR.SYS", DropFormat::kDoorSys, 2, sockets[0], -1},
@@ -547,7 +556,7 @@ TEST(ChannelFor, Door32HandleDecidesTheLine) {
       EXPECT_FALSE(channel.utf8);
     }
   }
-  for (int fd : {sockets[0], sockets[1], pipeFds[0], pipeFds[1]}) ::close(fd);
+  for (int fd : {sockets[0], sockets[1], pipeFds[0], pipeFds[1]}) testing::CloseLine(fd);
 }
 
 }  // namespace

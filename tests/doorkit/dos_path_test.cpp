@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "doorkit/kit_test_support.h"
+#include "doorkit/platform.h"
 
 namespace korvan::doorkit {
 namespace {
@@ -27,7 +30,16 @@ class DosPathTest : public ::testing::Test {
   DosPaths paths;
 };
 
+// A drive without a KORVAN_DRIVE_<LETTER>: none on a POSIX host, the host's
+// own drive where it has drive letters (Windows).
+std::string Unmapped(const std::string& onTheHostsDrive) {
+  return HostHasDriveLetters() ? onTheHostsDrive : std::string();
+}
+
 TEST_F(DosPathTest, ReadingMatchesEveryComponentIgnoringCase) {
+  // On a host with drive letters "D:/" is that host's path, not drive D:'s.
+  const std::string slashAfterDrive =
+      HostHasDriveLetters() ? "D:/pb/binlog.pb" : dir / "PB/BINLOG.PB";
   struct Case {
     std::string dosPath;
     std::string host;
@@ -39,11 +51,11 @@ TEST_F(DosPathTest, ReadingMatchesEveryComponentIgnoringCase) {
       {"D:\\PB\\MSGBASE\\USERS.BBS", dir / "PB/MSGBASE/USERS.BBS"},
       {"d:\\pb\\msgbase\\users.bbs", dir / "PB/MSGBASE/USERS.BBS"},
       {"D:PB\\BINLOG.PB", dir / "PB/BINLOG.PB"},
-      {"D:/pb/binlog.pb", dir / "PB/BINLOG.PB"},
+      {"D:/pb/binlog.pb", slashAfterDrive},
       // Nothing matches: the path as formed, so that opening it fails.
       {"D:\\PB\\NOSUCH\\USERS.BBS", dir / "PB/NOSUCH/USERS.BBS"},
       {dir / "pb/nosuch.pb", dir / "PB/nosuch.pb"},
-      {"C:\\PB\\BINLOG.PB", ""},  // drive not mapped
+      {"C:\\PB\\BINLOG.PB", Unmapped("C:/PB/BINLOG.PB")},  // drive not mapped
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dosPath);
@@ -65,8 +77,11 @@ TEST_F(DosPathTest, DriveMappingWithTrailingSlashAndVariableNames) {
       DosPaths::FromEnvironment(FakeEnvironment({{"KORVAN_DRIVE_D", dir.path() + "/"}}));
   EXPECT_EQ(slash.ForReading("D:\\PB\\BINLOG.PB"), dir / "PB/BINLOG.PB");
   DosPaths empty = DosPaths::FromEnvironment(FakeEnvironment({{"KORVAN_DRIVE_D", ""}}));
-  EXPECT_EQ(empty.ForReading("D:\\PB\\BINLOG.PB"), "");
+  EXPECT_EQ(empty.ForReading("D:\\PB\\BINLOG.PB"), Unmapped("D:/PB/BINLOG.PB"));
   EXPECT_EQ(DosPaths::DriveVariable("d:\\pb"), "KORVAN_DRIVE_D");
+  EXPECT_EQ(paths.VariableFor("d:\\pb"), "KORVAN_DRIVE_D");
+  EXPECT_EQ(paths.VariableFor("C:\\PB"), HostHasDriveLetters() ? "" : "KORVAN_DRIVE_C");
+  EXPECT_EQ(paths.VariableFor("/srv/pb"), "");
   EXPECT_EQ(DosPaths::DriveVariable("/srv/pb"), "");
   EXPECT_EQ(DosPaths::DriveVariable("PB\\X"), "");
 }
@@ -82,7 +97,7 @@ TEST_F(DosPathTest, CreatingKeepsTheFormedNameUnlessAnotherCaseExists) {
       {dir / "korvan/korvan.exc", dir / "KORVAN/KORVAN.EXC"},
       {"D:\\KORVAN\\Korvan.Exc", dir / "KORVAN/KORVAN.EXC"},
       {"D:\\korvan\\KORVAN.$$$", dir / "KORVAN/KORVAN.$$$"},
-      {"C:\\KORVAN\\KORVAN.EXC", ""},
+      {"C:\\KORVAN\\KORVAN.EXC", Unmapped("C:/KORVAN/KORVAN.EXC")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dosPath);
@@ -92,6 +107,9 @@ TEST_F(DosPathTest, CreatingKeepsTheFormedNameUnlessAnotherCaseExists) {
 
 TEST_F(DosPathTest, ExactNameWinsOverOtherCases) {
   WriteFile(dir / "PB/binlog.pb", "lower");
+  if (std::filesystem::equivalent(dir / "PB/binlog.pb", dir / "PB/BINLOG.PB")) {
+    GTEST_SKIP() << "this file system keeps one file for names that differ in case only";
+  }
   EXPECT_EQ(paths.ForReading(dir / "PB/binlog.pb"), dir / "PB/binlog.pb");
   EXPECT_EQ(paths.ForReading(dir / "PB/BINLOG.PB"), dir / "PB/BINLOG.PB");
   EXPECT_EQ(paths.ForWriting(dir / "PB/binlog.pb"), dir / "PB/binlog.pb");

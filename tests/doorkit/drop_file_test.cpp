@@ -1,10 +1,8 @@
 #include "doorkit/drop_file.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/time.h>
 
+#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -403,9 +401,10 @@ std::string DorInfo(std::string_view first, int minutes) {
          std::to_string(minutes) + "\n";
 }
 
-void SetModificationTime(const std::string& path, time_t seconds) {
-  timespec times[2] = {{seconds, 0}, {seconds, 0}};
-  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+void SetModificationTime(const std::string& path, std::int64_t seconds) {
+  auto time =
+      std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(seconds)));
+  std::filesystem::last_write_time(path, time);
 }
 
 // DORINFO1.DEF first, however old; else the newest of the other

@@ -1,25 +1,17 @@
 #include "doorkit/error_exit.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "doorkit/kit_test_support.h"
+#include "support/test_line.h"
 
 namespace korvan::doorkit {
 namespace {
 
 // What has arrived on `fd` so far.
-std::string Received(int fd) {
-  std::string out;
-  char buffer[4096];
-  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;) {
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-  return out;
-}
+std::string Received(int fd) { return korvan::testing::Drain(fd, std::chrono::milliseconds(20)); }
 
 // The caller gets one line naming the error number, the session is handed
 // back, and the number, within 1 .. 255, is the exit code.
@@ -42,7 +34,7 @@ TEST(ErrorExit, OneLineToTheCallerAndTheNumberAsTheExitCode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     int fds[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    ASSERT_EQ(korvan::testing::MakeSocketPair(fds), 0);
     {
       Door door;
       ASSERT_TRUE(door.StartSession(DropInfo{}, testing::LineOn(fds[0])).ok());
@@ -50,8 +42,8 @@ TEST(ErrorExit, OneLineToTheCallerAndTheNumberAsTheExitCode) {
       EXPECT_EQ(door.WaitAnyKey(), std::nullopt);  // handed back
     }
     EXPECT_EQ(Received(fds[1]), "\x1b[2J\x1b[H\r\n" + std::string(c.line) + "\r\n");
-    ::close(fds[0]);
-    ::close(fds[1]);
+    korvan::testing::CloseLine(fds[0]);
+    korvan::testing::CloseLine(fds[1]);
   }
   EXPECT_EQ(ErrorExitLine(Status::IoError(kErrDiskWrite, "cannot write\r\n/x")),
             "Error 101: cannot write  /x");

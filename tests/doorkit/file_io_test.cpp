@@ -1,7 +1,6 @@
 #include "doorkit/file_io.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -83,7 +82,9 @@ TEST(WriteFileAtomically, WhatLiesUnderTheTemporarysNameIsReplaced) {
   dir.Write("KORVAN.EXC.tmp", "torn");
   ASSERT_TRUE(WriteFileAtomically(path, "second").ok());
   EXPECT_EQ(ReadFile(path), "second");
-  ASSERT_EQ(::symlink(victim.c_str(), TemporaryFor(path).c_str()), 0);
+  std::error_code linked;
+  korvan::testing::MakeSymlink(victim, TemporaryFor(path), linked);
+  if (linked) GTEST_SKIP() << "no symbolic link here: " << linked.message();
   ASSERT_TRUE(WriteFileAtomically(path, "third").ok());
   EXPECT_EQ(ReadFile(path), "third");
   EXPECT_EQ(ReadFile(victim), "keep me");

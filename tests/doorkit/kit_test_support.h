@@ -3,9 +3,6 @@
 // files and byte builder, an environment made of a map, and the line of a
 // test session.
 
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +15,7 @@
 #include "doorkit/transport.h"
 #include "support/byte_builder.h"
 #include "support/temp_dir.h"
+#include "support/test_line.h"
 
 namespace korvan::doorkit::testing {
 
@@ -25,8 +23,20 @@ using korvan::testing::ByteBuilder;
 using korvan::testing::ReadFile;
 using korvan::testing::TempDir;
 using korvan::testing::WriteFile;
+// The far end of a test session's line.
+using korvan::testing::CloseLine;
+using korvan::testing::MakePipe;
+using korvan::testing::MakeSocketPair;
+using korvan::testing::ReceiveBytes;
+using korvan::testing::SendBytes;
+using korvan::testing::ShutdownBoth;
+using korvan::testing::ShutdownSending;
+using korvan::testing::WaitReadable;
 
-inline void MakeDir(const std::string& path) { ::mkdir(path.c_str(), 0755); }
+inline void MakeDir(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::create_directory(path, ignored);
+}
 
 // An environment made of a map.
 inline EnvLookup FakeEnvironment(std::map<std::string, std::string> values) {

@@ -1,7 +1,8 @@
 #include "doorkit/program_dir.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include <filesystem>
 
 #include "doorkit/kit_test_support.h"
 
@@ -14,13 +15,14 @@ TEST(ProgramDir, KorvanHomeWhenSetElseTheExecutablesDirectory) {
   EXPECT_EQ(ProgramDir(FakeEnvironment({{"KORVAN_HOME", "/srv/korvan"}})), "/srv/korvan/");
   EXPECT_EQ(ProgramDir(FakeEnvironment({{"KORVAN_HOME", "/srv/korvan/"}})), "/srv/korvan/");
 
-  char exe[4096];
-  ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-  ASSERT_GT(n, 0);
-  std::string path(exe, static_cast<std::size_t>(n));
-  std::string expected = path.substr(0, path.rfind('/') + 1);
-  EXPECT_EQ(ProgramDir(FakeEnvironment({})), expected);
-  EXPECT_EQ(ProgramDir(FakeEnvironment({{"KORVAN_HOME", ""}})), expected);
+  // This test's own program lies in tests/ of the build.
+  std::string own = ProgramDir(FakeEnvironment({}));
+  ASSERT_FALSE(own.empty());
+  EXPECT_NE(std::string("/\\").find(own.back()), std::string::npos) << own;
+  EXPECT_TRUE(std::filesystem::equivalent(own.substr(0, own.size() - 1),
+                                          std::string(KORVAN_BINARY_DIR) + "/tests"))
+      << own;
+  EXPECT_EQ(ProgramDir(FakeEnvironment({{"KORVAN_HOME", ""}})), own);
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
 #include "doorkit/screen_file.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "doorkit/kit_test_support.h"
+#include "support/test_line.h"
 
 namespace korvan::doorkit {
 namespace {
@@ -17,31 +16,23 @@ using namespace std::chrono_literals;
 using testing::TempDir;
 using testing::WriteFile;
 
-std::string Drain(int fd) {
-  std::string out;
-  pollfd p{fd, POLLIN, 0};
-  while (::poll(&p, 1, 50) > 0) {
-    char buffer[4096];
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-  return out;
-}
+std::string Drain(int fd) { return korvan::testing::Drain(fd, 50ms); }
 
 class CurrentDirectory {
  public:
   explicit CurrentDirectory(const std::string& dir) {
-    char buffer[4096];
-    if (::getcwd(buffer, sizeof buffer) != nullptr) saved_ = buffer;
-    changed_ = ::chdir(dir.c_str()) == 0;
+    std::error_code ec;
+    saved_ = std::filesystem::current_path(ec);
+    if (!ec) std::filesystem::current_path(dir, ec);
+    changed_ = !ec;
   }
   ~CurrentDirectory() {
-    if (changed_) (void)::chdir(saved_.c_str());
+    std::error_code ignored;
+    if (changed_) std::filesystem::current_path(saved_, ignored);
   }
 
  private:
-  std::string saved_;
+  std::filesystem::path saved_;
   bool changed_ = false;
 };
 
@@ -50,7 +41,7 @@ class CurrentDirectory {
 class ScreenFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
+    ASSERT_EQ(korvan::testing::MakeSocketPair(fds_), 0);
     DropInfo caller;
     caller.ansiFlag = true;
     caller.screenLength = 5;
@@ -61,15 +52,13 @@ class ScreenFileTest : public ::testing::Test {
   void TearDown() override {
     door.Close();
     for (int fd : fds_) {
-      if (fd >= 0) ::close(fd);
+      if (fd >= 0) korvan::testing::CloseLine(fd);
     }
   }
   ScreenFileResult Show(std::string_view name, bool paging = false, std::string_view stop = "sS") {
     return ShowScreenFile(door, paths, name, ".ANS", stop, paging);
   }
-  void Type(std::string_view keys) {
-    ASSERT_EQ(::write(fds_[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
+  void Type(std::string_view keys) { ASSERT_TRUE(korvan::testing::SendBytes(fds_[1], keys)); }
   std::string Received() { return Drain(fds_[1]); }
 
   TempDir dir;
@@ -193,7 +182,7 @@ TEST_F(ScreenFileTest, StopKeyAtThePromptEndsTheDisplay) {
 
 TEST_F(ScreenFileTest, HangUpEndsTheDisplay) {
   WriteFile(dir / "BIG.ANS", std::string(20000, 'x'));
-  ::close(fds_[1]);
+  korvan::testing::CloseLine(fds_[1]);
   fds_[1] = -1;
   EXPECT_EQ(Show(dir / "BIG.ANS"), ScreenFileResult::kEnded);
 }
@@ -202,7 +191,7 @@ TEST_F(ScreenFileTest, HangUpAtThePrompt) {
   WriteFile(dir / "LONG.ANS", Lines(1, 10));
   std::thread caller([this] {
     std::this_thread::sleep_for(100ms);
-    ::shutdown(fds_[1], SHUT_RDWR);
+    korvan::testing::ShutdownBoth(fds_[1]);
   });
   EXPECT_EQ(Show(dir / "LONG.ANS", true), ScreenFileResult::kEnded);
   caller.join();

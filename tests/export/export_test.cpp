@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "doorkit/platform.h"
 #include "export/bulletins.h"
 #include "export/export_fixture.h"
 #include "export/figures.h"
@@ -177,7 +178,9 @@ TEST_F(ExportTest, AnExportDirThatCannotBeUsedIsPathNotFound) {
     std::string said;
   };
   const Case cases[] = {
-      {"Q:\\STATS", "KORVAN_DRIVE_Q is not set"},
+      // (Where the host has drive letters, Q: is its own missing drive.)
+      {"Q:\\STATS", doorkit::HostHasDriveLetters() ? "the directory above it is missing"
+                                                   : "KORVAN_DRIVE_Q is not set"},
       {root_ / "a-file", "is not a directory"},
       {root_ / "missing/stats", "the directory above it is missing"},
   };

@@ -2,11 +2,7 @@
 // what a real door session sends for each screen, the run's failures, and
 // the names that ProBoard's files may hold.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
@@ -17,6 +13,7 @@
 #include <string>
 
 #include "demo_bbs.h"
+#include "doorkit/platform.h"
 #include "doorkit/terminal.h"
 #include "export/bulletins.h"
 #include "export/virtual_terminal.h"
@@ -32,6 +29,12 @@ namespace fs = std::filesystem;
 // A caller whose name is in no list: the session then highlights nothing.
 constexpr std::string_view kCaller = "Nobody Listed";
 
+// Why the checks by python3-jsonschema and Chromium run on the Linux build
+// only: those are the Linux host's programs.
+constexpr std::string_view kLinuxToolsOnly =
+    "a tool of the Linux host: the Linux build checks this export, which the Windows build "
+    "writes alike (the Wine stage compares them)";
+
 class ExportRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,7 +46,7 @@ class ExportRun : public ::testing::Test {
     options.nodes = 3;
     std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
+    doorkit::LocalTimeOf(now, local);
     options.today = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
     options.todayEndSecond = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
     demo::DemoSummary summary;
@@ -84,51 +87,17 @@ class ExportRun : public ::testing::Test {
   // (the title banner after the menu file has come), the caller presses
   // `key` and hangs up. Returns everything the session sent.
   std::string Session(char key, const std::string& banner) {
-    std::vector<std::string> envStrings;
-    for (const auto& [name, value] : env_) envStrings.push_back(name + "=" + value);
-    envStrings.push_back("KORVAN_DROPFILE=" + (root_ / "node/DOOR32.SYS"));
-    std::vector<char*> envp;
-    for (std::string& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    int in[2];
-    int out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return {};
-    const std::string node = root_ / "node";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      ::dup2(in[0], 0);
-      ::dup2(out[1], 1);
-      int quiet = ::open("/dev/null", O_WRONLY);
-      ::dup2(quiet, 2);
-      char* argv[] = {const_cast<char*>(KORVAN_BINARY), const_cast<char*>("DOOR"),
-                      const_cast<char*>("DIRECT"), nullptr};
-      if (::chdir(node.c_str()) == 0) ::execve(argv[0], argv, envp.data());
-      ::_exit(127);
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    std::string sent;
-    bool keyPressed = false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    char buffer[4096];
-    for (;;) {
-      if (!keyPressed && sent.find(banner) != std::string::npos) {
-        EXPECT_EQ(::write(in[1], &key, 1), 1);
-        ::close(in[1]);
-        keyPressed = true;
-      }
-      pollfd ready{out[0], POLLIN, 0};
-      if (std::chrono::steady_clock::now() > deadline || ::poll(&ready, 1, 1000) < 0) break;
-      ssize_t n = ::read(out[0], buffer, sizeof buffer);
-      if (n == 0) break;
-      if (n > 0) sent.append(buffer, static_cast<std::size_t>(n));
-    }
-    if (!keyPressed) ::close(in[1]);
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return sent;
+    testing::ProcessOptions options;
+    options.args = {KORVAN_BINARY, "DOOR", "DIRECT"};
+    options.env = env_;
+    options.env["KORVAN_DROPFILE"] = root_ / "node/DOOR32.SYS";
+    options.cwd = root_ / "node";
+    options.replyAfter = banner;
+    options.reply = std::string(1, key);
+    options.timeout = std::chrono::seconds(20);
+    testing::ProcessResult result = testing::RunProcess(options);
+    EXPECT_EQ(result.exitCode, 0);
+    return result.out;
   }
 
   // What a door session sends after the menu once the caller presses `key`,
@@ -242,7 +211,9 @@ TEST_F(ExportRun, AnExportDirThatCannotBeUsedEndsTheRunWithALineOnStandardError)
   ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
   root_.Write("a-file", "x");
   const std::pair<std::string, std::string> cases[] = {
-      {"X:\\STATS", "KORVAN_DRIVE_X is not set"},
+      // (Where the host has drive letters, X: is its own missing drive.)
+      {"X:\\STATS", doorkit::HostHasDriveLetters() ? "the directory above it is missing"
+                                                   : "KORVAN_DRIVE_X is not set"},
       {root_ / "a-file", "is not a directory"},
       {root_ / "no/such/dir", "the directory above it is missing"},
   };
@@ -277,6 +248,7 @@ TEST_F(ExportRun, AFailedExportLeavesThePreviousOne) {
 // korvan.json against docs/korvan.schema.json, by Debian's python3-jsonschema:
 // the first export, and one that compares its lists with the first.
 TEST_F(ExportRun, KorvanJsonMeetsItsSchema) {
+  if (doorkit::HostHasDriveLetters()) GTEST_SKIP() << kLinuxToolsOnly;
   auto validate = [&](const std::string& document) {
     testing::ProcessOptions options;
     options.args = {"/usr/bin/python3",
@@ -322,6 +294,7 @@ TEST_F(ExportRun, KorvanJsonMeetsItsSchema) {
 // a screen page in headless Chromium at 360 and 1920 pixels, and a probe in a
 // copy of each page reports what loaded and how wide everything is.
 TEST_F(ExportRun, ThePageRendersInChromiumAtBothWidths) {
+  if (doorkit::HostHasDriveLetters()) GTEST_SKIP() << kLinuxToolsOnly;
   ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
   auto shots = [&](const std::string& exportDir, const std::string& outDir,
                    std::vector<std::string> widths) {

@@ -385,7 +385,9 @@ TEST_F(KorvanRun, ExcludeNeverFollowsASymbolicLink) {
     SCOPED_TRACE(name);
     const std::string victim = root_.Write("elsewhere/victim", "keep me\r\n");
     std::filesystem::remove(root_ / ("home/" + std::string(name)));
-    std::filesystem::create_symlink(victim, root_ / ("home/" + std::string(name)));
+    std::error_code linked;
+    testing::MakeSymlink(victim, root_ / ("home/" + std::string(name)), linked);
+    if (linked) GTEST_SKIP() << "no symbolic link here: " << linked.message();
     ProcessResult result = Run({"EXCLUDE"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(root_.Read("elsewhere/victim"), "keep me\r\n");

@@ -1,15 +1,13 @@
 #include "frame/menu.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "doorkit/screen_file.h"
 #include "store/statistics.h"
 #include "support/temp_dir.h"
+#include "support/test_line.h"
 
 namespace korvan {
 namespace {
@@ -20,7 +18,7 @@ namespace {
 class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
+    ASSERT_EQ(testing::MakeSocketPair(fds_), 0);
     run_.programDir = dir_.dir();
     SetStartValues(stats_);
     for (const char* name : {"Korvan", "korvan-1", "korvan-5", "korvan-A", "korvan-b"}) {
@@ -29,7 +27,7 @@ class MenuTest : public ::testing::Test {
   }
   void TearDown() override {
     door_.Close();
-    for (int fd : fds_) ::close(fd);
+    for (int fd : fds_) testing::CloseLine(fd);
   }
 
   // Runs the menu for `caller` with the keys typed; returns what was sent.
@@ -41,22 +39,14 @@ class MenuTest : public ::testing::Test {
     channel.inputFd = channel.outputFd = fds_[0];
     channel.watchSignals = false;
     EXPECT_TRUE(door_.StartSession(info, channel).ok());
-    EXPECT_EQ(::write(fds_[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-    ::shutdown(fds_[1], SHUT_WR);
+    EXPECT_TRUE(testing::SendBytes(fds_[1], keys));
+    testing::ShutdownSending(fds_[1]);
     ScreenContext screens{settings_, stats_, system_, standing_, caller, clock_, 0};
     const CallerData callerData{caller, {}, true};
     RunStatisticsMenu(run_, settings_, "Sam Sysop", screens, CallerRows{callerData, standing_},
                       door_);
     door_.terminal().Flush();
-    std::string out;
-    char buffer[65536];
-    pollfd readable{fds_[1], POLLIN, 0};
-    while (::poll(&readable, 1, 100) > 0) {
-      ssize_t n = ::read(fds_[1], buffer, sizeof buffer);
-      if (n <= 0) break;
-      out.append(buffer, static_cast<std::size_t>(n));
-    }
-    return out;
+    return testing::Drain(fds_[1]);
   }
 
   static int Count(const std::string& haystack, std::string_view needle) {
@@ -97,6 +87,7 @@ TEST_F(MenuTest, OnlyTheEnabledKeysWorkForACaller) {
 // key in KORVAN.CFG stops its reading before ENABLE). Before, such a caller
 // could only wait for the inactivity time-out.
 struct QuitCase {
+  const char* name;
   const char* enable;
   const char* keys;
 };
@@ -111,9 +102,14 @@ TEST_P(MenuQuit, QLeavesWhateverEnableHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Enable, MenuQuit,
-                         ::testing::Values(QuitCase{"1", "q"}, QuitCase{"1", "Q"},
-                                           QuitCase{"", "q"}, QuitCase{"", "Q"},
-                                           QuitCase{"234", "x1 Q"}));
+                         ::testing::Values(QuitCase{"SmallQ", "1", "q"},
+                                           QuitCase{"CapitalQ", "1", "Q"},
+                                           QuitCase{"EmptyEnableSmallQ", "", "q"},
+                                           QuitCase{"EmptyEnableCapitalQ", "", "Q"},
+                                           QuitCase{"AfterOtherKeys", "234", "x1 Q"}),
+                         [](const ::testing::TestParamInfo<QuitCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST_F(MenuTest, TheSysopGetsEveryKeyWhateverEnableSays) {
   settings_.enabledKeys = "";

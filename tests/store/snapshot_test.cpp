@@ -1,11 +1,12 @@
 #include "store/snapshot.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -14,8 +15,10 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 
+#include "doorkit/platform.h"
 #include "store/snapshot_records.h"
 #include "support/byte_builder.h"
 #include "support/temp_dir.h"
@@ -417,8 +420,16 @@ TEST(SaveSnapshot, ReplacesFilesThatExistUnderAnotherCase) {
   ASSERT_TRUE(SaveSnapshot(RunIn(dir), Statistics{}).ok());
   EXPECT_EQ(ReadFile(dir.File("korvan.$$4")).size(), 596u);
   EXPECT_EQ(ReadFile(dir.File("Korvan.$$$")), "date: 05.03.1996 clock : 09:07\r\n");
-  EXPECT_FALSE(std::filesystem::exists(dir.File("KORVAN.$$4")));
-  EXPECT_FALSE(std::filesystem::exists(dir.File("KORVAN.$$$")));
+  // The names as they were (a file system that ignores case finds the
+  // upper-case names as well, so the directory itself is asked).
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names.count("korvan.$$4"), 1u);
+  EXPECT_EQ(names.count("Korvan.$$$"), 1u);
+  EXPECT_EQ(names.count("KORVAN.$$4"), 0u);
+  EXPECT_EQ(names.count("KORVAN.$$$"), 0u);
 }
 
 // A directory with a complete snapshot of DistinctStatistics(1).
@@ -565,11 +576,14 @@ TEST(SaveSnapshot, SymbolicLinksAreNotFollowed) {
     ASSERT_TRUE(WriteFile(elsewhere.File("victim"), "keep me"));
     const std::string absent = elsewhere.File("absent");
     std::filesystem::remove(snapshot.dir.File(name));
-    std::filesystem::create_symlink(elsewhere.File("victim"), snapshot.dir.File(name));
+    std::error_code linked;
+    testing::MakeSymlink(elsewhere.File("victim"), snapshot.dir.File(name), linked);
+    if (linked) GTEST_SKIP() << "no symbolic link here: " << linked.message();
     Status saved = SaveSnapshot(RunIn(snapshot.dir), DistinctStatistics(2));
     EXPECT_EQ(ReadFile(elsewhere.File("victim")), "keep me");
     std::filesystem::remove(snapshot.dir.File(name));
-    std::filesystem::create_symlink(absent, snapshot.dir.File(name));
+    testing::MakeSymlink(absent, snapshot.dir.File(name), linked);
+    ASSERT_FALSE(linked) << linked.message();
     Statistics loaded;
     (void)LoadSnapshot(RunIn(snapshot.dir), loaded);
     (void)SaveSnapshot(RunIn(snapshot.dir), DistinctStatistics(3));
@@ -705,7 +719,9 @@ TEST(SaveSnapshot, UnmappedDriveIsAnError) {
   run.programDir = "Q:\\KORVAN\\";
   Status status = SaveSnapshot(run, Statistics{});
   EXPECT_FALSE(status.ok());
-  EXPECT_NE(status.message().find("KORVAN_DRIVE_Q"), std::string::npos) << status.message();
+  // Where the host has drive letters, Q: is its own (missing) drive.
+  const std::string said = doorkit::HostHasDriveLetters() ? "Q:/KORVAN/" : "KORVAN_DRIVE_Q";
+  EXPECT_NE(status.message().find(said), std::string::npos) << status.message();
 }
 
 TEST(SaveSnapshot, FailureAfterTheCommitShowsTheNewSnapshotAndIsCompletedLater) {
@@ -749,6 +765,10 @@ TEST(SaveSnapshot, DamagedJournalIsIgnored) {
   snapshot.ExpectUnchanged();
   snapshot.ExpectOnlySnapshotFiles();
 }
+
+// The kill loop and the concurrent loader need processes that share the
+// snapshot and die at any moment: fork() and SIGKILL.
+#ifndef _WIN32
 
 // The kill loop and the concurrent loader: every save is a generation whose
 // number stands in the first and the last record of every file (and in the
@@ -1004,6 +1024,8 @@ TEST(SnapshotCrashSafety, LoaderSeesOneWholeSnapshotWhileAnotherNodeSaves) {
   Stop(pid);
   std::printf("300 loads during saves saw %d new snapshots\n", changes);
 }
+
+#endif
 
 }  // namespace
 }  // namespace korvan

@@ -43,10 +43,11 @@ ProcessResult RunProcess(const ProcessOptions& options) {
     if (n <= 0) break;
     written += static_cast<std::size_t>(n);
   }
-  if (!options.keepInputOpen) {
+  if (!options.keepInputOpen && options.replyAfter.empty()) {
     ::close(in[1]);
     in[1] = -1;
   }
+  bool replied = options.replyAfter.empty();
   bool outOpen = true, errOpen = true;
   char buffer[4096];
   while (outOpen || errOpen) {
@@ -68,6 +69,13 @@ ProcessResult RunProcess(const ProcessOptions& options) {
       } else {
         (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
       }
+    }
+    if (!replied && result.out.find(options.replyAfter) != std::string::npos) {
+      replied = true;
+      ssize_t sent = ::write(in[1], options.reply.data(), options.reply.size());
+      (void)sent;  // a program that is gone already gets no answer
+      ::close(in[1]);
+      in[1] = -1;
     }
   }
   int status = 0;

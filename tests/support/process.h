@@ -13,7 +13,7 @@ struct ProcessResult {
   int exitCode = -1;  // -1 when it was killed
   bool timedOut = false;
   std::string out;  // standard output
-  std::string err;  // standard error
+  std::string err;  // standard error (a Windows program's CR LF line ends read as LF)
   std::chrono::milliseconds elapsed{0};
 };
 
@@ -23,6 +23,11 @@ struct ProcessOptions {
   std::string cwd;                         // empty: the test's own
   std::string input;                       // written to standard input, then closed
   bool keepInputOpen = false;              // leave standard input open until the end
+  // Once standard output holds `replyAfter` (when not empty), `reply` is
+  // written to standard input, which is then closed: a caller who answers
+  // a screen and hangs up. Standard input stays open until then.
+  std::string replyAfter;
+  std::string reply;
   std::chrono::milliseconds timeout{10000};
 };
 

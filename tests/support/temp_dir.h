@@ -1,16 +1,45 @@
 #pragma once
-// A fresh directory under $TMPDIR (or /tmp) for a test, removed with
-// everything in it when the object goes.
+// A fresh directory under $TMPDIR (or /tmp; on Windows the system's
+// temporary directory) for a test, removed with everything in it when the
+// object goes. Its path separates with '/' on every host.
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace korvan::testing {
+
+// Makes `link` a symbolic link to `target`. MinGW's std::filesystem has no
+// links: on Windows the system makes it (as an unprivileged user can where
+// the developer mode allows), and a link it claims to have made but that is
+// not there (Wine's) is an error too.
+inline void MakeSymlink(const std::string& target, const std::string& link, std::error_code& ec) {
+#ifdef _WIN32
+  auto wide = [](const std::string& path) { return std::filesystem::path(path).wstring(); };
+  ec.clear();
+  if (::CreateSymbolicLinkW(wide(link).c_str(), wide(target).c_str(),
+                            SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) == 0) {
+    ec = std::error_code(static_cast<int>(::GetLastError()), std::system_category());
+    return;
+  }
+  DWORD attributes = ::GetFileAttributesW(wide(link).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    ::DeleteFileW(wide(link).c_str());
+    ec = std::make_error_code(std::errc::function_not_supported);
+  }
+#else
+  std::filesystem::create_symlink(target, link, ec);
+#endif
+}
 
 // Writes `contents` to `path`, replacing the file; false on failure.
 inline bool WriteFile(const std::string& path, std::string_view contents) {
@@ -62,14 +91,28 @@ class TempDir {
 
  private:
   static std::string DefaultBase() {
+#ifdef _WIN32
+    std::error_code ec;
+    std::string base = std::filesystem::temp_directory_path(ec).generic_string();
+    while (base.size() > 3 && base.back() == '/') base.pop_back();
+    return base;
+#else
     const char* base = std::getenv("TMPDIR");
     return base != nullptr && *base != '\0' ? base : "/tmp";
+#endif
   }
+  // A new directory of a random name: creating it is what makes it ours.
   static std::string MakeUnder(const std::string& base) {
-    std::string pattern = base + "/korvan-test-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    return ::mkdtemp(buffer.data()) != nullptr ? std::string(buffer.data()) : std::string();
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/korvan-test-%08x", static_cast<unsigned>(random()));
+      std::string path = base + name;
+      std::error_code ec;
+      if (std::filesystem::create_directory(path, ec)) return path;
+      if (ec) return {};
+    }
+    return {};
   }
 
   std::string path_;

@@ -58,7 +58,7 @@ Status RecordSink::Open(const std::filesystem::path& path) {
   failed_ = false;
   buffer_.clear();
   buffer_.reserve(1 << 20);
-  file_ = std::fopen(path.c_str(), "wb");
+  file_ = std::fopen(path.string().c_str(), "wb");
   if (file_ == nullptr) return Status::IoError(kErrAccessDenied, "cannot create " + path.string());
   return Status::Ok();
 }

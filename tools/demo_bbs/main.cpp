@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "demo_bbs.h"
+#include "doorkit/platform.h"
 
 int main(int argc, char** argv) {
   using namespace korvan::demo;
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
     // Without --today the log ends now, in local time.
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
+    korvan::doorkit::LocalTimeOf(now, local);
     options.today = CivilDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
     options.todayEndSecond = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
   }
@@ -52,9 +53,9 @@ int main(int argc, char** argv) {
               summary.sysopName.c_str(), summary.staffNames.c_str(),
               summary.birthdayTodayName.c_str(), summary.demoCallerName.c_str());
   if (!options.dropfileDir.empty()) {
-    std::printf("drop file: %s\n", (options.dropfileDir / "DOOR32.SYS").c_str());
+    std::printf("drop file: %s\n", (options.dropfileDir / "DOOR32.SYS").string().c_str());
   }
-  std::printf("PROBOARD=%s\nKORVAN_DRIVE_D=%s\n", summary.proboardDir.c_str(),
-              summary.driveD.c_str());
+  std::printf("PROBOARD=%s\nKORVAN_DRIVE_D=%s\n", summary.proboardDir.string().c_str(),
+              summary.driveD.string().c_str());
   return 0;
 }
