@@ -414,10 +414,11 @@ Canvas FileScreen() {
     c.Field(row, 66, 4);
   }
   for (int row : {17, 18, 19, 20}) c.Field(row, 37, 5);
-  // Between the two values, a blank from each.
+  // Files per user, then KB per user with its unit after it.
   for (int row : {19, 20}) {
-    c.Text(row, 43, "KB/user", kLabel);
+    c.Text(row, 43, "files", kLabel);
     c.Field(row, 54, 7);
+    c.Text(row, 62, "KB", kLabel);
   }
   return c;
 }
