@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -76,86 +77,100 @@ std::int32_t SessionSeconds(Bytes r) {
 // entry a call hits changes from call to call, and a search that stops
 // there would mispredict a branch on most calls.
 std::size_t SpeedEntry(std::int32_t speed) {
-  std::size_t entry = kSpeedOther;
-  for (std::size_t e = 1; e < kSpeedTable.size(); ++e) {
-    if (kSpeedTable[e] == speed) entry = e;
+  std::uint32_t entry = 0;
+  for (std::uint32_t e = 1; e < kSpeedTable.size(); ++e) {
+    entry |= kSpeedTable[e] == speed ? e : 0;  // the entries differ: one at most is taken
   }
-  return entry;
+  return entry == 0 ? kSpeedOther : entry;
 }
 
-// The callers of one day and their calls: names (trimmed) in one buffer,
-// an open-addressing table of indexes into it. Emptied for each day without
-// giving its memory back, so that a long log costs no allocation per call.
+// The callers of one day and their calls: an open-addressing table whose
+// slots hold the names (trimmed, at most 35 characters) themselves, each in
+// a copy of its name field. A slot
+// belongs to the day whose stamp it carries, so a new day empties the table
+// by a new stamp; the table keeps its size, so a long log costs no
+// allocation per call.
 class DayCallers {
  public:
-  // The calls of `name` today, this one included.
-  std::int32_t Count(std::string_view name) {
-    if (2 * (entries_.size() + 1) > slots_.size()) Grow();
+  // The calls of `name` today, this one included. `name` lies within
+  // `field`, the call log's name field (kCallNameWidth bytes), which a new
+  // slot takes whole: a copy of fixed size.
+  std::int32_t Count(Bytes field, std::string_view name) {
+    if (2 * (used_ + 1) > slots_.size()) Grow();
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
-      if (slots_[i] == kEmpty) {
-        slots_[i] = static_cast<std::uint32_t>(entries_.size());
-        used_.push_back(i);
-        entries_.push_back({names_.size(), name.size(), 0});
-        names_.append(name);
-        return ++entries_.back().calls;
+      Slot& slot = slots_[i];
+      if (slot.day != day_) {
+        slot.day = day_;
+        std::memcpy(slot.field, field.data(), kCallNameWidth);
+        slot.at =
+            static_cast<std::uint8_t>(name.data() - reinterpret_cast<const char*>(field.data()));
+        slot.length = static_cast<std::uint8_t>(name.size());
+        slot.calls = 1;
+        ++used_;
+        return 1;
       }
-      Entry& entry = entries_[slots_[i]];
-      if (std::string_view(names_).substr(entry.at, entry.length) == name) {
-        if (entry.calls < std::numeric_limits<std::int32_t>::max()) ++entry.calls;
-        return entry.calls;
+      if (slot.length == name.size() && std::memcmp(slot.Name(), name.data(), name.size()) == 0) {
+        if (slot.calls < std::numeric_limits<std::int32_t>::max()) ++slot.calls;
+        return slot.calls;
       }
     }
   }
 
   void Clear() {
-    for (std::size_t i : used_) slots_[i] = kEmpty;
-    used_.clear();
-    entries_.clear();
-    names_.clear();
+    used_ = 0;
+    if (++day_ == 0) {  // the stamps have gone round: empty every slot once
+      for (Slot& slot : slots_) slot.day = 0;
+      day_ = 1;
+    }
   }
 
  private:
-  struct Entry {
-    std::size_t at;
-    std::size_t length;
-    std::int32_t calls;
+  struct Slot {
+    std::uint32_t day = 0;  // the stamp of the day the slot belongs to; 0 for none
+    std::int32_t calls = 0;
+    std::uint8_t at = 0;  // the trimmed name: field[at .. at + length)
+    std::uint8_t length = 0;
+    char field[kCallNameWidth] = {};
+
+    const char* Name() const { return field + at; }
   };
-  static constexpr std::uint32_t kEmpty = 0xffffffff;
 
-  // Eight characters at a time (a name has at most 35): a byte-by-byte hash
-  // costs a fifth of the whole scan.
+  // The length, the first eight and the last eight characters, two loads
+  // (a byte-by-byte hash of the whole name costs as much as the rest of the
+  // scan); names that share them only cost a comparison more.
   static std::size_t Hash(std::string_view name) {
-    std::uint64_t hash = name.size();
-    for (std::size_t i = 0; i < name.size(); i += 8) {
-      std::uint64_t chunk = 0;
-      for (std::size_t b = 0; b < 8 && i + b < name.size(); ++b) {
-        chunk |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(name[i + b])) << (8 * b);
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    if (name.size() >= 8) {
+      std::memcpy(&head, name.data(), 8);
+      std::memcpy(&tail, name.data() + name.size() - 8, 8);
+    } else {
+      for (std::size_t b = 0; b < name.size(); ++b) {
+        head |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(name[b])) << (8 * b);
       }
-      hash = (hash ^ chunk) * 0x9E3779B97F4A7C15ull;
-      hash ^= hash >> 29;
     }
-    return static_cast<std::size_t>(hash);
+    std::uint64_t hash = (name.size() ^ head) * 0x9E3779B97F4A7C15ull;
+    hash = (hash ^ (hash >> 29) ^ tail) * 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
   }
 
+  // Twice the slots, today's callers carried over.
   void Grow() {
-    std::vector<std::uint32_t> old(std::max<std::size_t>(64, 2 * slots_.size()), kEmpty);
+    std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()));
     old.swap(slots_);
-    used_.clear();
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t e = 0; e < entries_.size(); ++e) {
-      std::size_t i = Hash(std::string_view(names_).substr(entries_[e].at, entries_[e].length));
-      for (i &= mask; slots_[i] != kEmpty; i = (i + 1) & mask) {
-      }
-      slots_[i] = static_cast<std::uint32_t>(e);
-      used_.push_back(i);
+    for (const Slot& slot : old) {
+      if (slot.day != day_) continue;
+      std::size_t i = Hash(std::string_view(slot.Name(), slot.length)) & mask;
+      while (slots_[i].day == day_) i = (i + 1) & mask;
+      slots_[i] = slot;
     }
   }
 
-  std::vector<std::uint32_t> slots_;  // kEmpty or an index into entries_
-  std::vector<std::size_t> used_;     // the slots to empty
-  std::vector<Entry> entries_;
-  std::string names_;
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;   // today's slots
+  std::uint32_t day_ = 1;  // today's stamp
 };
 
 // The records of the call log, kept as the calls pass. The calls come in
@@ -190,7 +205,8 @@ class RecordKeeper {
       records_.longestCallSeconds = seconds;
       records_.longestCallNode = node;
     }
-    const std::int32_t calls = callers_.Count(doorkit::TrimmedView(name));
+    const std::int32_t calls =
+        callers_.Count(r.subspan(9, kCallNameWidth), doorkit::TrimmedView(name));
     if (calls > records_.mostCalls) {
       records_.mostCallsName.assign(name);
       records_.mostCallsDate = date;

@@ -1,21 +1,6 @@
 #include "doorkit/text.h"
 
 namespace korvan::doorkit {
-namespace {
-
-bool IsTrimmed(char c) {
-  auto u = static_cast<unsigned char>(c);
-  return u == 0 || u == 9 || u == 32 || u == 255;
-}
-
-}  // namespace
-
-std::string_view TrimmedView(std::string_view text) {
-  while (!text.empty() && IsTrimmed(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsTrimmed(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 std::string Trim(std::string_view text) { return std::string(TrimmedView(text)); }
 
 char UpperCase(char c) {

@@ -12,8 +12,17 @@ namespace korvan::doorkit {
 constexpr std::size_t kMaxText = 255;
 
 // Drops characters 0, 9, 32 and 255 at both ends: TrimmedView as a view into
-// `text`, Trim as a copy.
-std::string_view TrimmedView(std::string_view text);
+// `text`, Trim as a copy. TrimmedView is inline: the scans call it for every
+// record.
+inline bool IsTrimmed(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return u == 0 || u == 9 || u == 32 || u == 255;
+}
+inline std::string_view TrimmedView(std::string_view text) {
+  while (!text.empty() && IsTrimmed(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsTrimmed(text.back())) text.remove_suffix(1);
+  return text;
+}
 std::string Trim(std::string_view text);
 
 // a-z and the eight CP437 letters 129, 130, 132, 134, 135, 145, 148, 164 to

@@ -363,5 +363,27 @@ TEST_F(CallLogTest, RecordsOfTheCallLog) {
   EXPECT_EQ(r.mostCalls, 3);
 }
 
+// Many callers of one day, whose names share their first and last eight
+// characters: the count of each stays its own, and a new day starts from 0.
+TEST_F(CallLogTest, MostCallsOfOneUserAmongManyCallersOfADay) {
+  std::vector<Call> log;
+  auto add = [&](std::uint8_t day, std::string name) {
+    Call c;
+    c.day = day;
+    c.name = std::move(name);
+    log.push_back(c);
+  };
+  for (int i = 0; i < 300; ++i) add(3, "Aaaaaaaa " + std::to_string(i) + " Bbbbbbbb");
+  for (int i = 0; i < 2; ++i) add(3, "Aaaaaaaa 7 Bbbbbbbb");     // 3 calls on the 3rd
+  for (int i = 0; i < 3; ++i) add(4, "Aaaaaaaa 250 Bbbbbbbb");  // 3 on the 4th: not more
+  for (int i = 0; i < 2; ++i) add(5, "Aaaaaaaa 7 Bbbbbbbb");     // the 3rd's count is gone
+  ASSERT_TRUE(Scan(log).ok());
+  const CallLogRecords& r = f.stats.callLog;
+  EXPECT_EQ(r.mostCallsName, "Aaaaaaaa 7 Bbbbbbbb");
+  EXPECT_EQ(r.mostCallsDate, (CallDate{1997, 3, 3}));
+  EXPECT_EQ(r.mostCalls, 3);
+  EXPECT_EQ(r.busiestDayCalls, 302);
+}
+
 }  // namespace
 }  // namespace korvan
