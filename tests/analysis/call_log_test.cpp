@@ -374,9 +374,9 @@ TEST_F(CallLogTest, MostCallsOfOneUserAmongManyCallersOfADay) {
     log.push_back(c);
   };
   for (int i = 0; i < 300; ++i) add(3, "Aaaaaaaa " + std::to_string(i) + " Bbbbbbbb");
-  for (int i = 0; i < 2; ++i) add(3, "Aaaaaaaa 7 Bbbbbbbb");     // 3 calls on the 3rd
+  for (int i = 0; i < 2; ++i) add(3, "Aaaaaaaa 7 Bbbbbbbb");    // 3 calls on the 3rd
   for (int i = 0; i < 3; ++i) add(4, "Aaaaaaaa 250 Bbbbbbbb");  // 3 on the 4th: not more
-  for (int i = 0; i < 2; ++i) add(5, "Aaaaaaaa 7 Bbbbbbbb");     // the 3rd's count is gone
+  for (int i = 0; i < 2; ++i) add(5, "Aaaaaaaa 7 Bbbbbbbb");    // the 3rd's count is gone
   ASSERT_TRUE(Scan(log).ok());
   const CallLogRecords& r = f.stats.callLog;
   EXPECT_EQ(r.mostCallsName, "Aaaaaaaa 7 Bbbbbbbb");
