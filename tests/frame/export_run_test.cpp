@@ -353,6 +353,15 @@ TEST_F(ExportRun, ThePageRendersInChromiumAtBothWidths) {
       EXPECT_EQ(pngWidth, width);
       EXPECT_EQ(pngHeight, probe["pageHeight"]);
       if (page != "index") continue;
+      // One of the heat map's two forms shows: weekdays down a narrow window.
+      ASSERT_EQ(probe["heatMaps"].size(), 1u) << probe["heatMaps"];
+      const auto& heat = probe["heatMaps"][0];
+      EXPECT_EQ(heat["card"], "heatmap");
+      EXPECT_EQ(heat["across"], width > 1000);
+      EXPECT_EQ(heat["cells"], 168);
+      EXPECT_GT(heat["width"], 250);
+      EXPECT_GT(heat["height"], 150);
+      EXPECT_EQ(probe["records"], 4);
       ASSERT_EQ(probe["charts"].size(), bars.size());
       for (const auto& chart : probe["charts"]) {
         std::string card = chart["card"];
