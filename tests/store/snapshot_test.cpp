@@ -144,13 +144,6 @@ Statistics DistinctStatistics(std::int32_t seed) {
   return s;
 }
 
-std::string Stamp(const doorkit::DateTime& d) {
-  char text[64];
-  std::snprintf(text, sizeof text, "date: %02d.%02d.%d clock : %02d:%02d", d.day, d.month, d.year,
-                d.hour, d.minute);
-  return text;
-}
-
 TEST(SaveSnapshot, WritesEighteenFilesOfTheirSizesAndLoadsBackEqual) {
   TempDir dir;
   RunContext run = RunIn(dir);
@@ -774,6 +767,14 @@ TEST(SaveSnapshot, DamagedJournalIsIgnored) {
 // number stands in the first and the last record of every file (and in the
 // stamp's date), so a torn or mixed snapshot shows at once.
 constexpr std::int32_t kGenerationMask = 0x3FFF;
+
+// The stamp line a save writes for the run date `d`.
+std::string Stamp(const doorkit::DateTime& d) {
+  char text[64];
+  std::snprintf(text, sizeof text, "date: %02d.%02d.%d clock : %02d:%02d", d.day, d.month, d.year,
+                d.hour, d.minute);
+  return text;
+}
 
 doorkit::DateTime DateOf(std::int32_t generation) {
   return Date(1 + generation % 28, 1 + (generation / 28) % 12, 2000 + generation / 336,
