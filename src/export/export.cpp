@@ -67,8 +67,9 @@ Status ExportDirectory(const RunContext& run, const Settings& settings, std::str
 }
 
 Status WriteExport(const RunContext& run, const Settings& settings, const ProBoardSystem& system,
-                   const Statistics& stats, std::string_view updateStamp, std::int16_t tzOffset,
+                   const Statistics& stats, const ExportSnapshotInfo& snapshot,
                    ExportResult& result) {
+  const std::int16_t tzOffset = snapshot.tzOffset;
   Status status = ExportDirectory(run, settings, result.directory);
   if (!status.ok()) return status;
 
@@ -78,7 +79,7 @@ Status WriteExport(const RunContext& run, const Settings& settings, const ProBoa
   if (doorkit::ReadRegularFile(jsonPath, kMaxPreviousJson, previousJson).ok()) {
     previous = ReadPreviousExport(previousJson);
   }
-  FigureSources sources{updateStamp, run.clock->Now(), tzOffset};
+  FigureSources sources{snapshot.updateStamp, run.clock->Now(), tzOffset, snapshot.callLogRecords};
   ExportFigures figures = CollectFigures(stats, system, sources);
   ApplyPreviousRanks(previous.ranks, figures);
 

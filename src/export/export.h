@@ -35,12 +35,19 @@ struct ExportResult {
   std::size_t files = 0;
 };
 
+// What the export knows of the snapshot besides its tables.
+struct ExportSnapshotInfo {
+  std::string_view updateStamp;  // the stamp line: the time of the analysis
+  std::int16_t tzOffset = 0;     // TimeZoneOffset of the run
+  // The snapshot held the records of the call log (its KORVAN.$17).
+  bool callLogRecords = true;
+};
+
 // Writes the export of `stats` and `system` as a door session shows them
-// after loading the snapshot; `updateStamp` is the snapshot's stamp line
-// (the time of the analysis). The rank movement compares with the
+// after loading the snapshot. The rank movement compares with the
 // korvan.json found in the directory.
 Status WriteExport(const RunContext& run, const Settings& settings, const ProBoardSystem& system,
-                   const Statistics& stats, std::string_view updateStamp, std::int16_t tzOffset,
+                   const Statistics& stats, const ExportSnapshotInfo& snapshot,
                    ExportResult& result);
 
 }  // namespace korvan

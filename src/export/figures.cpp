@@ -151,6 +151,43 @@ void CollectRecentCallers(const Statistics& stats, const FigureSources& sources,
   }
 }
 
+// The day of a call-log record; empty for year 0 (no such record).
+std::string DateOfCall(const CallDate& date) {
+  if (date.year == 0 || !IsDay(date.year, date.month, date.day)) return {};
+  return IsoDate(date.year, date.month, date.day);
+}
+
+ExportCallLog CollectCallLog(const CallLogRecords& log) {
+  ExportCallLog c;
+  for (std::size_t w = 0; w < 7; ++w) {
+    for (std::size_t h = 0; h < 24; ++h) {
+      const std::int64_t calls = log.callsByWeekdayHour[w][h];
+      c.callsByWeekdayHour[w][h] = calls;
+      if (calls > c.busiestHourCalls) {
+        c.busiestHourCalls = calls;
+        c.busiestWeekday = static_cast<int>(w);
+        c.busiestHour = static_cast<int>(h);
+      }
+    }
+  }
+  c.busiestDay = DateOfCall(log.busiestDay);
+  if (!c.busiestDay.empty()) c.busiestDayCalls = log.busiestDayCalls;
+  c.longestCallDate = DateOfCall(log.longestCallDate);
+  if (!c.longestCallDate.empty()) {
+    c.longestCallName = ExportText(log.longestCallName);
+    c.longestCallLogin =
+        IsoTime(log.longestCallLogin[0], log.longestCallLogin[1], log.longestCallLogin[2]);
+    c.longestCallSeconds = log.longestCallSeconds;
+    c.longestCallNode = log.longestCallNode;
+  }
+  c.mostCallsDate = DateOfCall(log.mostCallsDate);
+  if (!c.mostCallsDate.empty()) {
+    c.mostCallsName = ExportText(log.mostCallsName);
+    c.mostCalls = log.mostCalls;
+  }
+  return c;
+}
+
 }  // namespace
 
 std::string AnalysisTimeOf(std::string_view updateStamp) {
@@ -273,6 +310,7 @@ ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& syst
   f.indexedFiles = totals.indexedFileCount;
   f.messageGroups = totals.messageGroupCount;
   f.messageAreas = totals.messageAreaCount;
+  if (sources.callLogRecords) f.callLog = CollectCallLog(stats.callLog);
   if (totals.firstCallDateText.empty() && totals.lastCallDateText.empty()) return f;  // no log
   f.callLogFirst = DateOfCount(sources.tzOffset, totals.firstCallDate);
   f.callLogLast = DateOfCount(sources.tzOffset, totals.lastCallDate);

@@ -123,6 +123,30 @@ struct ExportAka {
   std::string text;  // "2:280/100.0"
 };
 
+// The records of the whole call log and its calls by weekday and hour.
+struct ExportCallLog {
+  // [0] Monday .. [6] Sunday; [w][h] the calls that logged in from h:00 to
+  // h:59 on that weekday.
+  std::array<std::array<std::int64_t, 24>, 7> callsByWeekdayHour{};
+  // Each record's date is empty (and its count 0) when the call log holds no
+  // dated call.
+  std::string busiestDay;
+  std::int64_t busiestDayCalls = 0;
+  // The busiest hour of the week: the cell of callsByWeekdayHour with the
+  // most calls (the first in the week); -1 without calls.
+  int busiestWeekday = -1;
+  int busiestHour = -1;
+  std::int64_t busiestHourCalls = 0;
+  std::string longestCallName;
+  std::string longestCallDate;
+  std::string longestCallLogin;  // "HH:MM:SS"
+  std::int64_t longestCallSeconds = 0;
+  std::int64_t longestCallNode = 0;
+  std::string mostCallsName;
+  std::string mostCallsDate;
+  std::int64_t mostCalls = 0;
+};
+
 struct ExportFigures {
   std::string bbsName;
   std::string location;
@@ -168,6 +192,9 @@ struct ExportFigures {
   std::string callLogFirst;  // the date of the first and the last record
   std::string callLogLast;
   double callLogDays = 0;  // the days between them
+  // None when the snapshot holds no records of the call log (one saved by an
+  // earlier version, without its KORVAN.$17): a fresh analysis makes them.
+  std::optional<ExportCallLog> callLog;
 };
 
 // What the export knows besides the tables.
@@ -175,6 +202,9 @@ struct FigureSources {
   std::string_view updateStamp;  // "date: DD.MM.YYYY clock : HH:MM"
   doorkit::DateTime now;         // the export run's clock
   std::int16_t tzOffset = 0;     // TimeZoneOffset of the run
+  // The statistics hold the records of the call log (stats.callLog): false
+  // for a snapshot loaded without its KORVAN.$17.
+  bool callLogRecords = true;
 };
 
 ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& system,

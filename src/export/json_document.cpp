@@ -47,6 +47,34 @@ Json Minutes(std::string_view key, std::int64_t first, const auto& minutes) {
   return slots;
 }
 
+// The records of the call log; null when the snapshot holds none.
+Json CallLogDocument(const std::optional<ExportCallLog>& log) {
+  if (!log) return nullptr;
+  Json grid = Json::array();
+  for (const auto& hours : log->callsByWeekdayHour) {
+    grid.push_back({{"weekday", grid.size() + 1}, {"calls", hours}});
+  }
+  Json doc = {{"callsByWeekdayHour", std::move(grid)}};
+  doc["busiestDay"] = log->busiestDay.empty()
+                          ? Json(nullptr)
+                          : Json{{"date", log->busiestDay}, {"calls", log->busiestDayCalls}};
+  doc["busiestHourOfWeek"] = log->busiestWeekday < 0 ? Json(nullptr)
+                                                     : Json{{"weekday", log->busiestWeekday + 1},
+                                                            {"hour", log->busiestHour},
+                                                            {"calls", log->busiestHourCalls}};
+  doc["longestCall"] = log->longestCallDate.empty() ? Json(nullptr)
+                                                    : Json{{"name", log->longestCallName},
+                                                           {"date", log->longestCallDate},
+                                                           {"login", log->longestCallLogin},
+                                                           {"seconds", log->longestCallSeconds},
+                                                           {"node", log->longestCallNode}};
+  doc["mostCallsInOneDay"] = log->mostCallsDate.empty() ? Json(nullptr)
+                                                        : Json{{"name", log->mostCallsName},
+                                                               {"date", log->mostCallsDate},
+                                                               {"calls", log->mostCalls}};
+  return doc;
+}
+
 }  // namespace
 
 std::string JsonDocument(const ExportFigures& f) {
@@ -173,6 +201,7 @@ std::string JsonDocument(const ExportFigures& f) {
                     {{"first", DateOrNull(f.callLogFirst)},
                      {"last", DateOrNull(f.callLogLast)},
                      {"days", Rounded(f.callLogDays)}}}};
+  doc["callLogRecords"] = CallLogDocument(f.callLog);
   return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 

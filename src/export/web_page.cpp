@@ -9,6 +9,7 @@
 #include "export/charts.h"
 #include "export/export_text.h"
 #include "export/screen_text.h"
+#include "export/web_style.h"
 
 namespace korvan {
 namespace {
@@ -20,6 +21,8 @@ constexpr std::array<std::string_view, 12> kMonthNames = {
     "July",    "August",   "September", "October", "November", "December"};
 constexpr std::array<std::string_view, 7> kWeekdays = {"Mon", "Tue", "Wed", "Thu",
                                                        "Fri", "Sat", "Sun"};
+constexpr std::array<std::string_view, 7> kWeekdayNames = {
+    "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 constexpr std::size_t kShownCallers = 15;
 
 std::string Esc(std::string_view text) { return HtmlEscape(text); }
@@ -188,6 +191,160 @@ std::string Summary(const ExportFigures& f) {
             Esc(ShortDate(f.callLogLast)) + ".</p>";
   }
   return html + "</section>\n";
+}
+
+// "4h 12m 07s" of a call's seconds.
+std::string CallLength(std::int64_t seconds) {
+  auto two = [](std::int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  return Int(seconds / 3600) + "h " + two(seconds / 60 % 60) + "m " + two(seconds % 60) + "s";
+}
+
+// "Fri 3 Jan 2025".
+std::string DayWithWeekday(std::string_view iso) {
+  int weekday = WeekdayOf(iso);
+  return (weekday >= 0 ? std::string(kWeekdays[static_cast<std::size_t>(weekday)]) + " " : "") +
+         ShortDate(iso);
+}
+
+// "21:00-21:59" of an hour of the day.
+std::string HourSpan(int hour) {
+  std::string h = (hour < 10 ? "0" : "") + std::to_string(hour);
+  return h + ":00&#8211;" + h + ":59";
+}
+
+std::string Record(std::string_view label, const std::string& value, const std::string& detail) {
+  return "<div class=\"record\"><span>" + Esc(label) + "</span><b>" + value + "</b><span>" +
+         detail + "</span></div>";
+}
+
+std::string RecordsBoard(const ExportCallLog& log) {
+  std::string html = "<article class=\"card wide\" id=\"records\"><h3>Records</h3>";
+  if (log.busiestWeekday < 0 && log.busiestDay.empty()) {
+    return html + "<p class=\"note\">No dated calls in the call log yet.</p></article>\n";
+  }
+  html += "<div class=\"records\">";
+  if (!log.busiestDay.empty()) {
+    html += Record("Busiest day", Int(log.busiestDayCalls) + " calls",
+                   Esc(DayWithWeekday(log.busiestDay)));
+  }
+  if (log.busiestWeekday >= 0) {
+    html += Record("Busiest hour of the week", Int(log.busiestHourCalls) + " calls",
+                   std::string(kWeekdayNames[static_cast<std::size_t>(log.busiestWeekday)]) +
+                       "s, " + HourSpan(log.busiestHour) + ", over the whole call log");
+  }
+  if (!log.longestCallDate.empty()) {
+    html +=
+        Record("Longest call", CallLength(log.longestCallSeconds),
+               "<span class=\"name\">" + Esc(log.longestCallName) + "</span>, " +
+                   Esc(DayWithWeekday(log.longestCallDate)) + " from " +
+                   Esc(log.longestCallLogin.substr(0, 5)) + ", node " + Int(log.longestCallNode));
+  }
+  if (!log.mostCallsDate.empty()) {
+    html += Record("Most calls of one user in one day", Int(log.mostCalls) + " calls",
+                   "<span class=\"name\">" + Esc(log.mostCallsName) + "</span>, " +
+                       Esc(DayWithWeekday(log.mostCallsDate)));
+  }
+  return html + "</div></article>\n";
+}
+
+// The colour level of a heat-map cell: 0 for no calls, then 1 to
+// kHeatLevels - 1 in equal steps up to the busiest cell.
+int HeatLevel(std::int64_t calls, std::int64_t most) {
+  if (calls <= 0 || most <= 0) return 0;
+  constexpr std::int64_t kSteps = kHeatLevels - 1;
+  return static_cast<int>((calls * kSteps + most - 1) / most);
+}
+
+// A cell's number, short enough for the narrow table: 12.3k from 10,000 on.
+std::string HeatNumber(std::int64_t calls) {
+  if (calls < 10000) return std::to_string(calls);
+  if (calls < 1000000) return GroupedNumber(Real(calls) / 1000, calls < 100000 ? 1 : 0) + "k";
+  return GroupedNumber(Real(calls) / 1000000, 1) + "M";
+}
+
+std::string HeatCell(const ExportCallLog& log, std::size_t weekday, std::size_t hour) {
+  const std::int64_t calls = log.callsByWeekdayHour[weekday][hour];
+  return "<td class=\"heat" + std::to_string(HeatLevel(calls, log.busiestHourCalls)) +
+         "\" title=\"" + std::string(kWeekdays[weekday]) + " " + HourSpan(static_cast<int>(hour)) +
+         ": " + Int(calls) + (calls == 1 ? " call" : " calls") + "\">" + HeatNumber(calls) +
+         "</td>";
+}
+
+std::string HourLabel(std::size_t hour) { return (hour < 10 ? "0" : "") + std::to_string(hour); }
+
+// The heat map twice: weekdays as rows for a wide window, hours as rows for
+// a narrow one (the stylesheet shows one of them).
+std::string HeatTables(const ExportCallLog& log) {
+  const std::string caption =
+      "<caption class=\"sr\">Calls by weekday and hour of login, over the whole call log"
+      "</caption>";
+  std::string wide = "<table class=\"heat across\">" + caption + "<thead><tr><td></td>";
+  for (std::size_t h = 0; h < 24; ++h) {
+    wide += "<th scope=\"col\" title=\"" + HourSpan(static_cast<int>(h)) + "\">" + HourLabel(h) +
+            "</th>";
+  }
+  wide += "</tr></thead><tbody>\n";
+  for (std::size_t w = 0; w < 7; ++w) {
+    wide += "<tr><th scope=\"row\">" + std::string(kWeekdays[w]) + "</th>";
+    for (std::size_t h = 0; h < 24; ++h) wide += HeatCell(log, w, h);
+    wide += "</tr>\n";
+  }
+  wide += "</tbody></table>\n";
+  std::string tall = "<table class=\"heat down\">" + caption + "<thead><tr><td></td>";
+  for (std::size_t w = 0; w < 7; ++w) {
+    tall += "<th scope=\"col\">" + std::string(kWeekdays[w]) + "</th>";
+  }
+  tall += "</tr></thead><tbody>\n";
+  for (std::size_t h = 0; h < 24; ++h) {
+    tall += "<tr><th scope=\"row\" title=\"" + HourSpan(static_cast<int>(h)) + "\">" +
+            HourLabel(h) + "</th>";
+    for (std::size_t w = 0; w < 7; ++w) tall += HeatCell(log, w, h);
+    tall += "</tr>\n";
+  }
+  return wide + tall + "</tbody></table>\n";
+}
+
+// What each colour of the heat map stands for.
+std::string HeatLegend(std::int64_t most) {
+  std::string html = "<ul class=\"heat-legend\" aria-label=\"Colours of the heat map\">";
+  html += "<li class=\"heat0\">no calls</li>";
+  std::int64_t from = 1;
+  for (int level = 1; level < kHeatLevels; ++level) {
+    const std::int64_t to = most * level / (kHeatLevels - 1);
+    if (to < from) continue;  // a level that no count reaches
+    html += "<li class=\"heat" + std::to_string(level) + "\">" +
+            (to == from ? Int(to) : Int(from) + "&#8211;" + Int(to)) + "</li>";
+    from = to + 1;
+  }
+  return html + "</ul>";
+}
+
+std::string HeatMap(const ExportCallLog& log) {
+  std::int64_t calls = 0;
+  for (const auto& hours : log.callsByWeekdayHour) {
+    for (std::int64_t c : hours) calls += c;
+  }
+  std::string html =
+      "<article class=\"card wide\" id=\"heatmap\"><h3>Calls by weekday and hour</h3>";
+  if (calls == 0) return html + "<p class=\"note\">No dated calls yet.</p></article>\n";
+  return html + "<figure>" + HeatTables(log) + HeatLegend(log.busiestHourCalls) +
+         "<figcaption>Logins by weekday and hour over the whole call log, " + Int(calls) +
+         " calls; the legend gives the calls of each colour.</figcaption></figure></article>\n";
+}
+
+std::string CallLog(const ExportFigures& f) {
+  std::string html =
+      "<section id=\"calllog\" aria-labelledby=\"h-calllog\"><h2 id=\"h-calllog\">The call "
+      "log</h2>";
+  if (!f.callLog) {
+    return html +
+           "<p class=\"note missing\" id=\"records\">The records and the calls by weekday and "
+           "hour need a fresh analysis: this snapshot was saved by an earlier version of KORVAN "
+           "and does not hold them. The next korvan MAINT (or a caller's fresh analysis) "
+           "makes them.</p></section>\n";
+  }
+  return html + "<div class=\"cards\">\n" + RecordsBoard(*f.callLog) + HeatMap(*f.callLog) +
+         "</div></section>\n";
 }
 
 std::string TopLists(const ExportFigures& f, std::string_view previousExportTime) {
@@ -518,7 +675,8 @@ std::string IndexPage(const ExportFigures& f, std::string_view previousExportTim
   if (!f.location.empty()) html += " &#183; " + Esc(f.location);
   html +=
       "</p><nav aria-label=\"Sections\"><a href=\"#summary\">At a glance</a>"
-      "<a href=\"#top\">Top lists</a><a href=\"#activity\">Activity</a>"
+      "<a href=\"#calllog\">Call log</a><a href=\"#top\">Top lists</a><a "
+      "href=\"#activity\">Activity</a>"
       "<a href=\"#time\">Time online</a><a href=\"#callers\">Callers</a>"
       "<a href=\"#users\">Users</a><a href=\"#system\">System</a>"
       "<a href=\"#screens\">Screens</a></nav></header>\n<main>\n";
@@ -526,6 +684,7 @@ std::string IndexPage(const ExportFigures& f, std::string_view previousExportTim
   // (its records, calls by weekday and hour) belongs right after the key
   // figures, before the top lists.
   html += Summary(f);
+  html += CallLog(f);
   html += TopLists(f, previousExportTime);
   html += Activity(f);
   html += TimeCharts(f);

@@ -31,6 +31,10 @@ std::string Variables(const WebTheme& t) {
   for (std::size_t i = 0; i < t.series.size(); ++i) {
     css += "--s" + std::to_string(i + 1) + ":" + Hex(t.series[i]) + ";";
   }
+  for (std::size_t i = 0; i < t.heat.size(); ++i) {
+    css += "--heat" + std::to_string(i) + ":" + Hex(t.heat[i]) + ";--heattext" + std::to_string(i) +
+           ":" + Hex(t.heatText[i]) + ";";
+  }
   return css;
 }
 
@@ -91,6 +95,23 @@ svg.chart .value{fill:var(--text)}
 svg.chart rect.seg{stroke:var(--card);stroke-width:.75}
 .legend{display:flex;flex-wrap:wrap;gap:.2rem .9rem;margin:.4rem 0 0;padding:0;list-style:none;font-size:.9rem;color:var(--muted)}
 .legend i{display:inline-block;width:.8rem;height:.8rem;border-radius:2px;margin-right:.35rem;vertical-align:-.05rem}
+.records{display:grid;gap:.6rem;grid-template-columns:repeat(auto-fill,minmax(min(100%,16rem),1fr))}
+.record{border:1px solid var(--line);border-radius:.5rem;padding:.6rem .8rem;min-width:0}
+.record>span{display:block;color:var(--muted);font-size:.9rem}
+.record b{display:block;font-size:1.35rem;font-variant-numeric:tabular-nums}
+.record .name{color:var(--text);font-weight:600;overflow-wrap:anywhere}
+table.heat{table-layout:fixed;border-collapse:separate;border-spacing:2px;font-size:.8rem;max-width:72rem}
+table.heat thead td:first-child{width:2.6rem}
+table.heat th{padding:.1rem 0;text-align:center;border:0;font-size:.75rem}
+table.heat tbody th{text-align:right;padding-right:.35rem}
+table.heat td{padding:.22rem 0;text-align:center;white-space:nowrap;border:0;border-radius:3px}
+table.heat.down{display:none}
+@media (max-width:62rem){table.heat.across{display:none}table.heat.down{display:table}}
+.heat-legend{display:flex;flex-wrap:wrap;gap:.3rem;margin:.5rem 0 0;padding:0;list-style:none;font-size:.85rem}
+.heat-legend li{padding:.05rem .55rem;border-radius:3px;font-variant-numeric:tabular-nums}
+.heat0{background:var(--heat0);color:var(--heattext0)}.heat1{background:var(--heat1);color:var(--heattext1)}
+.heat2{background:var(--heat2);color:var(--heattext2)}.heat3{background:var(--heat3);color:var(--heattext3)}
+.heat4{background:var(--heat4);color:var(--heattext4)}
 .screens{display:grid;gap:.4rem 1rem;grid-template-columns:repeat(auto-fill,minmax(min(100%,14rem),1fr));margin:0;padding:0;list-style:none}
 .screens kbd{display:inline-block;min-width:1.6rem;text-align:center;font-family:"DejaVu Sans Mono",Consolas,"Liberation Mono",monospace;border:1px solid var(--line);border-radius:.25rem;margin-right:.4rem}
 footer{padding:1rem clamp(.75rem,3vw,3rem);color:var(--muted);font-size:.9rem;border-top:1px solid var(--line)}
@@ -126,7 +147,9 @@ const std::array<WebTheme, 2> kWebThemes = {{
        {128, 90, 213},
        {197, 48, 48},
        {44, 122, 123},
-       {103, 114, 128}}}},
+       {103, 114, 128}}},
+     {{{238, 241, 245}, {207, 224, 243}, {143, 184, 230}, {47, 109, 184}, {26, 74, 133}}},
+     {{{77, 88, 100}, {29, 35, 43}, {29, 35, 43}, {255, 255, 255}, {255, 255, 255}}}},
     {"dark",
      {18, 21, 26},
      {27, 32, 39},
@@ -146,7 +169,9 @@ const std::array<WebTheme, 2> kWebThemes = {{
        {183, 148, 244},
        {252, 129, 129},
        {79, 209, 197},
-       {160, 174, 192}}}},
+       {160, 174, 192}}},
+     {{{37, 44, 54}, {31, 58, 92}, {45, 95, 153}, {91, 155, 224}, {169, 205, 245}}},
+     {{{170, 180, 191}, {232, 236, 241}, {232, 236, 241}, {18, 21, 26}, {18, 21, 26}}}},
 }};
 
 const std::array<Rgb, 16> kDosPalette = {{{0x00, 0x00, 0x00},
@@ -189,6 +214,9 @@ std::vector<ColourPair> ContrastPairs(const WebTheme& t) {
   pairs.push_back({"axis", t.muted, t.card, 3});
   for (std::size_t i = 0; i < t.series.size(); ++i) {
     pairs.push_back({"series " + std::to_string(i + 1), t.series[i], t.card, 3});
+  }
+  for (std::size_t i = 0; i < t.heat.size(); ++i) {
+    pairs.push_back({"heat map level " + std::to_string(i), t.heatText[i], t.heat[i], 4.5});
   }
   return pairs;
 }

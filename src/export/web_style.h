@@ -21,10 +21,16 @@ struct Rgb {
 // the nodes without a row of their own.
 constexpr std::size_t kSeriesColours = 7;
 
+// The colour levels of the heat map: no calls, then four steps up to the
+// busiest cell.
+constexpr int kHeatLevels = 5;
+
 struct WebTheme {
   std::string_view name;
   Rgb page, card, text, muted, line, link, up, down, fresh, bar, today, grid;
   std::array<Rgb, kSeriesColours> series;
+  // A heat-map cell of each level and the colour of its number.
+  std::array<Rgb, kHeatLevels> heat, heatText;
 };
 
 extern const std::array<WebTheme, 2> kWebThemes;  // light, then dark

@@ -172,13 +172,15 @@ Status AnalyseAndSave(Program& program, doorkit::Door& door) {
 }
 
 // What a session reads instead of analysing: LIMITS.PRO, TIMELOG.PRO and
-// AKA.PRO afresh, and the snapshot read before.
+// AKA.PRO afresh, and the snapshot read before. `callLogRecords` tells
+// whether the snapshot held the records of the call log (its KORVAN.$17).
 Status LoadStored(const RunContext& run, const Settings& settings, const StoredSnapshot& stored,
-                  ProBoardSystem& system, Statistics& stats, doorkit::Terminal& terminal) {
+                  ProBoardSystem& system, Statistics& stats, doorkit::Terminal& terminal,
+                  bool& callLogRecords) {
   Status status = ReadLimits(run, system, stats.levels);
   if (status.ok()) status = ReadTimeLog(run, settings, system, terminal);
   if (status.ok()) status = ReadAkas(run, system);
-  if (status.ok()) ApplyStoredSnapshot(run, stored, stats);
+  if (status.ok()) callLogRecords = ApplyStoredSnapshot(run, stored, stats);
   return status;
 }
 
@@ -196,12 +198,14 @@ Status ExportSnapshot(Program& program, doorkit::Door& door) {
   system.config = program.system.config;
   Statistics stats;
   SetStartValues(stats);
-  Status status = LoadStored(program.run, program.settings, stored, system, stats, door.terminal());
+  bool callLogRecords = false;
+  Status status = LoadStored(program.run, program.settings, stored, system, stats, door.terminal(),
+                             callLogRecords);
   if (!status.ok()) return status;
   TimeZone timeZone(program.run.env);
   ExportResult result;
-  status = WriteExport(program.run, program.settings, system, stats, stored.updateText,
-                       timeZone.TimeZoneOffset(), result);
+  status = WriteExport(program.run, program.settings, system, stats,
+                       {stored.updateText, timeZone.TimeZoneOffset(), callLogRecords}, result);
   if (!status.ok()) return status;
   doorkit::Terminal& terminal = door.terminal();
   terminal.LineEnd();
@@ -248,8 +252,9 @@ int RunExport(Program& program, doorkit::Door& door) {
 // The tables of the snapshot read before the update prompt, with what is
 // read afresh.
 Status LoadStoredStatistics(Program& program, doorkit::Door& door) {
+  bool callLogRecords = false;  // the screens show none of them
   return LoadStored(program.run, program.settings, program.stored, program.system, program.stats,
-                    door.terminal());
+                    door.terminal(), callLogRecords);
 }
 
 // The end of a session that the connection or a time-out made: nothing more

@@ -528,7 +528,7 @@ StoredSnapshot ReadStoredSnapshot(const RunContext& run) {
   return stored;
 }
 
-void ApplyStoredSnapshot(const RunContext& run, const StoredSnapshot& stored, Statistics& stats) {
+bool ApplyStoredSnapshot(const RunContext& run, const StoredSnapshot& stored, Statistics& stats) {
   std::uint32_t crc = 0;
   for (const StoredSnapshot::File& file : stored.files) crc = Crc32(crc, file.bytes);
   for (std::size_t i = 0; i < kFiles.size(); ++i) {
@@ -549,11 +549,12 @@ void ApplyStoredSnapshot(const RunContext& run, const StoredSnapshot& stored, St
                               ? "holds " + std::to_string(stored.wide.fileSize) + " of " +
                                     std::to_string(kWideFileSize) + " bytes"
                               : DecodeWideFile(stored.wide.bytes, crc, stats);
-    if (refused.empty()) return;
+    if (refused.empty()) return true;
     Report(run, std::string(kWideFileName) + ": " + stored.wide.path + ": " + refused +
                     "; the counts of the sixteen files are shown");
   }
   WideFromNarrow(stats);
+  return false;
 }
 
 Status LoadSnapshot(const RunContext& run, Statistics& stats) {

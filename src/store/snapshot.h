@@ -122,8 +122,9 @@ StoredSnapshot ReadStoredSnapshot(const RunContext& run);
 // call-log records from KORVAN.$17 when it belongs to the sixteen files
 // read; otherwise (a snapshot of an earlier version, a damaged file: said on
 // run.diagnostics) the wide counts from the sixteen files' narrow fields
-// (WideFromNarrow), and the records stay as they were.
-void ApplyStoredSnapshot(const RunContext& run, const StoredSnapshot& stored, Statistics& stats);
+// (WideFromNarrow), and the records stay as they were. True when it took
+// KORVAN.$17: the statistics then hold the call-log records of the snapshot.
+bool ApplyStoredSnapshot(const RunContext& run, const StoredSnapshot& stored, Statistics& stats);
 
 // ReadStoredSnapshot and ApplyStoredSnapshot at once. Never fails: the
 // result is always ok.

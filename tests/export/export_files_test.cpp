@@ -53,6 +53,22 @@ TEST(ExportFiles, AFailureBeforeTheRenamesLeavesThePreviousExport) {
   }
 }
 
+// A temporary left by an interrupted run is replaced, and one that is a
+// link planted under its name is never written through.
+TEST(ExportFiles, ATemporaryFoundIsReplacedNotFollowed) {
+  TempDir dir;
+  TempDir outside;
+  ASSERT_TRUE(WriteFile(outside.File("target"), "not the export's"));
+  ASSERT_TRUE(WriteFile(dir.File("b.html.tmp"), "left behind"));
+  std::error_code linked;
+  std::filesystem::create_symlink(outside.File("target"), dir.File("A.ANS.tmp"), linked);
+  if (linked) GTEST_SKIP() << "the host makes no symbolic link here: " << linked.message();
+  ASSERT_TRUE(WriteFilesTogether(dir.path(), kNew).ok());
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"A.ANS", "b.html", "c.json"}));
+  for (const ExportFile& file : kNew) EXPECT_EQ(dir.Read(file.name), file.contents);
+  EXPECT_EQ(outside.Read("target"), "not the export's");
+}
+
 TEST(ExportFiles, AnUnwritableDirectoryIsReportedWithThePath) {
   TempDir dir;
   Status status = WriteFilesTogether(dir.path() + "/missing", kNew);

@@ -39,7 +39,8 @@ class ExportTest : public ::testing::Test {
   // analysis ran at 04:30 today.
   Status Export() {
     ExportResult result;
-    Status status = WriteExport(run_, settings_, bbs_.system, bbs_.stats, stamp_, 0, result);
+    Status status =
+        WriteExport(run_, settings_, bbs_.system, bbs_.stats, {stamp_, 0, callLogRecords_}, result);
     directory_ = result.directory;
     return status;
   }
@@ -52,6 +53,7 @@ class ExportTest : public ::testing::Test {
   doorkit::FixedClock clock_;
   std::string stamp_ = "date: 10.03.2024 clock : 04:30\r\n";
   std::string directory_;
+  bool callLogRecords_ = true;  // the snapshot held KORVAN.$17
 };
 
 }  // namespace korvan::testing

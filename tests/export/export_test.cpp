@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <regex>
 
 #include "doorkit/platform.h"
@@ -11,6 +12,7 @@
 #include "export/export_fixture.h"
 #include "export/figures.h"
 #include "export/virtual_terminal.h"
+#include "store/snapshot.h"
 
 namespace korvan::testing {
 namespace {
@@ -145,6 +147,138 @@ TEST_F(ExportTest, RankMovementAfterTwoExportsWithChangedData) {
   EXPECT_NE(page.find("since the export of 10 March 2024, 20:15"), std::string::npos);
 }
 
+// The records board and the heat map of the call log: the busiest hour of
+// the week is the busiest cell of calls by weekday and hour (the first in
+// the week of two alike), the cells take their colour level from it.
+TEST_F(ExportTest, TheCallLogsRecordsAndHeatMap) {
+  CallLogRecords& log = bbs_.stats.callLog;
+  log.callsByWeekdayHour = {};
+  log.callsByWeekdayHour[4][21] = 500;  // Friday
+  log.callsByWeekdayHour[6][21] = 500;  // Sunday
+  log.callsByWeekdayHour[0][3] = 1;
+  log.callsByWeekdayHour[2][12] = 251;
+  ASSERT_TRUE(Export().ok());
+  std::string page = Read("index.html");
+  std::size_t at = page.find("id=\"records\"");
+  ASSERT_NE(at, std::string::npos);
+  std::string board = page.substr(at, page.find("</article>", at) - at);
+  for (std::string_view shown :
+       {"<span>Busiest day</span><b>61 calls</b><span>Sun 31 Dec 2023</span>",
+        "<span>Busiest hour of the week</span><b>500 calls</b><span>Fridays, 21:00&#8211;21:59",
+        "<span>Longest call</span><b>4h 12m 07s</b>", "Sat 7 Jan 2023 from 21:04, node 2",
+        "<span>Most calls of one user in one day</span><b>9 calls</b>", "Thu 29 Feb 2024"}) {
+    EXPECT_NE(board.find(shown), std::string::npos) << shown << "\n" << board;
+  }
+  at = page.find("id=\"heatmap\"");
+  ASSERT_NE(at, std::string::npos);
+  std::string map = page.substr(at, page.find("</article>", at) - at);
+  // Both tables (weekdays across and down) hold the 168 cells.
+  EXPECT_EQ(Count(map, "<table class=\"heat "), 2u);
+  EXPECT_EQ(Count(map, "<td class=\"heat"), 2 * 168u);
+  EXPECT_EQ(Count(map, "<td class=\"heat4\""), 2 * 2u);
+  EXPECT_EQ(Count(map, "<td class=\"heat3\""), 2 * 1u);  // 251 of 500: above the half
+  EXPECT_EQ(Count(map, "<td class=\"heat1\""), 2 * 1u);
+  EXPECT_EQ(Count(map, "<td class=\"heat0\""), 2 * 164u);
+  EXPECT_NE(map.find("title=\"Fri 21:00&#8211;21:59: 500 calls\">500</td>"), std::string::npos);
+  EXPECT_NE(
+      map.find("<li class=\"heat1\">1&#8211;125</li><li class=\"heat2\">126&#8211;250</li>"
+               "<li class=\"heat3\">251&#8211;375</li><li class=\"heat4\">376&#8211;500</li>"),
+      std::string::npos);
+  EXPECT_NE(map.find("1,252 calls"), std::string::npos);
+
+  nlohmann::json doc = nlohmann::json::parse(Read("korvan.json"));
+  const nlohmann::json& records = doc["callLogRecords"];
+  EXPECT_EQ(records["busiestHourOfWeek"],
+            (nlohmann::json{{"weekday", 5}, {"hour", 21}, {"calls", 500}}));
+  EXPECT_EQ(records["callsByWeekdayHour"][6]["weekday"], 7);
+  EXPECT_EQ(records["callsByWeekdayHour"][6]["calls"][21], 500);
+  EXPECT_EQ(records["busiestDay"], (nlohmann::json{{"date", "2023-12-31"}, {"calls", 61}}));
+  EXPECT_EQ(records["longestCall"]["login"], "21:04:09");
+  EXPECT_EQ(records["longestCall"]["seconds"], 15127);
+  EXPECT_EQ(records["mostCallsInOneDay"]["date"], "2024-02-29");
+
+  // A call log without a dated call has no records to show.
+  log = CallLogRecords{};
+  ASSERT_TRUE(Export().ok());
+  page = Read("index.html");
+  EXPECT_NE(page.find("No dated calls in the call log yet."), std::string::npos);
+  EXPECT_EQ(page.find("<table class=\"heat"), std::string::npos);
+  doc = nlohmann::json::parse(Read("korvan.json"));
+  EXPECT_TRUE(doc["callLogRecords"]["busiestDay"].is_null());
+  EXPECT_TRUE(doc["callLogRecords"]["busiestHourOfWeek"].is_null());
+  EXPECT_TRUE(doc["callLogRecords"]["longestCall"].is_null());
+}
+
+// A snapshot without KORVAN.$17 holds no records: the page says that a fresh
+// analysis makes them, and shows no zeros in their place.
+TEST_F(ExportTest, WithoutTheCallLogsRecordsThePageAsksForAFreshAnalysis) {
+  bbs_.stats.callLog = CallLogRecords{};
+  callLogRecords_ = false;
+  ASSERT_TRUE(Export().ok());
+  std::string page = Read("index.html");
+  EXPECT_NE(page.find("The records and the calls by weekday and hour need a fresh analysis"),
+            std::string::npos);
+  EXPECT_EQ(page.find("id=\"heatmap\""), std::string::npos);
+  EXPECT_EQ(page.find("Busiest day"), std::string::npos);
+  EXPECT_TRUE(nlohmann::json::parse(Read("korvan.json"))["callLogRecords"].is_null());
+}
+
+// Counts past the 16 bits of the snapshot's narrow fields, through a save
+// and a load of the snapshot: korvan.json and the page show them in full.
+TEST_F(ExportTest, CountsAboveTheNarrowFieldsShowInFull) {
+  Statistics& s = bbs_.stats;
+  s.wide.callsBySpeed[14] = 40000;
+  s.wide.callsBySpeed[12] = 39000;  // 64000 bps
+  s.wide.dayCalls[28] = 33000;
+  s.wide.newUsers[3] = 35000;
+  s.wide.ageUsers = 70000;
+  s.wide.ageCount[30] = 300;
+  s.wide.totalOnlineSeconds = 5'000'000'000;
+  s.monthActivity[0][3].monthCalls = 70000;
+  s.callLog.callsByWeekdayHour[4][21] = 45000;
+  s.callLog.busiestDayCalls = 36000;
+  s.callLog.mostCalls = 33333;
+  TempDir snapshotDir;
+  RunContext snapshotRun = run_;
+  snapshotRun.programDir = snapshotDir.path() + "/";
+  ASSERT_TRUE(SaveSnapshot(snapshotRun, s).ok());
+  Statistics loaded;
+  SetStartValues(loaded);
+  loaded.levels = s.levels;
+  ASSERT_TRUE(LoadSnapshot(snapshotRun, loaded).ok());
+  ASSERT_EQ(loaded.callsBySpeed[14], 32767);  // the narrow field stops there
+  bbs_.stats = loaded;
+  ASSERT_TRUE(Export().ok());
+
+  nlohmann::json doc = nlohmann::json::parse(Read("korvan.json"));
+  EXPECT_EQ(doc["speeds"]["allCalls"], 40000);
+  EXPECT_EQ(doc["totals"]["calls"], 40000);
+  EXPECT_EQ(doc["speeds"]["bySpeed"][11], (nlohmann::json{{"speed", 64000}, {"calls", 39000}}));
+  EXPECT_EQ(doc["days"][27]["calls"], 33000);
+  EXPECT_EQ(doc["months"][2]["newUsers"], 35000);
+  EXPECT_EQ(doc["months"][2]["calls"], 70000);
+  EXPECT_EQ(doc["ages"]["users"], 70000);
+  EXPECT_EQ(doc["totals"]["onlineSeconds"], 5'000'000'000);
+  EXPECT_EQ(doc["callLogRecords"]["callsByWeekdayHour"][4]["calls"][21], 45000);
+  EXPECT_EQ(doc["callLogRecords"]["busiestDay"]["calls"], 36000);
+  EXPECT_EQ(doc["callLogRecords"]["mostCallsInOneDay"]["calls"], 33333);
+  bool age30 = false;
+  for (const auto& age : doc["ages"]["byAge"])
+    age30 = age30 || age == nlohmann::json{{"age", 30}, {"users", 300}};
+  EXPECT_TRUE(age30);
+
+  std::string page = Read("index.html");
+  for (std::string_view shown :
+       {"<b>40,000</b><span>calls in the call log</span>", "Sun 10 Mar 2024: 33,000 calls",
+        "64000 bps: 39,000 calls", "March: 70,000 calls", "35,000 new users", "Age 30: 300 users",
+        "70,000 users, ", "<b>1,388,889</b><span>hours online</span>", "<b>36,000 calls</b>",
+        "<b>45,000 calls</b>", "<b>33,333 calls</b>",
+        "title=\"Fri 21:00&#8211;21:59: 45,000 calls\">45.0k</td>"}) {
+    EXPECT_NE(page.find(shown), std::string::npos) << shown;
+  }
+  EXPECT_EQ(page.find("32,767"), std::string::npos);
+}
+
 TEST_F(ExportTest, ExportDirTakesHostAndDosPaths) {
   struct Case {
     std::string exportDir;
@@ -207,6 +341,8 @@ TEST_F(ExportTest, HostileTextsStayText) {
   bbs_.system.config.sysopName = "Sys\"op<";
   bbs_.system.config.locationText = "A&B </title>";
   bbs_.system.limits[1].groupText = "<u>";
+  bbs_.stats.callLog.longestCallName = "<b onclick=1>Long & \"Late\"";
+  bbs_.stats.callLog.mostCallsName = "'Busy' <i>Bee</i>";
   ASSERT_TRUE(Export().ok());
   std::vector<std::string> pages = {"index.html"};
   for (const ExportScreen& screen : kExportScreens) {
@@ -218,14 +354,14 @@ TEST_F(ExportTest, HostileTextsStayText) {
   for (const std::string& name : pages) {
     SCOPED_TRACE(name);
     std::string page = Read(name);
-    for (std::string_view raw :
-         {"<script", "<img", "<svg onload", "<em>", "<small>", "<u>", "</title> ", "onerror=1>"}) {
+    for (std::string_view raw : {"<script", "<img", "<svg onload", "<em>", "<small>", "<u>",
+                                 "</title> ", "onerror=1>", "<b onclick", "<i>Bee"}) {
       EXPECT_EQ(page.find(raw), std::string::npos) << raw;
     }
     // Every < in the page opens one of the page's own elements.
     std::regex ownTag(
         "<(/?)(!DOCTYPE|html|head|meta|title|link|body|header|h1|h2|h3|p|nav|a|main|"
-        "section|div|b|span|article|table|thead|tbody|tr|th|td|figure|figcaption|"
+        "section|div|b|span|article|table|caption|thead|tbody|tr|th|td|figure|figcaption|"
         "svg|g|rect|line|text|ul|li|i|kbd|pre|footer)[ >/]");
     for (std::size_t at = page.find('<'); at != std::string::npos; at = page.find('<', at + 1)) {
       std::string tag = page.substr(at, 14);
@@ -241,6 +377,8 @@ TEST_F(ExportTest, HostileTextsStayText) {
   EXPECT_NE(index.find("&quot;&gt;&lt;svg onload=1&gt;"), std::string::npos);
   EXPECT_NE(index.find("O&#39;Brien &amp; &lt;small&gt;Sons&lt;/small&gt;"), std::string::npos);
   EXPECT_NE(index.find("sysop Sys&quot;op&lt;"), std::string::npos);
+  EXPECT_NE(index.find("&lt;b onclick=1&gt;Long &amp; &quot;Late&quot;"), std::string::npos);
+  EXPECT_NE(index.find("&#39;Busy&#39; &lt;i&gt;Bee&lt;/i&gt;"), std::string::npos);
   EXPECT_NE(Read("screen-i.html").find("&lt;script&gt;alert(&quot;x&quot;)"), std::string::npos);
   // The names are plain text in korvan.json as well.
   EXPECT_NE(Read("korvan.json").find("\"name\": \"<script>alert(\\\"x\\\")</script> & 'Co'\""),

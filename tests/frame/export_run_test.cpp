@@ -283,11 +283,27 @@ TEST_F(ExportRun, KorvanJsonMeetsItsSchema) {
       [](nlohmann::json& d) { d["recentCallers"][0]["date"] = "24.12.2026"; },
       [](nlohmann::json& d) { d["bbs"]["extra"] = 1; },
       [](nlohmann::json& d) { d.erase("limits"); },
+      [](nlohmann::json& d) { d["callLogRecords"]["callsByWeekdayHour"][0]["calls"].erase(0); },
+      [](nlohmann::json& d) { d["callLogRecords"]["busiestHourOfWeek"]["hour"] = 24; },
+      [](nlohmann::json& d) { d["callLogRecords"]["longestCall"]["date"] = "2026-13-01"; },
   };
   for (const auto& change : changes) {
     testing::ProcessResult result = broken(change);
     EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
   }
+  EXPECT_EQ(doc["callLogRecords"]["callsByWeekdayHour"].size(), 7u);
+  EXPECT_GT(doc["callLogRecords"]["busiestDay"]["calls"], 0);
+  // A snapshot of an earlier version, without KORVAN.$17, holds no records
+  // of the call log: the document says null, the page asks for an analysis.
+  fs::remove(root_ / "home/KORVAN.$17");
+  ASSERT_EQ(Run({"EXPORT"}).exitCode, 0);
+  doc = nlohmann::json::parse(testing::ReadFile(root_ / "out/korvan.json"));
+  EXPECT_TRUE(doc["callLogRecords"].is_null());
+  testing::ProcessResult third = validate(root_ / "out/korvan.json");
+  EXPECT_EQ(third.exitCode, 0) << third.out << third.err;
+  std::string page = testing::ReadFile(root_ / "out/index.html");
+  EXPECT_NE(page.find("need a fresh analysis"), std::string::npos);
+  EXPECT_EQ(page.find("id=\"heatmap\""), std::string::npos);
 }
 
 // The web page in a real browser: scripts/page-shots renders index.html and
@@ -337,6 +353,15 @@ TEST_F(ExportRun, ThePageRendersInChromiumAtBothWidths) {
       EXPECT_EQ(pngWidth, width);
       EXPECT_EQ(pngHeight, probe["pageHeight"]);
       if (page != "index") continue;
+      // One of the heat map's two forms shows: weekdays down a narrow window.
+      ASSERT_EQ(probe["heatMaps"].size(), 1u) << probe["heatMaps"];
+      const auto& heat = probe["heatMaps"][0];
+      EXPECT_EQ(heat["card"], "heatmap");
+      EXPECT_EQ(heat["across"], width > 1000);
+      EXPECT_EQ(heat["cells"], 168);
+      EXPECT_GT(heat["width"], 250);
+      EXPECT_GT(heat["height"], 150);
+      EXPECT_EQ(probe["records"], 4);
       ASSERT_EQ(probe["charts"].size(), bars.size());
       for (const auto& chart : probe["charts"]) {
         std::string card = chart["card"];

@@ -775,6 +775,14 @@ std::string Stamp(const doorkit::DateTime& d) {
 // stamp's date), so a torn or mixed snapshot shows at once.
 constexpr std::int32_t kGenerationMask = 0x3FFF;
 
+// The stamp line a save writes for the run date `d`.
+std::string Stamp(const doorkit::DateTime& d) {
+  char text[64];
+  std::snprintf(text, sizeof text, "date: %02d.%02d.%d clock : %02d:%02d", d.day, d.month, d.year,
+                d.hour, d.minute);
+  return text;
+}
+
 doorkit::DateTime DateOf(std::int32_t generation) {
   return Date(1 + generation % 28, 1 + (generation / 28) % 12, 2000 + generation / 336,
               (generation / 7) % 24, generation % 60);

@@ -152,6 +152,27 @@ void FillSampleBbs(SampleBbs& bbs) {
   for (std::size_t k = 0; k < 7; ++k) s.levels[k + 1] = {levels[k][0], levels[k][1]};
   // The counts above are small enough for the snapshot's narrow fields.
   WideFromNarrow(s);
+  // The call log's records: its 10470 calls by weekday and hour (evenings
+  // and weekends busiest), and its extremes.
+  for (std::size_t w = 0; w < 7; ++w) {
+    for (std::size_t h = 0; h < 24; ++h) {
+      s.callLog.callsByWeekdayHour[w][h] =
+          static_cast<std::int32_t>((h >= 18  ? 90
+                                     : h >= 8 ? 60
+                                              : 12) +
+                                    (w >= 5 ? 25 : 0) + (w * 7 + h * 3) % 11);
+    }
+  }
+  s.callLog.busiestDay = {2023, 12, 31};
+  s.callLog.busiestDayCalls = 61;
+  s.callLog.longestCallName = kNames[4];
+  s.callLog.longestCallDate = {2023, 1, 7};
+  s.callLog.longestCallLogin = {21, 4, 9};
+  s.callLog.longestCallSeconds = 4 * 3600 + 12 * 60 + 7;
+  s.callLog.longestCallNode = 2;
+  s.callLog.mostCallsName = kNames[7];
+  s.callLog.mostCallsDate = {2024, 2, 29};
+  s.callLog.mostCalls = 9;
 
   ProBoardSystem& p = bbs.system;
   p.config.sysopName = "Wim Sysop";
