@@ -763,13 +763,6 @@ TEST(SaveSnapshot, DamagedJournalIsIgnored) {
 // snapshot and die at any moment: fork() and SIGKILL.
 #ifndef _WIN32
 
-std::string Stamp(const doorkit::DateTime& d) {
-  char text[64];
-  std::snprintf(text, sizeof text, "date: %02d.%02d.%d clock : %02d:%02d", d.day, d.month, d.year,
-                d.hour, d.minute);
-  return text;
-}
-
 // The kill loop and the concurrent loader: every save is a generation whose
 // number stands in the first and the last record of every file (and in the
 // stamp's date), so a torn or mixed snapshot shows at once.
