@@ -86,10 +86,9 @@ std::size_t SpeedEntry(std::int32_t speed) {
 
 // The callers of one day and their calls: an open-addressing table whose
 // slots hold the names (trimmed, at most 35 characters) themselves, each in
-// a copy of its name field. A slot
-// belongs to the day whose stamp it carries, so a new day empties the table
-// by a new stamp; the table keeps its size, so a long log costs no
-// allocation per call.
+// a copy of its name field. A slot belongs to the day whose stamp it
+// carries, so a new day empties the table by a new stamp; the table keeps
+// its size, so a long log costs no allocation per call.
 class DayCallers {
  public:
   // The calls of `name` today, this one included. `name` lies within
