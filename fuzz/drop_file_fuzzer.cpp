@@ -2,7 +2,7 @@
 // built): the input is the file's bytes, parsed by the format's parser. The
 // values handed on stay within what the kit promises.
 
-#include "doorkit/drop_file.h"
+#include "dropfile/drop_file.h"
 #include "fuzz_support.h"
 
 namespace korvan::fuzz {

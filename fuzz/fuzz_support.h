@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "analysis/analysis.h"
-#include "doorkit/clock.h"
-#include "doorkit/terminal.h"
+#include "host/clock.h"
 #include "store/statistics.h"
+#include "terminal/terminal.h"
 
 namespace korvan::fuzz {
 

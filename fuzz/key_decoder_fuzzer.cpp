@@ -5,8 +5,8 @@
 
 #include <deque>
 
-#include "doorkit/key_decoder.h"
 #include "fuzz_support.h"
+#include "session/key_decoder.h"
 
 namespace korvan::fuzz {
 namespace {

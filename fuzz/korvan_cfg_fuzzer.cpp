@@ -2,9 +2,9 @@
 // end after at most one result per line end plus one, and ReadConfigFile
 // must read it from the program directory without a fault.
 
-#include "doorkit/control_file.h"
 #include "frame/config_file.h"
 #include "fuzz_support.h"
+#include "text/control_file.h"
 
 namespace korvan::fuzz {
 namespace {

@@ -27,12 +27,13 @@ void Run(std::string_view input) {
       break;
     case Reader::kLimits:
       WriteFile(dir + "LIMITS.PRO", input);
-      status = ReadLimits(a.run, a.system, a.stats.levels);
+      status = ReadLimits(a.run, a.system);
+      TakeLevelsOfLimits(a.system, a.stats.levels);
       Require(a.system.limits[0].level == 0);
       break;
     case Reader::kTimeLog:
       WriteFile(dir + "TIMELOG.PRO", input);
-      status = ReadTimeLog(a.run, a.settings, a.system, a.terminal);
+      status = ReadTimeLog(a.run, a.system);
       break;
     case Reader::kAka:
       WriteFile(dir + "AKA.PRO", input);

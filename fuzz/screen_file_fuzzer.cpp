@@ -9,10 +9,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "doorkit/door.h"
-#include "doorkit/key_decoder.h"
-#include "doorkit/screen_file.h"
 #include "fuzz_support.h"
+#include "session/door.h"
+#include "session/key_decoder.h"
+#include "session/screen_file.h"
 
 namespace korvan::fuzz {
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
-// The analysis of ProBoard's files: the readers of the system files, the
-// area and file-base counts, the call log scan, the two user scans, and the
-// analysis sequence that runs them in their fixed order.
+// The analysis of ProBoard's files: the area and file-base counts, the call
+// log scan, the two user scans, and the analysis sequence that runs them and
+// the readers of the system files (proboard/proboard_files.h) in their fixed
+// order.
 //
 // Every reader reads its file once, whole records in file order; a tail
 // shorter than one record is ignored (and reported on run.diagnostics). A
@@ -13,14 +14,15 @@
 #include <cstdint>
 #include <string>
 
+#include "analysis/caller_standing.h"
 #include "analysis/exclusion.h"
-#include "analysis/proboard_files.h"
 #include "base/status.h"
 #include "context/run_context.h"
 #include "context/settings.h"
-#include "doorkit/door.h"
-#include "doorkit/terminal.h"
+#include "dropfile/caller_counters.h"
+#include "proboard/proboard_files.h"
 #include "store/statistics.h"
+#include "terminal/terminal.h"
 
 namespace korvan {
 
@@ -51,39 +53,9 @@ struct AnalysisResults {
   CallerStanding& standing;
 };
 
-// Record sizes of the files read.
-constexpr std::size_t kConfigRecordSize = 2000;
-constexpr std::size_t kLimitsRecordSize = 28;
-constexpr std::size_t kTimeLogRecordSize = 345;
-constexpr std::size_t kTimeLogProBoardRecordSize = 447;  // ProBoard 2.2's, 345 of them read
-constexpr std::size_t kAkaRecordSize = 8;
-constexpr std::size_t kFileGroupRecordSize = 100;
-constexpr std::size_t kFileAreaRecordSize = 266;
-constexpr std::size_t kFileIndexRecordSize = 15;
-constexpr std::size_t kMessageGroupRecordSize = 100;
-constexpr std::size_t kMessageAreaRecordSize = 300;
-constexpr std::size_t kMessagesRecordSize = 500;
-constexpr std::size_t kCallRecordSize = 200;
-constexpr std::size_t kUserRecordSize = 1016;
-constexpr std::size_t kExtUserRecordSize = 711;
-
-// CONFIG.PRO: the last record of the file. A file that cannot be opened is
-// an error (it names the user files' directory); everything is then empty.
-Status ReadProBoardConfig(const RunContext& run, ProBoardConfig& config);
-
-// LIMITS.PRO: records 1..34 into LimitsTable and the levels of LevelTable
-// (the users counts are not touched; further records are not read).
-Status ReadLimits(const RunContext& run, ProBoardSystem& system, LevelTable& levels);
-
-// TIMELOG.PRO: the last record into TimeLogRecord, the hour slots of every
-// record summed into onlineHours. Records of 345 bytes, or of ProBoard 2.2's
-// 447 (the first 345 of each read) in a file of whole 447-byte records. Ends by setting the
-// foreground to textColor, whether or not the file could be read.
-Status ReadTimeLog(const RunContext& run, const Settings& settings, ProBoardSystem& system,
-                   doorkit::Terminal& terminal);
-
-// AKA.PRO: records into AkaTable from entry 0 (at most 11).
-Status ReadAkas(const RunContext& run, ProBoardSystem& system);
+// The levels of LevelTable from the records of LIMITS.PRO (ReadLimits); the
+// users counts are not touched.
+void TakeLevelsOfLimits(const ProBoardSystem& system, LevelTable& levels);
 
 // The counts of FGROUPS.PB, FILECFG.PRO, FILESIDX.PB, MGROUPS.PB and
 // MSGAREAS.PB (or, where that does not exist, MESSAGES.PB) into the totals.
@@ -140,7 +112,8 @@ Status ReadCallerOnlineMinutes(const RunContext& run, const CallerData& caller,
 
 // The analysis in its fixed order: SetUpDayWindow; CountFileGroups,
 // CountFileAreas, CountIndexedFiles, CountMessageGroups, CountMessageAreas;
-// ReadLimits, ReadTimeLog; ScanCallLog; ScanUsers; ScanExtendedUsers;
+// ReadLimits (and TakeLevelsOfLimits), ReadTimeLog (then the foreground in
+// textColor, whether or not the file could be read); ScanCallLog; ScanUsers; ScanExtendedUsers;
 // then the narrow fields of the tables from the wide counts (NarrowFromWide:
 // as the snapshot files will hold them); ReadAkas. Stops at the first error.
 //

@@ -3,7 +3,8 @@
 #include <thread>
 
 #include "analysis/analysis.h"
-#include "analysis/date_time.h"
+#include "calendar/date_time.h"
+#include "proboard/proboard_files.h"
 
 namespace korvan {
 namespace {
@@ -73,6 +74,10 @@ Status ScanAtOnce(const AnalysisInput& in, const AnalysisResults& out, std::int1
 
 }  // namespace
 
+void TakeLevelsOfLimits(const ProBoardSystem& system, LevelTable& levels) {
+  for (std::size_t i = 1; i < levels.size(); ++i) levels[i].level = system.limits[i].level;
+}
+
 Status RunAnalysisSequence(const AnalysisInput& in, const AnalysisResults& out,
                            doorkit::Terminal& terminal) {
   const RunContext& run = in.run;
@@ -83,8 +88,12 @@ Status RunAnalysisSequence(const AnalysisInput& in, const AnalysisResults& out,
     Status status = count(run, out.stats);
     if (!status.ok()) return status;
   }
-  if (Status s = ReadLimits(run, out.system, out.stats.levels); !s.ok()) return s;
-  if (Status s = ReadTimeLog(run, in.settings, out.system, terminal); !s.ok()) return s;
+  if (Status s = ReadLimits(run, out.system); !s.ok()) return s;
+  TakeLevelsOfLimits(out.system, out.stats.levels);
+  Status timeLog = ReadTimeLog(run, out.system);
+  // The screens that follow write in the text colour.
+  terminal.SetForeground(in.settings.textColor);
+  if (!timeLog.ok()) return timeLog;
   if (run.mode == RunMode::kMaint) {
     if (Status s = ScanAtOnce(in, out, tz, terminal); !s.ok()) return s;
   } else {

@@ -3,7 +3,8 @@
 #include "analysis/analysis.h"
 #include "analysis/scan_support.h"
 #include "base/coding.h"
-#include "doorkit/dos_path.h"
+#include "host/dos_path.h"
+#include "proboard/proboard_file.h"
 
 namespace korvan {
 namespace {

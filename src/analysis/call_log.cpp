@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "analysis/analysis.h"
-#include "analysis/date_time.h"
 #include "analysis/scan_support.h"
 #include "base/coding.h"
-#include "doorkit/dos_path.h"
-#include "doorkit/text.h"
+#include "calendar/date_time.h"
+#include "host/dos_path.h"
+#include "proboard/proboard_file.h"
+#include "text/text.h"
 
 namespace korvan {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "analysis/scan_support.h"
-#include "doorkit/dos_path.h"
-#include "doorkit/platform.h"
-#include "doorkit/text.h"
+#include "host/dos_path.h"
+#include "host/platform.h"
+#include "text/text.h"
 
 namespace korvan {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "base/status.h"
 #include "context/run_context.h"
-#include "doorkit/file_io.h"
+#include "host/file_io.h"
 
 namespace korvan {
 

@@ -2,8 +2,9 @@
 #include "analysis/scan_support.h"
 #include "analysis/top_list.h"
 #include "base/coding.h"
-#include "doorkit/dos_path.h"
-#include "doorkit/text.h"
+#include "host/dos_path.h"
+#include "proboard/proboard_file.h"
+#include "text/text.h"
 
 namespace korvan {
 namespace {

@@ -1,7 +1,6 @@
 #pragma once
-// What every reader of a ProBoard file shares: opening a file for whole
-// records with the sysop's diagnostics, the progress line of a scan, and
-// counters of fixed-width fields that stop at their maximum.
+// What every scan shares: the progress line, and counters of fixed-width
+// fields that stop at their maximum.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,24 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/status.h"
-#include "context/run_context.h"
-#include "doorkit/record_file.h"
-#include "doorkit/terminal.h"
+#include "terminal/terminal.h"
 
 namespace korvan {
-
-// Opens the ProBoard file dosPath (a DOS or host path as the program forms
-// it) for records of recordSize bytes. Not ok when the file cannot be opened
-// (NotFound, or an I/O error such as access denied): a line on
-// run.diagnostics then names the host path tried and, for a DOS path, the
-// KORVAN_DRIVE_x variable that maps it (but not for a `required` file, one
-// the run cannot go without: the error exit names that one). When ok and the
-// file ends in a tail shorter than one record, a line on run.diagnostics
-// says how many bytes are ignored. The status's shown message names the file
-// as ProBoard does (USERS.BBS), without the paths.
-Status OpenProBoardFile(const RunContext& run, std::string_view dosPath, std::size_t recordSize,
-                        doorkit::RecordReader& reader, bool required = false);
 
 // What a progress line throws when the door session behind its terminal has
 // ended (a hang-up, the caller's time up): the scan is given up at once, its

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "analysis/user_dates.h"
-#include "doorkit/clock.h"
+#include "host/clock.h"
+#include "proboard/user_dates.h"
 #include "store/statistics.h"
 
 namespace korvan {

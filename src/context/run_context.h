@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "doorkit/clock.h"
-#include "doorkit/dos_path.h"
+#include "host/clock.h"
+#include "host/dos_path.h"
 
 namespace korvan {
 

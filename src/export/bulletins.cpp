@@ -1,8 +1,8 @@
 #include "export/bulletins.h"
 
-#include "doorkit/door.h"
-#include "doorkit/screen_file.h"
-#include "doorkit/text.h"
+#include "session/door.h"
+#include "session/screen_file.h"
+#include "text/text.h"
 
 namespace korvan {
 namespace {

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "context/run_context.h"
-#include "doorkit/terminal.h"
 #include "screens/screens.h"
+#include "terminal/terminal.h"
 
 namespace korvan {
 

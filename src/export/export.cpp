@@ -4,17 +4,17 @@
 #include <cstring>
 #include <vector>
 
-#include "doorkit/dos_path.h"
-#include "doorkit/file_io.h"
-#include "doorkit/platform.h"
 #include "export/bulletins.h"
 #include "export/export_files.h"
 #include "export/figures.h"
 #include "export/json_document.h"
 #include "export/screen_text.h"
-#include "export/virtual_terminal.h"
 #include "export/web_page.h"
 #include "export/web_style.h"
+#include "host/dos_path.h"
+#include "host/file_io.h"
+#include "host/platform.h"
+#include "terminal/virtual_terminal.h"
 
 namespace korvan {
 namespace {

@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/proboard_files.h"
 #include "base/status.h"
 #include "context/run_context.h"
 #include "context/settings.h"
+#include "proboard/proboard_files.h"
 #include "store/statistics.h"
 
 namespace korvan {

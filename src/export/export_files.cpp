@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "doorkit/platform.h"
+#include "host/platform.h"
 
 namespace korvan {
 namespace {

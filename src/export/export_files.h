@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/status.h"
-#include "doorkit/file_io.h"
+#include "host/file_io.h"
 
 namespace korvan {
 

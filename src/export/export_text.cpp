@@ -1,7 +1,7 @@
 #include "export/export_text.h"
 
-#include "doorkit/cp437.h"
-#include "doorkit/text.h"
+#include "terminal/cp437.h"
+#include "text/text.h"
 
 namespace korvan {
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "analysis/date_time.h"
-#include "doorkit/text.h"
+#include "calendar/date_time.h"
 #include "export/export_text.h"
+#include "text/text.h"
 
 namespace korvan {
 namespace {

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/proboard_files.h"
-#include "doorkit/clock.h"
+#include "host/clock.h"
+#include "proboard/proboard_files.h"
 #include "store/statistics.h"
 
 namespace korvan {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "export/virtual_terminal.h"
+#include "terminal/virtual_terminal.h"
 
 namespace korvan {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <numeric>
 
-#include "analysis/date_time.h"
+#include "calendar/date_time.h"
 #include "export/charts.h"
 #include "export/export_text.h"
 #include "export/screen_text.h"

@@ -9,7 +9,7 @@
 
 #include "export/bulletins.h"
 #include "export/figures.h"
-#include "export/virtual_terminal.h"
+#include "terminal/virtual_terminal.h"
 
 namespace korvan {
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "doorkit/control_file.h"
-#include "doorkit/dos_path.h"
-#include "doorkit/file_io.h"
+#include "host/dos_path.h"
+#include "host/file_io.h"
+#include "text/control_file.h"
 
 namespace korvan {
 namespace {

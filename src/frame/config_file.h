@@ -6,7 +6,7 @@
 
 #include "context/run_context.h"
 #include "context/settings.h"
-#include "doorkit/terminal.h"
+#include "terminal/terminal.h"
 
 namespace korvan {
 

@@ -9,24 +9,24 @@
 #include <vector>
 
 #include "analysis/analysis.h"
-#include "analysis/date_time.h"
-#include "analysis/proboard_files.h"
 #include "analysis/scan_support.h"
+#include "calendar/date_time.h"
 #include "context/run_context.h"
 #include "context/settings.h"
-#include "doorkit/diagnostic_stream.h"
-#include "doorkit/door.h"
-#include "doorkit/error_exit.h"
-#include "doorkit/platform.h"
-#include "doorkit/program_dir.h"
-#include "doorkit/text.h"
 #include "export/export.h"
 #include "frame/config_file.h"
 #include "frame/menu.h"
 #include "frame/run_modes.h"
+#include "host/diagnostic_stream.h"
+#include "host/platform.h"
+#include "host/program_dir.h"
+#include "proboard/proboard_files.h"
 #include "screens/screens.h"
+#include "session/door.h"
+#include "session/error_exit.h"
 #include "store/snapshot.h"
 #include "store/statistics.h"
+#include "text/text.h"
 
 namespace korvan {
 namespace {
@@ -177,8 +177,13 @@ Status AnalyseAndSave(Program& program, doorkit::Door& door) {
 Status LoadStored(const RunContext& run, const Settings& settings, const StoredSnapshot& stored,
                   ProBoardSystem& system, Statistics& stats, doorkit::Terminal& terminal,
                   bool& callLogRecords) {
-  Status status = ReadLimits(run, system, stats.levels);
-  if (status.ok()) status = ReadTimeLog(run, settings, system, terminal);
+  Status status = ReadLimits(run, system);
+  if (status.ok()) {
+    TakeLevelsOfLimits(system, stats.levels);
+    status = ReadTimeLog(run, system);
+    // The screens that follow write in the text colour.
+    terminal.SetForeground(settings.textColor);
+  }
   if (status.ok()) status = ReadAkas(run, system);
   if (status.ok()) callLogRecords = ApplyStoredSnapshot(run, stored, stats);
   return status;

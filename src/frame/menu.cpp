@@ -1,8 +1,8 @@
 #include "frame/menu.h"
 
-#include "doorkit/screen_file.h"
-#include "doorkit/text.h"
 #include "frame/run_modes.h"
+#include "session/screen_file.h"
+#include "text/text.h"
 
 namespace korvan {
 namespace {

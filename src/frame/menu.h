@@ -8,8 +8,8 @@
 #include "analysis/analysis.h"
 #include "context/run_context.h"
 #include "context/settings.h"
-#include "doorkit/door.h"
 #include "screens/screens.h"
+#include "session/door.h"
 
 namespace korvan {
 

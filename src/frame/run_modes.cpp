@@ -1,6 +1,6 @@
 #include "frame/run_modes.h"
 
-#include "doorkit/text.h"
+#include "text/text.h"
 
 namespace korvan {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "doorkit/door.h"
-#include "doorkit/terminal.h"
+#include "session/door.h"
+#include "terminal/terminal.h"
 
 namespace korvan {
 

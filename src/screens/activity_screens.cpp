@@ -6,10 +6,10 @@
 #include <cmath>
 #include <limits>
 
-#include "analysis/date_time.h"
-#include "doorkit/text.h"
+#include "calendar/date_time.h"
 #include "screens/number_format.h"
 #include "screens/screens.h"
+#include "text/text.h"
 
 namespace korvan {
 namespace {

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "doorkit/text.h"
+#include "text/text.h"
 
 namespace korvan {
 namespace {

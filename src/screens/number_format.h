@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "doorkit/text.h"
+#include "text/text.h"
 
 namespace korvan {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/proboard_files.h"
+#include "analysis/caller_standing.h"
 #include "context/settings.h"
-#include "doorkit/clock.h"
-#include "doorkit/door.h"
-#include "doorkit/terminal.h"
+#include "host/clock.h"
+#include "proboard/proboard_files.h"
 #include "store/statistics.h"
+#include "terminal/terminal.h"
 
 namespace korvan {
 

@@ -7,9 +7,9 @@
 #include <ostream>
 #include <thread>
 
-#include "doorkit/dos_path.h"
-#include "doorkit/platform.h"
-#include "doorkit/record_file.h"
+#include "host/dos_path.h"
+#include "host/platform.h"
+#include "host/record_file.h"
 #include "store/snapshot_records.h"
 
 namespace korvan {

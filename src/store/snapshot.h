@@ -41,7 +41,7 @@
 #include "base/coding.h"
 #include "base/status.h"
 #include "context/run_context.h"
-#include "doorkit/file_io.h"
+#include "host/file_io.h"
 #include "store/statistics.h"
 
 namespace korvan {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "analysis/analysis.h"
-#include "doorkit/clock.h"
-#include "doorkit/terminal.h"
+#include "host/clock.h"
 #include "support/real_data.h"
 #include "support/temp_dir.h"
+#include "terminal/terminal.h"
 
 namespace korvan::testing {
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "analysis/analysis.h"
-#include "analysis/date_time.h"
-#include "analysis_fixture.h"
+#include "analysis/analysis_fixture.h"
+#include "calendar/date_time.h"
 #include "support/byte_builder.h"
 
 namespace korvan {
@@ -139,6 +139,18 @@ TEST(RunAnalysisSequence, ProBoard22TestBbs) {
 // session's fresh analysis one after the other. Both give the same tables,
 // the same progress on the terminal and the same notes for the sysop (a
 // table that TakeCallLogTables forgets shows here).
+// The screens after the time log write in the text colour, whether or not
+// TIMELOG.PRO was there (the reader itself writes nothing on the screen).
+TEST(RunAnalysisSequence, TheTextColourFollowsTheTimeLog) {
+  for (bool timeLog : {true, false}) {
+    AnalysisFixture f;
+    f.settings.textColor = 14;
+    if (timeLog) f.WriteProBoard("TIMELOG.PRO", std::string(345, '\0'));
+    (void)RunAnalysisSequence(f.Input(), f.Results(), f.terminal);  // no USERS.BBS: it fails
+    EXPECT_EQ(f.sink.bytes().substr(0, 12), "\x1b[0;1;33;40m") << timeLog;  // yellow
+  }
+}
+
 TEST(RunAnalysisSequence, AMaintenanceRunGivesWhatTheScansOneAfterTheOtherGive) {
   auto analyse = [](RunMode mode, AnalysisFixture& f) {
     f.run.mode = mode;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "analysis/analysis.h"
-#include "analysis_fixture.h"
-#include "doorkit/platform.h"
+#include "analysis/analysis_fixture.h"
+#include "host/platform.h"
 #include "support/byte_builder.h"
 
 namespace korvan {

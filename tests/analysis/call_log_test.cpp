@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
-#include "analysis_fixture.h"
+#include "analysis/analysis_fixture.h"
 #include "support/byte_builder.h"
 
 namespace korvan {

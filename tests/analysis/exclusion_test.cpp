@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "analysis_fixture.h"
-#include "doorkit/text.h"
+#include "analysis/analysis_fixture.h"
+#include "text/text.h"
 
 namespace korvan {
 namespace {

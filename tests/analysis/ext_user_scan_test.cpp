@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/analysis.h"
-#include "analysis_fixture.h"
+#include "analysis/analysis_fixture.h"
 #include "support/byte_builder.h"
 
 namespace korvan {

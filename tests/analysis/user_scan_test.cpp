@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "analysis/analysis.h"
-#include "analysis/date_time.h"
-#include "analysis_fixture.h"
+#include "analysis/analysis_fixture.h"
+#include "calendar/date_time.h"
 #include "support/byte_builder.h"
 
 namespace korvan {

@@ -13,9 +13,9 @@
 
 #include "context/run_context.h"
 #include "context/settings.h"
-#include "doorkit/terminal.h"
 #include "frame/config_file.h"
 #include "support/temp_dir.h"
+#include "terminal/terminal.h"
 
 namespace korvan {
 namespace {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "doorkit/clock.h"
 #include "export/export.h"
+#include "host/clock.h"
 #include "store/snapshot.h"
 #include "support/temp_dir.h"
 #include "tools/support/sample_tables.h"

@@ -7,12 +7,12 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "doorkit/platform.h"
 #include "export/bulletins.h"
 #include "export/export_fixture.h"
 #include "export/figures.h"
-#include "export/virtual_terminal.h"
+#include "host/platform.h"
 #include "store/snapshot.h"
+#include "terminal/virtual_terminal.h"
 
 namespace korvan::testing {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "analysis/date_time.h"
+#include "calendar/date_time.h"
 #include "tools/support/sample_tables.h"
 
 namespace korvan::testing {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "doorkit/control_file.h"
 #include "support/temp_dir.h"
+#include "text/control_file.h"
 
 namespace korvan {
 namespace {

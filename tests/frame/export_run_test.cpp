@@ -13,13 +13,13 @@
 #include <string>
 
 #include "demo_bbs.h"
-#include "doorkit/platform.h"
-#include "doorkit/terminal.h"
 #include "export/bulletins.h"
-#include "export/virtual_terminal.h"
 #include "frame/run_modes.h"
+#include "host/platform.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "terminal/terminal.h"
+#include "terminal/virtual_terminal.h"
 
 namespace korvan {
 namespace {

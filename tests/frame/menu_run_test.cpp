@@ -9,10 +9,10 @@
 #include <regex>
 #include <string>
 
-#include "export/virtual_terminal.h"
 #include "support/process.h"
 #include "support/real_data.h"
 #include "support/temp_dir.h"
+#include "terminal/virtual_terminal.h"
 
 namespace korvan {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "doorkit/screen_file.h"
+#include "session/screen_file.h"
 #include "store/statistics.h"
 #include "support/temp_dir.h"
 #include "support/test_line.h"

@@ -1,36 +1,51 @@
 #!/usr/bin/env bash
-# Fails when a file of src/ includes a header of a layer above its own, or of
-# a folder that is no layer. The layers, lowest first:
-#   base < doorkit < context < store < analysis < screens < export < frame
-# A layer may include its own headers and those of every layer below it;
-# src/main.cpp stands above them all.
+# Fails when a file of src/ includes a header that its folder may not use,
+# or lies in a folder that is no layer. Each layer names the layers it may
+# include besides itself; src/main.cpp stands above them all.
+#
+#   tests/layering/check_layers.sh [TOP]
 set -u
 top=${1:-$(dirname "$0")/../..}
 cd "$top/src" || exit 2
 
-layers=(base doorkit context store analysis screens export frame)
-declare -A rank
-for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done
+# The graph, lowest layers first. A new folder of src/ gets a line here and
+# its library in src/CMakeLists.txt.
+declare -A may=(
+  [base]=""
+  [text]="base"
+  [host]="base text"
+  [calendar]="base text host"
+  [terminal]="base text host"
+  [dropfile]="base text host"
+  [session]="base text host terminal dropfile"
+  [context]="base text host"
+  [proboard]="base text host calendar context"
+  [store]="base text host calendar context"
+  [analysis]="base text host calendar context proboard store terminal dropfile"
+  [screens]="base text host calendar context proboard store analysis terminal dropfile"
+  [export]="base text host calendar context proboard store analysis screens terminal dropfile session"
+  [frame]="base text host calendar context proboard store analysis screens export terminal dropfile session"
+)
 
 faults=0
 while IFS= read -r -d '' file; do
   dir=${file%%/*}
   if [[ $file == main.cpp ]]; then
-    own=${#layers[@]}
-  elif [[ -n ${rank[$dir]+x} ]]; then
-    own=${rank[$dir]}
+    allowed="frame"
+  elif [[ -n ${may[$dir]+x} ]]; then
+    allowed="$dir ${may[$dir]}"
   else
-    echo "$file: $dir is not a layer (add it to the list in this script and in src/CMakeLists.txt)"
+    echo "src/$file: $dir is not a layer (add it to the graph in this script and to src/CMakeLists.txt)"
     faults=$((faults + 1))
     continue
   fi
   while IFS=: read -r line target; do
     to=${target%%/*}
-    if [[ -z ${rank[$to]+x} ]]; then
+    if [[ -z ${may[$to]+x} ]]; then
       echo "src/$file:$line: includes \"$target\", which is in no layer"
       faults=$((faults + 1))
-    elif ((rank[$to] > own)); then
-      echo "src/$file:$line: includes \"$target\": $to is above ${dir%.cpp}"
+    elif [[ " $allowed " != *" $to "* ]]; then
+      echo "src/$file:$line: includes \"$target\": ${file%%/*} may not use $to (it may use: ${may[$dir]:-nothing})"
       faults=$((faults + 1))
     fi
   done < <(grep -n -o -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' "$file" |
@@ -41,4 +56,4 @@ if ((faults > 0)); then
   echo "$faults include(s) against the layering"
   exit 1
 fi
-echo "layering: every include of src/ points to its own layer or one below"
+echo "layering: every include of src/ points into its own layer or one it may use"

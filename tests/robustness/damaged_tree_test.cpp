@@ -16,9 +16,9 @@
 
 #include "analysis/analysis.h"
 #include "analysis/analysis_fixture.h"
-#include "doorkit/terminal.h"
 #include "store/snapshot.h"
 #include "support/byte_builder.h"
+#include "terminal/terminal.h"
 
 namespace korvan {
 namespace {

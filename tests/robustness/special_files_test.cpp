@@ -19,9 +19,9 @@
 #include "analysis/analysis.h"
 #include "analysis/analysis_fixture.h"
 #include "analysis/exclusion.h"
-#include "doorkit/door.h"
-#include "doorkit/record_file.h"
-#include "doorkit/screen_file.h"
+#include "host/record_file.h"
+#include "session/door.h"
+#include "session/screen_file.h"
 
 namespace korvan {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "analysis/date_time.h"
+#include "calendar/date_time.h"
 #include "screens/number_format.h"
 #include "screens/screen_fixture.h"
 

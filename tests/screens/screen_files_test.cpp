@@ -11,8 +11,8 @@
 #include <set>
 #include <string>
 
-#include "export/virtual_terminal.h"
 #include "screens/screens.h"
+#include "terminal/virtual_terminal.h"
 #include "tools/support/sample_tables.h"
 
 namespace korvan::testing {

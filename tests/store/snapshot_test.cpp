@@ -18,7 +18,7 @@
 #include <set>
 #include <sstream>
 
-#include "doorkit/platform.h"
+#include "host/platform.h"
 #include "store/snapshot_records.h"
 #include "support/byte_builder.h"
 #include "support/temp_dir.h"

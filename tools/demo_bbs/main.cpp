@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "demo_bbs.h"
-#include "doorkit/platform.h"
+#include "host/platform.h"
 
 int main(int argc, char** argv) {
   using namespace korvan::demo;

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "analysis/date_time.h"
+#include "calendar/date_time.h"
 
 namespace korvan::support {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "analysis/proboard_files.h"
-#include "doorkit/door.h"
+#include "analysis/caller_standing.h"
+#include "proboard/proboard_files.h"
 #include "store/statistics.h"
 
 namespace korvan::support {

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "doorkit/clock.h"
-#include "doorkit/terminal.h"
-#include "export/virtual_terminal.h"
+#include "host/clock.h"
 #include "screens/screens.h"
+#include "terminal/terminal.h"
+#include "terminal/virtual_terminal.h"
 #include "tools/support/sample_tables.h"
 
 namespace {

@@ -1,0 +1,75 @@
+#include "host/record_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "host/platform.h"
+
+namespace korvan::doorkit {
+namespace {
+
+constexpr std::size_t kBufferBytes = 1 << 17;
+
+}  // namespace
+
+Status RecordReader::Open(const std::string& hostPath, std::size_t recordSize) {
+  fd_.Close();
+  path_ = hostPath;
+  recordSize_ = recordSize == 0 ? 1 : recordSize;
+  fileSize_ = recordCount_ = delivered_ = 0;
+  begin_ = end_ = 0;
+  status_ = Status::Ok();
+  if (hostPath.empty()) return Status::NotFound("cannot open (no path)");
+  OpenedFile file = OpenRegularFile(hostPath);
+  if (!file.status.ok()) return file.status;
+  fd_ = std::move(file.fd);
+  fileSize_ = file.size;
+  recordCount_ = fileSize_ / recordSize_;
+  // Room for as many whole records as fit in kBufferBytes (at least one),
+  // but no more than the file has.
+  std::uint64_t records = kBufferBytes / recordSize_;
+  if (records > recordCount_) records = recordCount_;
+  if (records == 0) records = 1;
+  bufferSize_ = static_cast<std::size_t>(records) * recordSize_;
+  buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize_);
+  return Status::Ok();
+}
+
+bool RecordReader::Fill() {
+  // Move a partial record to the front, then read until the buffer holds at
+  // least one whole record or the file ends. Nothing past the records
+  // counted at the opening is read, so the buffer never holds a record that
+  // is not to be delivered (a file that grew meanwhile, its tail).
+  std::size_t pending = end_ - begin_;
+  if (pending > 0 && begin_ > 0) std::memmove(buffer_.get(), buffer_.get() + begin_, pending);
+  begin_ = 0;
+  end_ = pending;
+  std::uint64_t unread = (recordCount_ - delivered_) * recordSize_ - pending;
+  while (end_ < recordSize_) {
+    std::size_t room = bufferSize_ - end_;
+    if (unread < room) room = static_cast<std::size_t>(unread);
+    long long got = ReadFromFile(fd_.get(), reinterpret_cast<char*>(buffer_.get()) + end_, room);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      status_ = FileStatus("cannot read", path_, std::strerror(err), ErrorNumberFor(err, false));
+      return false;
+    }
+    if (got == 0) {
+      // The file became shorter than it was when opened.
+      status_ = FileStatus("cannot read", path_, "unexpected end of file", kErrDiskRead);
+      return false;
+    }
+    end_ += static_cast<std::size_t>(got);
+    unread -= static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+bool RecordReader::Refill() {
+  if (!fd_.valid() || !status_.ok() || delivered_ >= recordCount_) return false;
+  return Fill();
+}
+
+}  // namespace korvan::doorkit

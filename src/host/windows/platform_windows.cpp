@@ -1,0 +1,415 @@
+// The platform interface on Windows: the Win32 calls, with UTF-8 paths
+// turned into UTF-16 for them and the system's error codes turned into
+// errno values.
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/platform.h"
+
+namespace korvan::doorkit {
+namespace {
+
+// A rename over a file that another program has open for a moment (a
+// virus scanner, a bulletin being shown) is tried again for this long.
+constexpr auto kBusyRetry = std::chrono::milliseconds(2000);
+constexpr auto kBusyStep = std::chrono::milliseconds(10);
+
+// UTF-16 of a path or name. Text that is no UTF-8 is taken in the OEM code
+// page: the DOS paths that ProBoard stores are in it.
+std::wstring Widen(std::string_view text) {
+  if (text.empty()) return {};
+  for (UINT codePage : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_OEMCP)}) {
+    DWORD flags = codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+    int length = ::MultiByteToWideChar(codePage, flags, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0);
+    if (length <= 0) continue;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(codePage, flags, text.data(), static_cast<int>(text.size()), wide.data(),
+                          length);
+    return wide;
+  }
+  return {};
+}
+
+std::string Narrow(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                     nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return {};
+  std::string text(static_cast<std::size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length,
+                        nullptr, nullptr);
+  return text;
+}
+
+// The errno value of a Win32 error code.
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_DIRECTORY:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_PRIVILEGE_NOT_HELD:
+    case ERROR_NETWORK_ACCESS_DENIED:
+      return EACCES;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return ELOOP;
+    case ERROR_DIR_NOT_EMPTY:
+      return ENOTEMPTY;
+    default:
+      return EIO;
+  }
+}
+
+// Sets errno from the last Win32 error; the value to return for a failure.
+int Failed() {
+  errno = ErrnoOf(::GetLastError());
+  return -1;
+}
+
+HANDLE ToHandle(int fd) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd)); }
+
+// A HANDLE's value fits an int: the system keeps handles within 32 bits
+// for 32-bit processes to share them.
+int FromHandle(HANDLE handle) {
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return Failed();
+  return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+std::int64_t NanosecondsSince1970(FILETIME time) {
+  // FILETIME counts 100 ns since 1601.
+  constexpr std::int64_t k1601To1970 = 116444736000000000LL;
+  std::int64_t ticks = (static_cast<std::int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  return (ticks - k1601To1970) * 100;
+}
+
+void FillInfo(DWORD attributes, DWORD sizeHigh, DWORD sizeLow, FILETIME written, FileInfo& info) {
+  info.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  info.regular = !info.directory && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  info.size = info.regular ? (static_cast<std::uint64_t>(sizeHigh) << 32) | sizeLow : 0;
+  info.modifiedNs = NanosecondsSince1970(written);
+}
+
+bool InfoOfHandle(HANDLE handle, FileInfo& info) {
+  info = FileInfo{};
+  // A console, a device such as NUL or COM1, a pipe: none of them a file.
+  if (::GetFileType(handle) != FILE_TYPE_DISK) return true;
+  BY_HANDLE_FILE_INFORMATION entry;
+  if (!::GetFileInformationByHandle(handle, &entry)) {
+    Failed();
+    return false;
+  }
+  FillInfo(entry.dwFileAttributes, entry.nFileSizeHigh, entry.nFileSizeLow, entry.ftLastWriteTime,
+           info);
+  return true;
+}
+
+bool Busy(DWORD error) { return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION; }
+
+}  // namespace
+
+std::string_view PathSeparators() { return "/\\"; }
+
+bool HostHasDriveLetters() { return true; }
+
+bool InfoOfPath(const std::string& path, bool followLinks, FileInfo& info) {
+  std::wstring wide = Widen(path);
+  if (!followLinks) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+      Failed();
+      return false;
+    }
+    FillInfo(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime,
+             info);
+    return true;
+  }
+  HANDLE handle = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    Failed();
+    return false;
+  }
+  bool ok = InfoOfHandle(handle, info);
+  ::CloseHandle(handle);
+  return ok;
+}
+
+bool InfoOfFile(int fd, FileInfo& info) { return InfoOfHandle(ToHandle(fd), info); }
+
+bool ExistsAsSpelled(const std::string& path) {
+  std::wstring wide = Widen(path);
+  std::size_t cut = wide.find_last_of(L"/\\");
+  std::wstring name = cut == std::wstring::npos ? wide : wide.substr(cut + 1);
+  // A drive, a root, "." and "..": no name of their own to compare.
+  bool drive = name.size() == 2 && name[1] == L':';
+  if (name.empty() || name == L"." || name == L".." || drive) {
+    return ::GetFileAttributesW((drive ? name + L"\\" : wide).c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+  if (name.find_first_of(L"*?") != std::wstring::npos) return false;  // no wildcards
+  WIN32_FIND_DATAW entry;
+  HANDLE find = ::FindFirstFileW(wide.c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  ::FindClose(find);
+  return name == entry.cFileName;
+}
+
+int OpenForReading(const std::string& path) {
+  // Others may go on reading, writing and renaming the file meanwhile; a
+  // directory opens too, so that the caller finds it is none.
+  return FromHandle(::CreateFileW(Widen(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+int CreateNewFile(const std::string& path) {
+  // CREATE_NEW fails for any name that exists, a link included; the link
+  // itself would be opened, never what it names.
+  return FromHandle(::CreateFileW(Widen(path).c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+int CreateOrTruncateFile(const std::string& path) {
+  return FromHandle(::CreateFileW(Widen(path).c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+long long ReadFromFile(int fd, char* buffer, std::size_t size) {
+  DWORD got = 0;
+  DWORD want = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
+  if (!::ReadFile(ToHandle(fd), buffer, want, &got, nullptr)) {
+    if (::GetLastError() == ERROR_BROKEN_PIPE || ::GetLastError() == ERROR_HANDLE_EOF) return 0;
+    return Failed();
+  }
+  return got;
+}
+
+long long WriteToFile(int fd, const char* bytes, std::size_t size) {
+  DWORD written = 0;
+  DWORD want = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
+  if (!::WriteFile(ToHandle(fd), bytes, want, &written, nullptr)) return Failed();
+  return written;
+}
+
+int SyncFile(int fd) { return ::FlushFileBuffers(ToHandle(fd)) ? 0 : Failed(); }
+
+int CloseFile(int fd) { return ::CloseHandle(ToHandle(fd)) ? 0 : Failed(); }
+
+std::FILE* StreamOf(int fd, const char* mode) {
+  // The C run-time's own descriptor over a copy of the handle, then the
+  // stream over that (binary, as every file KORVAN reads); the handle itself
+  // is closed once the stream owns its copy.
+  HANDLE copy = nullptr;
+  if (!::DuplicateHandle(::GetCurrentProcess(), ToHandle(fd), ::GetCurrentProcess(), &copy, 0,
+                         FALSE, DUPLICATE_SAME_ACCESS)) {
+    Failed();
+    return nullptr;
+  }
+  bool readOnly = std::strchr(mode, 'r') != nullptr && std::strchr(mode, '+') == nullptr;
+  int runtimeFd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(copy),
+                                    _O_BINARY | (readOnly ? _O_RDONLY : 0));
+  if (runtimeFd < 0) {
+    ::CloseHandle(copy);
+    return nullptr;
+  }
+  std::FILE* stream = ::_fdopen(runtimeFd, mode);
+  if (stream == nullptr) {
+    int err = errno;
+    ::_close(runtimeFd);  // and the copy with it
+    errno = err;
+    return nullptr;
+  }
+  ::CloseHandle(ToHandle(fd));
+  return stream;
+}
+
+int RenameOver(const std::string& from, const std::string& to) {
+  std::wstring source = Widen(from);
+  std::wstring target = Widen(to);
+  auto giveUp = std::chrono::steady_clock::now() + kBusyRetry;
+  for (;;) {
+    if (::MoveFileExW(source.c_str(), target.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return 0;
+    }
+    if (!Busy(::GetLastError()) || std::chrono::steady_clock::now() >= giveUp) return Failed();
+    std::this_thread::sleep_for(kBusyStep);
+  }
+}
+
+int RemoveFile(const std::string& path) {
+  return ::DeleteFileW(Widen(path).c_str()) ? 0 : Failed();
+}
+
+int MakeDirectory(const std::string& path) {
+  return ::CreateDirectoryW(Widen(path).c_str(), nullptr) ? 0 : Failed();
+}
+
+// Windows has no way to sync a directory: a rename is on the disk once the
+// file system has written its journal.
+void FlushDirectory(const std::string&) {}
+
+std::vector<std::string> DirectoryEntries(const std::string& directory) {
+  std::vector<std::string> names;
+  std::wstring pattern = Widen(directory.empty() ? std::string(".") : directory) + L"\\*";
+  WIN32_FIND_DATAW entry;
+  HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                   nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::wstring_view name(entry.cFileName);
+    if (name != L"." && name != L"..") names.push_back(Narrow(name));
+  } while (::FindNextFileW(find, &entry));
+  ::FindClose(find);
+  return names;
+}
+
+int OpenLockFile(const std::string& path) {
+  std::wstring wide = Widen(path);
+  // A link of that name is opened as itself, never followed, and refused.
+  const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                                OPEN_ALWAYS, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    handle = ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, flags,
+                           nullptr);
+  }
+  BY_HANDLE_FILE_INFORMATION entry;
+  if (handle != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(handle, &entry) &&
+      (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    ::CloseHandle(handle);
+    errno = ELOOP;
+    return -1;
+  }
+  return FromHandle(handle);
+}
+
+int TryLockFile(int fd, bool exclusive) {
+  OVERLAPPED from{};  // the whole file, from its first byte on
+  DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  if (::LockFileEx(ToHandle(fd), flags, 0, MAXDWORD, MAXDWORD, &from)) return 0;
+  DWORD error = ::GetLastError();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
+    errno = EWOULDBLOCK;
+    return -1;
+  }
+  return Failed();
+}
+
+// A directory cannot be locked as a file on Windows: the lock is a mutex
+// named after the directory's full path in capitals (the file system
+// ignores case), which the system also releases when a process ends.
+DirectoryLock::DirectoryLock(const std::string& directory) {
+  std::wstring wide = Widen(directory);
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length =
+        ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return;
+    if (length < full.size()) {
+      full.resize(length);
+      break;
+    }
+    full.resize(length);
+  }
+  while (full.size() > 3 && full.back() == L'\\') full.pop_back();
+  ::CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
+  std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a over the UTF-16 units
+  for (wchar_t unit : full) {
+    hash = (hash ^ static_cast<std::uint16_t>(unit)) * 1099511628211ULL;
+  }
+  wchar_t name[64];
+  ::wsprintfW(name, L"Global\\korvan-directory-%08lx%08lx", static_cast<unsigned long>(hash >> 32),
+              static_cast<unsigned long>(hash & 0xffffffffU));
+  HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name);
+  if (mutex == nullptr) mutex = ::OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name);
+  if (mutex == nullptr) return;
+  DWORD waited = ::WaitForSingleObject(mutex, INFINITE);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    ::CloseHandle(mutex);
+    return;
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(mutex);
+}
+
+DirectoryLock::~DirectoryLock() {
+  if (handle_ == -1) return;
+  HANDLE mutex = reinterpret_cast<HANDLE>(handle_);
+  ::ReleaseMutex(mutex);
+  ::CloseHandle(mutex);
+}
+
+void DirectoryLock::Sync() {}
+
+std::string ExecutablePath() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return {};
+    if (length < buffer.size()) return Narrow(std::wstring_view(buffer.data(), length));
+    buffer.resize(buffer.size() * 2);  // cut off: try again with more room
+  }
+}
+
+bool LocalTimeOf(std::time_t seconds, std::tm& local) {
+  __time64_t wide = seconds;
+  return ::_localtime64_s(&local, &wide) == 0;
+}
+
+void WriteStandardError(std::string_view bytes) {
+  DWORD written = 0;
+  ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()),
+              &written, nullptr);
+}
+
+std::optional<std::string> EnvironmentValue(const std::string& name) {
+  std::wstring wideName = Widen(name);
+  std::wstring value(256, L'\0');
+  for (;;) {
+    ::SetLastError(ERROR_SUCCESS);
+    DWORD length =
+        ::GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    if (length == 0) {
+      if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+      return std::string();
+    }
+    if (length < value.size()) return Narrow(std::wstring_view(value.data(), length));
+    value.resize(length);  // the room it needs, its terminating NUL included
+  }
+}
+
+}  // namespace korvan::doorkit

@@ -1,0 +1,102 @@
+#include "terminal/terminal.h"
+
+#include "text/text.h"
+
+namespace korvan::doorkit {
+namespace {
+
+// DOS colour index (0..7) to the digit of the ANSI SGR colour.
+constexpr char kAnsiColour[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+
+constexpr char kEsc = '\x1b';
+constexpr char kAvatarCommand = '\x16';  // ^V
+constexpr char kAvatarClear = '\x0c';    // ^L
+constexpr std::uint8_t kAvatarClearAttribute = 3;
+
+bool MayChangeState(std::string_view text) {
+  for (char c : text) {
+    if (c == kEsc || c == kAvatarCommand || c == kAvatarClear || c == '\x19') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Terminal::SetEmulation(Emulation emulation) {
+  emulation_ = emulation;
+  Forget();
+}
+
+void Terminal::GotoXY(int column, int row) {
+  if (column < 1) column = 1;
+  if (row < 1) row = 1;
+  if (emulation_ == Emulation::kAvatar) {
+    // One byte each: AVATAR cannot address beyond 255.
+    std::string bytes{kAvatarCommand, '\x08', static_cast<char>(row > 255 ? 255 : row),
+                      static_cast<char>(column > 255 ? 255 : column)};
+    sink_->Write(bytes);
+  } else {
+    sink_->Write(std::string(1, kEsc) + "[" + std::to_string(row) + ";" + std::to_string(column) +
+                 "H");
+  }
+}
+
+void Terminal::Clear() {
+  if (emulation_ == Emulation::kAvatar) {
+    sink_->Write(std::string(1, kAvatarClear));
+    known_ = kAvatarClearAttribute;
+  } else {
+    sink_->Write("\x1b[2J\x1b[H");
+  }
+}
+
+void Terminal::SetForeground(std::uint8_t code) {
+  foreground_ = code;
+  SendAttribute();
+}
+
+void Terminal::SetBackground(std::uint8_t code) {
+  background_ = static_cast<std::uint8_t>(code % 8);
+  SendAttribute();
+}
+
+void Terminal::SendAttribute() {
+  bool blink = foreground_ > 15;
+  std::uint8_t colour = static_cast<std::uint8_t>(foreground_ % 16);
+  auto attribute = static_cast<std::uint16_t>((background_ << 4) | colour | (blink ? 0x80 : 0));
+  if (known_ && *known_ == attribute) return;
+  if (emulation_ == Emulation::kAvatar) {
+    std::string bytes{kAvatarCommand, '\x01', static_cast<char>(attribute & 0x7f)};
+    if (blink) bytes += std::string{kAvatarCommand, '\x02'};
+    sink_->Write(bytes);
+  } else {
+    // A reset first: ANSI.SYS and the terminals modelled on it know no SGR 22
+    // or 25, so bold and blinking end only with a reset.
+    std::string sgr = "\x1b[0;";
+    if (colour & 8) sgr += "1;";
+    if (blink) sgr += "5;";
+    sgr += '3';
+    sgr += kAnsiColour[colour & 7];
+    sgr += ";4";
+    sgr += kAnsiColour[background_ & 7];
+    sgr += 'm';
+    sink_->Write(sgr);
+  }
+  known_ = attribute;
+}
+
+void Terminal::Write(std::string_view text) {
+  if (MayChangeState(text)) Forget();
+  sink_->Write(text);
+}
+
+void Terminal::WriteData(std::string_view text) { sink_->Write(FilterControls(text)); }
+
+void Terminal::LineEnd() { sink_->Write("\r\n"); }
+
+void Terminal::WriteRaw(std::string_view bytes) {
+  Forget();
+  sink_->Write(bytes);
+}
+
+}  // namespace korvan::doorkit
