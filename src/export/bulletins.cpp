@@ -51,7 +51,7 @@ class Painter {
 std::string BulletinName(char key) { return std::string(kIndexBulletinName) + key; }
 
 std::string ScreenBulletin(char key, doorkit::Emulation emulation, const RunContext& run,
-                           ScreenContext& screens) {
+                           const ScreenContext& screens) {
   // A door without a session whose local screen is caught here: the kit's
   // own display of a screen file, its bytes kept instead of shown.
   std::string bytes;

@@ -60,7 +60,7 @@ std::string BulletinName(char key);
 // extension) as the kit's screen-file display sends it, then the screen's
 // values. `screens` should be the no-caller form.
 std::string ScreenBulletin(char key, doorkit::Emulation emulation, const RunContext& run,
-                           ScreenContext& screens);
+                           const ScreenContext& screens);
 
 // The index: a menu of the bulletins with their keys, the BBS's name and the
 // time of the analysis ("22.12.2026 04:30"). Texts in CP437.

@@ -83,11 +83,9 @@ Status WriteExport(const RunContext& run, const Settings& settings, const ProBoa
   ExportFigures figures = CollectFigures(stats, system, sources);
   ApplyPreviousRanks(previous.ranks, figures);
 
-  // The screens as no caller sees them. The day and recent-callers screens
-  // write back into their table, so they get a copy.
-  Statistics shownStats = stats;
+  // The screens as no caller sees them.
   CallerStanding noStanding;
-  ScreenContext screens{settings,      shownStats, system,   noStanding,
+  ScreenContext screens{settings,      stats,      system,   noStanding,
                         std::string(), *run.clock, tzOffset, false};
   std::vector<ExportFile> files;
   for (const ExportScreen& screen : kExportScreens) {

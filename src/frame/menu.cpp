@@ -34,7 +34,7 @@ void CountCallerRows(const RunContext& run, char key, const CallerRows& rows) {
 }  // namespace
 
 void RunStatisticsMenu(const RunContext& run, Settings& settings, const std::string& sysopName,
-                       ScreenContext& screens, const CallerRows& rows, doorkit::Door& door) {
+                       const ScreenContext& screens, const CallerRows& rows, doorkit::Door& door) {
   doorkit::Terminal& terminal = door.terminal();
   for (;;) {
     doorkit::ShowScreenFile(door, run.paths,

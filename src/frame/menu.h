@@ -32,6 +32,6 @@ struct CallerRows {
 // sysop-defined screen stay until a key. Returns when the caller pressed Q
 // or the session ended (door.ended() tells which).
 void RunStatisticsMenu(const RunContext& run, Settings& settings, const std::string& sysopName,
-                       ScreenContext& screens, const CallerRows& rows, doorkit::Door& door);
+                       const ScreenContext& screens, const CallerRows& rows, doorkit::Door& door);
 
 }  // namespace korvan

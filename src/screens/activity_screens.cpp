@@ -15,8 +15,6 @@ namespace korvan {
 namespace {
 
 // Day screen (key M).
-constexpr int kMaxHolder = 30;
-constexpr int kMinHolder = 0;
 constexpr int kShownDays = 27;  // today, day 28, takes no part in the marks
 constexpr int kToday = 28;
 constexpr int kLeftDays = 14;
@@ -128,40 +126,33 @@ std::uint8_t MarkColour(const Settings& settings, bool isMax, bool isMin) {
 
 }  // namespace
 
-void ShowDayActivity(ScreenContext& context, doorkit::Terminal& terminal) {
+void ShowDayActivity(const ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
-  RecentTable& days = context.stats.recent;
+  const RecentTable& days = context.stats.recent;
   const auto& dayCalls = context.stats.wide.dayCalls;
   terminal.SetBackground(settings.backgroundColor);
 
-  // The marks of the calls at their full width; the holders keep them as
-  // their 16-bit fields hold them.
+  // The minutes per call of each day, and the marks: the largest and the
+  // smallest of each column over the days shown.
+  std::array<double, kShownDays + 1> minutesPerCall{};
   std::int32_t maxCalls = 0;
   std::int32_t minCalls = kMinCallsStart;
-  RecentEntry& maxHolder = days[kMaxHolder];
-  RecentEntry& minHolder = days[kMinHolder];
-  maxHolder.daySeconds = 0;
-  maxHolder.dayMinutesPerCall = 0.0;
-  minHolder.daySeconds = kMinSecondsStart;
-  minHolder.dayMinutesPerCall = kMinMinutesStart;
+  std::int32_t maxSeconds = 0;
+  std::int32_t minSeconds = kMinSecondsStart;
+  double maxMinutes = 0.0;
+  double minMinutes = kMinMinutesStart;
   for (int i = 1; i <= kShownDays; ++i) {
-    RecentEntry& day = days[static_cast<std::size_t>(i)];
+    const RecentEntry& day = days[static_cast<std::size_t>(i)];
     const std::int32_t calls = dayCalls[static_cast<std::size_t>(i)];
-    day.dayMinutesPerCall = calls == 0 ? 0.0 : Ratio(day.daySeconds / kSecondsPerMinute, calls);
+    double& minutes = minutesPerCall[static_cast<std::size_t>(i)];
+    minutes = calls == 0 ? 0.0 : Ratio(day.daySeconds / kSecondsPerMinute, calls);
     maxCalls = std::max(maxCalls, calls);
     minCalls = std::min(minCalls, calls);
-    if (day.daySeconds > maxHolder.daySeconds) maxHolder.daySeconds = day.daySeconds;
-    if (day.daySeconds < minHolder.daySeconds) minHolder.daySeconds = day.daySeconds;
-    if (day.dayMinutesPerCall > maxHolder.dayMinutesPerCall) {
-      maxHolder.dayMinutesPerCall = day.dayMinutesPerCall;
-    }
-    if (day.dayMinutesPerCall < minHolder.dayMinutesPerCall) {
-      minHolder.dayMinutesPerCall = day.dayMinutesPerCall;
-    }
+    maxSeconds = std::max(maxSeconds, day.daySeconds);
+    minSeconds = std::min(minSeconds, day.daySeconds);
+    maxMinutes = std::max(maxMinutes, minutes);
+    minMinutes = std::min(minMinutes, minutes);
   }
-  constexpr std::int32_t kHolderMax = std::numeric_limits<std::int16_t>::max();
-  maxHolder.dayCalls = static_cast<std::int16_t>(std::min(maxCalls, kHolderMax));
-  minHolder.dayCalls = static_cast<std::int16_t>(std::min(minCalls, kHolderMax));
 
   for (int i = 1; i <= kShownDays; ++i) {
     const RecentEntry& day = days[static_cast<std::size_t>(i)];
@@ -183,13 +174,12 @@ void ShowDayActivity(ScreenContext& context, doorkit::Terminal& terminal) {
     // The maximum test comes first: a value that is both is best.
     terminal.SetForeground(MarkColour(settings, calls == maxCalls, calls == minCalls));
     terminal.Write(FormatInt(calls, kDayCallsWidth));
-    terminal.SetForeground(MarkColour(settings, day.daySeconds == maxHolder.daySeconds,
-                                      day.daySeconds == minHolder.daySeconds));
+    terminal.SetForeground(
+        MarkColour(settings, day.daySeconds == maxSeconds, day.daySeconds == minSeconds));
     terminal.Write(FormatReal(day.daySeconds / kSecondsPerHour, kDayHoursWidth, 2));
-    terminal.SetForeground(MarkColour(settings,
-                                      day.dayMinutesPerCall == maxHolder.dayMinutesPerCall,
-                                      day.dayMinutesPerCall == minHolder.dayMinutesPerCall));
-    terminal.Write(FormatReal(day.dayMinutesPerCall, kDayMinutesWidth, 2));
+    const double minutes = minutesPerCall[static_cast<std::size_t>(i)];
+    terminal.SetForeground(MarkColour(settings, minutes == maxMinutes, minutes == minMinutes));
+    terminal.Write(FormatReal(minutes, kDayMinutesWidth, 2));
   }
 
   const RecentEntry& today = days[kToday];
@@ -216,19 +206,19 @@ void ShowDayActivity(ScreenContext& context, doorkit::Terminal& terminal) {
   terminal.Write(FormatReal(Ratio(sumSeconds / kSecondsPerMinute, sumCalls), kDayMinutesWidth, 2));
 }
 
-void ShowRecentCallers(ScreenContext& context, doorkit::Terminal& terminal) {
+void ShowRecentCallers(const ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
   terminal.SetBackground(settings.backgroundColor);
   terminal.SetForeground(settings.textColor);
   int row = kFirstCallerRow;
   for (int k = kFirstCaller; k >= kLastCaller; --k, ++row) {
-    RecentEntry& caller = context.stats.recent[static_cast<std::size_t>(k)];
-    caller.recentName = doorkit::Cut(doorkit::Trim(caller.recentName), kCallerNameWidth);
-    caller.recentCity = doorkit::Cut(doorkit::Trim(caller.recentCity), kCallerCityWidth);
+    const RecentEntry& caller = context.stats.recent[static_cast<std::size_t>(k)];
     terminal.GotoXY(kCallerNameColumn, row);
-    terminal.WriteData(FieldText(caller.recentName, kCallerNameWidth));
+    terminal.WriteData(FieldText(doorkit::Cut(doorkit::Trim(caller.recentName), kCallerNameWidth),
+                                 kCallerNameWidth));
     terminal.GotoXY(kCallerCityColumn, row);
-    terminal.WriteData(FieldText(caller.recentCity, kCallerCityWidth));
+    terminal.WriteData(FieldText(doorkit::Cut(doorkit::Trim(caller.recentCity), kCallerCityWidth),
+                                 kCallerCityWidth));
     terminal.GotoXY(kCallerDateColumn, row);
     bool knownMonth = caller.recentMonth >= 1 && caller.recentMonth <= 12;
     terminal.Write(FormatTwoDigits(caller.recentDay) + "." +
@@ -259,7 +249,7 @@ void DrawSpeedBar(double share, doorkit::Terminal& terminal) {
   terminal.Write(bar);
 }
 
-void ShowSpeeds(ScreenContext& context, doorkit::Terminal& terminal) {
+void ShowSpeeds(const ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
   const auto& speeds = context.stats.wide.callsBySpeed;
   const double allCalls = speeds[kSpeedTotal];
@@ -282,7 +272,7 @@ void ShowSpeeds(ScreenContext& context, doorkit::Terminal& terminal) {
   terminal.Write(FormatInt(speeds[kSpeedTotal], kSpeedTotalWidth));
 }
 
-void ShowAges(ScreenContext& context, doorkit::Terminal& terminal) {
+void ShowAges(const ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
   const WideCounts& wide = context.stats.wide;
   const AgeStats& ages = context.stats.ages;
@@ -328,7 +318,7 @@ void ShowAges(ScreenContext& context, doorkit::Terminal& terminal) {
   terminal.Write(countAndShare(old));
 }
 
-void ShowMonthActivity(ScreenContext& context, doorkit::Terminal& terminal) {
+void ShowMonthActivity(const ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
   const MonthActivity& months = context.stats.monthActivity;
   const SystemTotals& totals = context.stats.totals;

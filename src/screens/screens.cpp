@@ -25,7 +25,7 @@ std::string_view StatisticsScreenFile(char key) {
   return {};
 }
 
-bool ShowStatisticsScreen(char key, ScreenContext& context, doorkit::Terminal& terminal) {
+bool ShowStatisticsScreen(char key, const ScreenContext& context, doorkit::Terminal& terminal) {
   switch (key) {
     case '1':
       ShowTopList(CallerStanding::kCalls, context, terminal);

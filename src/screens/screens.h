@@ -1,10 +1,9 @@
 #pragma once
 // The statistics screens. The menu first shows a screen's file (frame, title,
 // labels), then the screen's routine writes the values over it at fixed
-// positions (column, row, from 1) and returns. The routines read the tables
-// only; the day and recent-callers screens write back into RecentTable (the
-// day screen its minutes per call and its marks in entries 0 and 30, the
-// recent-callers screen the trimmed names and cities).
+// positions (column, row, from 1) and returns. The routines only read what
+// they show: what a screen derives (minutes per call, marks, trimmed names)
+// it computes for itself.
 
 #include <cstdint>
 #include <string>
@@ -21,7 +20,7 @@ namespace korvan {
 
 struct ScreenContext {
   const Settings& settings;
-  Statistics& stats;  // the day and recent-callers screens write back into RecentTable
+  const Statistics& stats;
   const ProBoardSystem& system;
   // The caller's place, own counters and online minutes.
   const CallerStanding& standing;
@@ -41,38 +40,38 @@ std::string_view StatisticsScreenFile(char key);
 // Writes the values of the statistics screen of menu key `key` (upper case:
 // 1-7, F, G, M, C, B, U, A, S, T, W, I, D, X, E, L). False for a key without
 // a screen routine.
-bool ShowStatisticsScreen(char key, ScreenContext& context, doorkit::Terminal& terminal);
+bool ShowStatisticsScreen(char key, const ScreenContext& context, doorkit::Terminal& terminal);
 
 // Top-list screens (keys 1 to 7, F, G).
 // Keys 1, 3, 4, 5, 6, 7: the list of `category` with the caller's place and
 // own counter.
-void ShowTopList(CallerStanding::Category category, ScreenContext& context,
+void ShowTopList(CallerStanding::Category category, const ScreenContext& context,
                  doorkit::Terminal& terminal);
 // Key 2: TopOnlineTime in hours and minutes.
-void ShowOnlineTimeList(ScreenContext& context, doorkit::Terminal& terminal);
+void ShowOnlineTimeList(const ScreenContext& context, doorkit::Terminal& terminal);
 // Key F: TopAbsent with the date of the last call and the days since.
-void ShowAbsentUsers(ScreenContext& context, doorkit::Terminal& terminal);
+void ShowAbsentUsers(const ScreenContext& context, doorkit::Terminal& terminal);
 // Key G: up to 30 coming birthdays in two columns.
-void ShowBirthdays(ScreenContext& context, doorkit::Terminal& terminal);
+void ShowBirthdays(const ScreenContext& context, doorkit::Terminal& terminal);
 
 // Activity screens (keys M, C, B, U, A).
-void ShowDayActivity(ScreenContext& context, doorkit::Terminal& terminal);
-void ShowRecentCallers(ScreenContext& context, doorkit::Terminal& terminal);
-void ShowSpeeds(ScreenContext& context, doorkit::Terminal& terminal);
+void ShowDayActivity(const ScreenContext& context, doorkit::Terminal& terminal);
+void ShowRecentCallers(const ScreenContext& context, doorkit::Terminal& terminal);
+void ShowSpeeds(const ScreenContext& context, doorkit::Terminal& terminal);
 // The bar of a share in percent, at the cursor: share / 2 blocks (at least
 // one, at most 60), each in the fixed ANSI colour of its band.
 void DrawSpeedBar(double share, doorkit::Terminal& terminal);
-void ShowAges(ScreenContext& context, doorkit::Terminal& terminal);
-void ShowMonthActivity(ScreenContext& context, doorkit::Terminal& terminal);
+void ShowAges(const ScreenContext& context, doorkit::Terminal& terminal);
+void ShowMonthActivity(const ScreenContext& context, doorkit::Terminal& terminal);
 
 // System screens (keys S, T, W, I, D, X, E, L).
-void ShowHourScreen(ScreenContext& context, doorkit::Terminal& terminal);
-void ShowWeekdayScreen(ScreenContext& context, doorkit::Terminal& terminal);
-void ShowWeekScreen(ScreenContext& context, doorkit::Terminal& terminal);
-void ShowSystemInfoScreen(ScreenContext& context, doorkit::Terminal& terminal);
-void ShowFileScreen(ScreenContext& context, doorkit::Terminal& terminal);
-void ShowUserScreen(ScreenContext& context, doorkit::Terminal& terminal);
-void ShowMessageScreen(ScreenContext& context, doorkit::Terminal& terminal);
-void ShowLimitsScreen(ScreenContext& context, doorkit::Terminal& terminal);
+void ShowHourScreen(const ScreenContext& context, doorkit::Terminal& terminal);
+void ShowWeekdayScreen(const ScreenContext& context, doorkit::Terminal& terminal);
+void ShowWeekScreen(const ScreenContext& context, doorkit::Terminal& terminal);
+void ShowSystemInfoScreen(const ScreenContext& context, doorkit::Terminal& terminal);
+void ShowFileScreen(const ScreenContext& context, doorkit::Terminal& terminal);
+void ShowUserScreen(const ScreenContext& context, doorkit::Terminal& terminal);
+void ShowMessageScreen(const ScreenContext& context, doorkit::Terminal& terminal);
+void ShowLimitsScreen(const ScreenContext& context, doorkit::Terminal& terminal);
 
 }  // namespace korvan

@@ -126,7 +126,7 @@ constexpr std::size_t kGroupTextWidth = 6;  // in a field of 8: two leading blan
 constexpr int kSpeedTotal = 14;
 
 void ShowTimeLogSlots(std::span<const std::int32_t> slots, const SlotLayout& layout,
-                      ScreenContext& context, doorkit::Terminal& terminal) {
+                      const ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
   // On ties the last slot wins: >= and <= replace.
   int best = 0;
@@ -159,7 +159,7 @@ void ShowTimeLogSlots(std::span<const std::int32_t> slots, const SlotLayout& lay
   }
 }
 
-void WriteHeadValues(ScreenContext& context, doorkit::Terminal& terminal) {
+void WriteHeadValues(const ScreenContext& context, doorkit::Terminal& terminal) {
   terminal.SetForeground(context.settings.textColor);
   terminal.GotoXY(kOnlineHoursColumn, kHeadRow);
   terminal.Write(FormatReal(context.system.onlineHours, 8, 2));
@@ -205,26 +205,26 @@ void WriteAt(int column, int row, const std::string& text, doorkit::Terminal& te
 
 }  // namespace
 
-void ShowHourScreen(ScreenContext& context, doorkit::Terminal& terminal) {
+void ShowHourScreen(const ScreenContext& context, doorkit::Terminal& terminal) {
   terminal.SetBackground(context.settings.backgroundColor);
   ShowTimeLogSlots(context.system.timeLog.hourMinutes, kHourLayout, context, terminal);
   WriteHeadValues(context, terminal);
   terminal.SetBackground(context.settings.backgroundColor);
 }
 
-void ShowWeekdayScreen(ScreenContext& context, doorkit::Terminal& terminal) {
+void ShowWeekdayScreen(const ScreenContext& context, doorkit::Terminal& terminal) {
   terminal.SetBackground(context.settings.backgroundColor);
   ShowTimeLogSlots(context.system.timeLog.dayMinutes, kWeekdayLayout, context, terminal);
   WriteHeadValues(context, terminal);
 }
 
-void ShowWeekScreen(ScreenContext& context, doorkit::Terminal& terminal) {
+void ShowWeekScreen(const ScreenContext& context, doorkit::Terminal& terminal) {
   terminal.SetBackground(context.settings.backgroundColor);
   ShowTimeLogSlots(context.system.timeLog.weekMinutes, kWeekLayout, context, terminal);
   terminal.SetForeground(context.settings.textColor);
 }
 
-void ShowSystemInfoScreen(ScreenContext& context, doorkit::Terminal& terminal) {
+void ShowSystemInfoScreen(const ScreenContext& context, doorkit::Terminal& terminal) {
   const ProBoardConfig& config = context.system.config;
   const SystemTotals& totals = context.stats.totals;
   terminal.SetBackground(context.settings.backgroundColor);
@@ -270,7 +270,7 @@ void ShowSystemInfoScreen(ScreenContext& context, doorkit::Terminal& terminal) {
           terminal);
 }
 
-void ShowFileScreen(ScreenContext& context, doorkit::Terminal& terminal) {
+void ShowFileScreen(const ScreenContext& context, doorkit::Terminal& terminal) {
   const SystemTotals& t = context.stats.totals;
   terminal.SetForeground(context.settings.textColor);
   terminal.SetBackground(context.settings.backgroundColor);
@@ -309,7 +309,7 @@ void ShowFileScreen(ScreenContext& context, doorkit::Terminal& terminal) {
           terminal);
 }
 
-void ShowUserScreen(ScreenContext& context, doorkit::Terminal& terminal) {
+void ShowUserScreen(const ScreenContext& context, doorkit::Terminal& terminal) {
   const SystemTotals& t = context.stats.totals;
   terminal.SetBackground(context.settings.backgroundColor);
   terminal.SetForeground(context.settings.textColor);
@@ -337,7 +337,7 @@ void ShowUserScreen(ScreenContext& context, doorkit::Terminal& terminal) {
   }
 }
 
-void ShowMessageScreen(ScreenContext& context, doorkit::Terminal& terminal) {
+void ShowMessageScreen(const ScreenContext& context, doorkit::Terminal& terminal) {
   const SystemTotals& t = context.stats.totals;
   terminal.SetBackground(context.settings.backgroundColor);
   terminal.SetForeground(context.settings.textColor);
@@ -358,7 +358,7 @@ void ShowMessageScreen(ScreenContext& context, doorkit::Terminal& terminal) {
   }
 }
 
-void ShowLimitsScreen(ScreenContext& context, doorkit::Terminal& terminal) {
+void ShowLimitsScreen(const ScreenContext& context, doorkit::Terminal& terminal) {
   terminal.SetBackground(context.settings.backgroundColor);
   terminal.SetForeground(context.settings.textColor);
   for (int k = 1; k <= kLevels; ++k) {

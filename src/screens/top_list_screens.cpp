@@ -88,7 +88,7 @@ std::int64_t CallerCounter(const doorkit::CallerCounters& counters,
 
 }  // namespace
 
-void ShowTopList(CallerStanding::Category category, ScreenContext& context,
+void ShowTopList(CallerStanding::Category category, const ScreenContext& context,
                  doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
   const TopList& list = CounterList(context.stats, category);
@@ -116,7 +116,7 @@ void ShowTopList(CallerStanding::Category category, ScreenContext& context,
       FormatInt(CallerCounter(context.standing.callerCounters, category), kCounterValueWidth));
 }
 
-void ShowOnlineTimeList(ScreenContext& context, doorkit::Terminal& terminal) {
+void ShowOnlineTimeList(const ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
   terminal.SetBackground(settings.backgroundColor);
   terminal.SetForeground(settings.textColor);
@@ -140,7 +140,7 @@ void ShowOnlineTimeList(ScreenContext& context, doorkit::Terminal& terminal) {
   terminal.LineEnd();
 }
 
-void ShowAbsentUsers(ScreenContext& context, doorkit::Terminal& terminal) {
+void ShowAbsentUsers(const ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
   doorkit::DateTime today = context.clock.Now();
   std::int32_t now = 0;  // a clock outside 1970..2038 counts from 1970-01-01
@@ -170,7 +170,7 @@ void ShowAbsentUsers(ScreenContext& context, doorkit::Terminal& terminal) {
   }
 }
 
-void ShowBirthdays(ScreenContext& context, doorkit::Terminal& terminal) {
+void ShowBirthdays(const ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
   const std::string sysopName = doorkit::TextFromArray(context.system.config.sysopName);
   int r = kBirthdayFirstRow;

@@ -66,17 +66,18 @@ TEST_F(DayScreen, DatesValuesAndBestAndLowMarks) {
   EXPECT_EQ(vt.Background(22, 57), kDateBack);
 }
 
-TEST_F(DayScreen, WritesMinutesPerCallAndTheMarksBack) {
+// The minutes per call and the marks are the screen's own: the table (its
+// spare entries 0 and 30 too) stays as it was, so a second showing is the
+// same as the first.
+TEST_F(DayScreen, ComputesWhatItShowsAndLeavesTheTableAsItWas) {
   SetDay(3, 3, 5400);
   SetDay(28, 4, 600);
-  Show('M');
-  EXPECT_DOUBLE_EQ(stats_.recent[3].dayMinutesPerCall, 30.0);
-  EXPECT_DOUBLE_EQ(stats_.recent[28].dayMinutesPerCall, 0.0);  // today is not written
-  EXPECT_EQ(stats_.recent[30].dayCalls, 3);
-  EXPECT_EQ(stats_.recent[30].daySeconds, 5400);
-  EXPECT_DOUBLE_EQ(stats_.recent[30].dayMinutesPerCall, 30.0);
-  EXPECT_EQ(stats_.recent[0].dayCalls, 0);
-  EXPECT_EQ(stats_.recent[0].daySeconds, 0);
+  const Statistics before = stats_;
+  VirtualTerminal first = Show('M');
+  EXPECT_EQ(first.Text(9, 18, 19), "  3    1.50   30.00");
+  EXPECT_EQ(first.Foreground(9, 36), kBest);
+  EXPECT_TRUE(stats_ == before);
+  EXPECT_EQ(Show('M').Dump(), first.Dump());
 }
 
 TEST_F(DayScreen, EqualDaysAreAllBestBecauseTheMaximumTestComesFirst) {
@@ -96,7 +97,7 @@ TEST_F(DayScreen, NoCallsAtAllShowZeroAverages) {
   EXPECT_EQ(vt.Text(20, 58, 19), "  0    0.00    0.00");
 }
 
-TEST_F(ActivityScreen, RecentCallersNewestFirstTrimmedAndStoredBack) {
+TEST_F(ActivityScreen, RecentCallersNewestFirstAndTrimmedOnTheScreenOnly) {
   RecentEntry& newest = stats_.recent[29];
   newest.recentName = std::string("Ann Able\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 23);
   newest.recentCity = "  Gent  ";
@@ -108,6 +109,7 @@ TEST_F(ActivityScreen, RecentCallersNewestFirstTrimmedAndStoredBack) {
   newest.recentSpeed = 28800;
   stats_.recent[15].recentName = "Oldest Shown";
   stats_.recent[14].recentName = "Not Shown";
+  const Statistics before = stats_;
   VirtualTerminal vt = Show('C');
   EXPECT_EQ(vt.Text(8, 4, 23), "Ann Able" + std::string(15, ' '));
   EXPECT_EQ(vt.Text(8, 28, 21), "Gent" + std::string(17, ' '));
@@ -118,8 +120,7 @@ TEST_F(ActivityScreen, RecentCallersNewestFirstTrimmedAndStoredBack) {
   EXPECT_EQ(vt.Text(8, 72, 5), "28800");
   EXPECT_EQ(vt.Foreground(8, 4), kText);
   EXPECT_EQ(vt.Background(8, 4), kBack);
-  EXPECT_EQ(stats_.recent[29].recentName, "Ann Able");
-  EXPECT_EQ(stats_.recent[29].recentCity, "Gent");
+  EXPECT_TRUE(stats_ == before);  // the names and cities as stored
   EXPECT_EQ(vt.Text(22, 4, 12), "Oldest Shown");
   EXPECT_EQ(vt.Dump().find("Not Shown"), std::string::npos);
   // An entry the call log did not fill: blank month name.
