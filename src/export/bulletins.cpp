@@ -48,10 +48,8 @@ class Painter {
 
 }  // namespace
 
-std::string BulletinName(char key) { return std::string(kIndexBulletinName) + key; }
-
-std::string ScreenBulletin(char key, doorkit::Emulation emulation, const RunContext& run,
-                           const ScreenContext& screens) {
+std::string ScreenBulletin(const StatisticsScreen& screen, doorkit::Emulation emulation,
+                           const RunContext& run, const ScreenContext& screens) {
   // A door without a session whose local screen is caught here: the kit's
   // own display of a screen file, its bytes kept instead of shown.
   std::string bytes;
@@ -70,10 +68,9 @@ std::string ScreenBulletin(char key, doorkit::Emulation emulation, const RunCont
   terminal.Flush();
   bytes.clear();
   const std::string extension = emulation == doorkit::Emulation::kAvatar ? ".AVT" : ".ANS";
-  doorkit::ShowScreenFile(door, run.paths,
-                          run.programDir + std::string(StatisticsScreenFile(key)) + extension,
+  doorkit::ShowScreenFile(door, run.paths, run.programDir + std::string(screen.file) + extension,
                           extension, kNoStopKeys, false);
-  ShowStatisticsScreen(key, screens, terminal);
+  screen.draw(screens, terminal);
   terminal.Flush();
   return bytes;
 }
@@ -100,14 +97,16 @@ std::string IndexBulletin(doorkit::Emulation emulation, std::string_view bbsName
   if (!figuresOf.empty()) p.Centred(4, kLabel, "Figures of " + std::string(figuresOf));
 
   struct Column {
-    std::string_view group;
+    ScreenGroup group;
     int column;
   };
-  for (Column c : {Column{"Top lists", 6}, Column{"Activity", 32}, Column{"System", 56}}) {
-    p.Text(6, c.column, kCaption, c.group);
-    p.Text(7, c.column, kRule, std::string(c.group.size(), kSingleHorizontal));
+  for (Column c : {Column{ScreenGroup::kTopLists, 6}, Column{ScreenGroup::kActivity, 32},
+                   Column{ScreenGroup::kSystem, 56}}) {
+    const std::string_view group = GroupTitle(c.group);
+    p.Text(6, c.column, kCaption, group);
+    p.Text(7, c.column, kRule, std::string(group.size(), kSingleHorizontal));
     int row = 9;
-    for (const ExportScreen& screen : kExportScreens) {
+    for (const StatisticsScreen& screen : kStatisticsScreens) {
       if (screen.group != c.group) continue;
       p.Text(row, c.column, kLabel, "[");
       p.Text(row, c.column + 1, kKey, std::string(1, screen.key));

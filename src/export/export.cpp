@@ -88,12 +88,12 @@ Status WriteExport(const RunContext& run, const Settings& settings, const ProBoa
   ScreenContext screens{settings,      stats,      system,   noStanding,
                         std::string(), *run.clock, tzOffset, false};
   std::vector<ExportFile> files;
-  for (const ExportScreen& screen : kExportScreens) {
-    std::string ansi = ScreenBulletin(screen.key, doorkit::Emulation::kAnsi, run, screens);
-    std::string avatar = ScreenBulletin(screen.key, doorkit::Emulation::kAvatar, run, screens);
+  for (const StatisticsScreen& screen : kStatisticsScreens) {
+    std::string ansi = ScreenBulletin(screen, doorkit::Emulation::kAnsi, run, screens);
+    std::string avatar = ScreenBulletin(screen, doorkit::Emulation::kAvatar, run, screens);
     VirtualTerminal shown;
     shown.Feed(ansi);
-    AddBulletin(BulletinName(screen.key), ansi, avatar, shown, files);
+    AddBulletin(screen.bulletin, ansi, avatar, shown, files);
     files.push_back({ScreenPageName(screen.key), ScreenPage(figures, screen, shown)});
   }
   const std::string figuresOf = StampTime(figures.analysisTime);

@@ -81,7 +81,7 @@ ExportTopList CollectTopList(const TopListKind& kind, const Statistics& stats,
                    today)) {
     today = 0;
   }
-  const TopList& table = ListOf(stats, kind.key);
+  const TopList& table = ListOf(stats, kind.screen->key);
   for (int e = kPlaces; e >= 1; --e) {
     const TopEntry& entry = table.entries[static_cast<std::size_t>(e)];
     ExportPlace place;
@@ -89,7 +89,7 @@ ExportTopList CollectTopList(const TopListKind& kind, const Statistics& stats,
     if (place.name.empty()) continue;
     place.rank = kPlaces + 1 - e;
     place.value = entry.value;
-    if (kind.key == 'F') {
+    if (kind.screen->key == 'F') {
       place.lastCall = DateOfCount(sources.tzOffset, entry.value);
       place.value = (static_cast<std::int64_t>(today) - entry.value) / kSecondsPerDay;
     }
@@ -321,7 +321,7 @@ ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& syst
 
 void ApplyPreviousRanks(const PreviousRanks& previous, ExportFigures& figures) {
   for (ExportTopList& list : figures.topLists) {
-    auto found = previous.find(list.kind->id);
+    auto found = previous.find(list.kind->screen->id);
     if (found == previous.end()) continue;
     list.compared = true;
     for (ExportPlace& place : list.places) {

@@ -20,6 +20,7 @@
 
 #include "host/clock.h"
 #include "proboard/proboard_files.h"
+#include "screens/screen_table.h"
 #include "store/statistics.h"
 
 namespace korvan {
@@ -27,21 +28,21 @@ namespace korvan {
 // The top lists of the export: the seven counter lists, the online time and
 // the users absent longest, in the order of their menu keys.
 struct TopListKind {
-  char key;
-  std::string_view id;       // the list's name in korvan.json
-  std::string_view title;    // the title on the web page
+  // The list's screen: its key, its title and its id (the list's name in
+  // korvan.json and on the web page).
+  const StatisticsScreen* screen;
   std::string_view unit;     // what the value counts
   std::string_view heading;  // the value column's heading on the web page
 };
 inline constexpr std::array<TopListKind, 8> kTopListKinds = {{
-    {'1', "calls", "Most calls", "calls", "Calls"},
-    {'2', "onlineTime", "Most time online", "minutes", "Time"},
-    {'3', "downloads", "Most downloads", "downloads", "Downloads"},
-    {'4', "downloadKB", "Most KB downloaded", "KB", "KB"},
-    {'5', "uploads", "Most uploads", "uploads", "Uploads"},
-    {'6', "uploadKB", "Most KB uploaded", "KB", "KB"},
-    {'7', "messages", "Most messages", "messages", "Messages"},
-    {'F', "absent", "Absent longest", "days", "Days"},
+    {&ScreenOfKey('1'), "calls", "Calls"},
+    {&ScreenOfKey('2'), "minutes", "Time"},
+    {&ScreenOfKey('3'), "downloads", "Downloads"},
+    {&ScreenOfKey('4'), "KB", "KB"},
+    {&ScreenOfKey('5'), "uploads", "Uploads"},
+    {&ScreenOfKey('6'), "KB", "KB"},
+    {&ScreenOfKey('7'), "messages", "Messages"},
+    {&ScreenOfKey('F'), "days", "Days"},
 }};
 
 struct ExportPlace {

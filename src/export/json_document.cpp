@@ -23,7 +23,7 @@ Json TopLists(const ExportFigures& f) {
     Json places = Json::array();
     for (const ExportPlace& place : list.places) {
       Json entry = {{"rank", place.rank}, {"name", place.name}};
-      if (list.kind->key == 'F') {
+      if (list.kind->screen->key == 'F') {
         entry["lastCall"] = DateOrNull(place.lastCall);
         entry["daysAbsent"] = place.value;
       } else {
@@ -32,10 +32,11 @@ Json TopLists(const ExportFigures& f) {
       entry["previousRank"] = place.previousRank ? Json(*place.previousRank) : Json(nullptr);
       places.push_back(std::move(entry));
     }
-    lists[std::string(list.kind->id)] = {{"menuKey", std::string(1, list.kind->key)},
-                                         {"unit", list.kind->unit},
-                                         {"comparedWithPrevious", list.compared},
-                                         {"places", std::move(places)}};
+    lists[std::string(list.kind->screen->id)] = {
+        {"menuKey", std::string(1, list.kind->screen->key)},
+        {"unit", list.kind->unit},
+        {"comparedWithPrevious", list.compared},
+        {"places", std::move(places)}};
   }
   return lists;
 }

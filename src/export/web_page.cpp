@@ -127,9 +127,9 @@ std::string Movement(const ExportTopList& list, const ExportPlace& place) {
 
 std::string TopListCard(const ExportTopList& list) {
   const TopListKind& kind = *list.kind;
-  bool absent = kind.key == 'F';
-  std::string html = "<article class=\"card\" id=\"top-" + std::string(kind.id) + "\"><h3>" +
-                     Esc(kind.title) + "</h3>\n";
+  bool absent = kind.screen->key == 'F';
+  std::string html = "<article class=\"card\" id=\"top-" + std::string(kind.screen->id) +
+                     "\"><h3>" + Esc(kind.screen->title) + "</h3>\n";
   if (list.places.empty()) return html + "<p class=\"note\">No entries yet.</p></article>\n";
   html +=
       "<table><thead><tr><th class=\"n\">#</th><th><span class=\"sr\">Move</span></th>"
@@ -145,7 +145,7 @@ std::string TopListCard(const ExportTopList& list) {
               Int(place.value) + "</td>";
     } else {
       html += "<td class=\"n\">" +
-              (kind.key == '2' ? HoursAndMinutes(place.value) : Int(place.value)) + "</td>";
+              (kind.screen->key == '2' ? HoursAndMinutes(place.value) : Int(place.value)) + "</td>";
     }
     html += "</tr>\n";
   }
@@ -651,7 +651,7 @@ std::string ScreenLinks() {
       "<section id=\"screens\" aria-labelledby=\"h-screens\"><h2 id=\"h-screens\">The screens"
       "</h2><p class=\"note\">Each statistics screen as callers see it in the door.</p>"
       "<ul class=\"screens\">\n";
-  for (const ExportScreen& screen : kExportScreens) {
+  for (const StatisticsScreen& screen : kStatisticsScreens) {
     html += "<li><a href=\"" + ScreenPageName(screen.key) + "\"><kbd>" +
             std::string(1, screen.key) + "</kbd>" + Esc(screen.title) + "</a></li>\n";
   }
@@ -697,13 +697,13 @@ std::string IndexPage(const ExportFigures& f, std::string_view previousExportTim
   return html + ".</footer>\n</body>\n</html>\n";
 }
 
-std::string ScreenPage(const ExportFigures& f, const ExportScreen& screen,
+std::string ScreenPage(const ExportFigures& f, const StatisticsScreen& screen,
                        const VirtualTerminal& shown) {
   std::size_t index = 0;
-  while (index < kExportScreens.size() && kExportScreens[index].key != screen.key) ++index;
-  const ExportScreen& before =
-      kExportScreens[(index + kExportScreens.size() - 1) % kExportScreens.size()];
-  const ExportScreen& after = kExportScreens[(index + 1) % kExportScreens.size()];
+  while (index < kStatisticsScreens.size() && kStatisticsScreens[index].key != screen.key) ++index;
+  const StatisticsScreen& before =
+      kStatisticsScreens[(index + kStatisticsScreens.size() - 1) % kStatisticsScreens.size()];
+  const StatisticsScreen& after = kStatisticsScreens[(index + 1) % kStatisticsScreens.size()];
   std::string html = Head(std::string(screen.title) + " - " + BbsTitle(f), "screen-page");
   html += "<body>\n<header class=\"bar\"><a href=\"" + std::string(kIndexPageName) + "\">&#8592; " +
           Esc(BbsTitle(f)) + "</a><h1>[" + std::string(1, screen.key) + "] " + Esc(screen.title) +

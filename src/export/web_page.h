@@ -26,7 +26,7 @@ std::string IndexPage(const ExportFigures& figures, std::string_view previousExp
 
 // The screen as the terminal shows it, in its DOS colours, with links to the
 // index and to the screens before and after it.
-std::string ScreenPage(const ExportFigures& figures, const ExportScreen& screen,
+std::string ScreenPage(const ExportFigures& figures, const StatisticsScreen& screen,
                        const VirtualTerminal& shown);
 
 }  // namespace korvan

@@ -1,6 +1,7 @@
 #include "frame/menu.h"
 
 #include "frame/run_modes.h"
+#include "screens/screen_table.h"
 #include "session/screen_file.h"
 #include "text/text.h"
 
@@ -8,7 +9,6 @@ namespace korvan {
 namespace {
 
 constexpr std::string_view kStopKeys = "sS";
-constexpr std::string_view kMenuScreen = "Korvan";
 
 constexpr std::string_view kSysopScreenKeys = "YZ890";
 constexpr std::string_view kQuitKeys = "qQ";
@@ -18,16 +18,22 @@ bool IsSysop(const std::string& callerName, const std::string& sysopName) {
          doorkit::UpperCase(doorkit::Trim(sysopName));
 }
 
-// Counts what the screen of `key` shows of the caller and is not known yet
-// (a session that loaded the snapshot): once in the session. A user file
-// that cannot be read leaves the rows as they are.
-void CountCallerRows(const RunContext& run, char key, const CallerRows& rows) {
-  if (key == '2') {
-    if (!rows.standing.onlineMinutesRead) {
-      (void)ReadCallerOnlineMinutes(run, rows.caller, rows.standing);
-    }
-  } else if (key >= '1' && key <= '7' && !rows.standing.placesCounted) {
-    (void)CountCallerPlaces(run, rows.caller, rows.standing);
+// Counts what `screen` shows of the caller and is not known yet (a session
+// that loaded the snapshot): once in the session. A user file that cannot be
+// read leaves the rows as they are.
+void CountCallerRows(const RunContext& run, const StatisticsScreen& screen,
+                     const CallerRows& rows) {
+  switch (screen.caller) {
+    case CallerRow::kOnlineMinutes:
+      if (!rows.standing.onlineMinutesRead) {
+        (void)ReadCallerOnlineMinutes(run, rows.caller, rows.standing);
+      }
+      break;
+    case CallerRow::kPlaces:
+      if (!rows.standing.placesCounted) (void)CountCallerPlaces(run, rows.caller, rows.standing);
+      break;
+    case CallerRow::kNone:
+      break;
   }
 }
 
@@ -38,7 +44,7 @@ void RunStatisticsMenu(const RunContext& run, Settings& settings, const std::str
   doorkit::Terminal& terminal = door.terminal();
   for (;;) {
     doorkit::ShowScreenFile(door, run.paths,
-                            run.programDir + std::string(kMenuScreen) + run.screenExt,
+                            run.programDir + std::string(kMenuScreenFile) + run.screenExt,
                             run.screenExt, kStopKeys, false);
     WriteTitleBanner(terminal);
     if (IsSysop(screens.callerName, sysopName)) settings.enabledKeys = std::string(kFullKeySet);
@@ -49,12 +55,12 @@ void RunStatisticsMenu(const RunContext& run, Settings& settings, const std::str
     if (!typed) return;
     char key = doorkit::UpperCase(*typed);
     if (key == 'Q') return;
-    std::string_view file = StatisticsScreenFile(key);
-    if (!file.empty()) {
-      doorkit::ShowScreenFile(door, run.paths, run.programDir + std::string(file) + run.screenExt,
+    if (const StatisticsScreen* screen = FindStatisticsScreen(key)) {
+      doorkit::ShowScreenFile(door, run.paths,
+                              run.programDir + std::string(screen->file) + run.screenExt,
                               run.screenExt, kStopKeys, false);
-      CountCallerRows(run, key, rows);
-      (void)ShowStatisticsScreen(key, screens, terminal);
+      CountCallerRows(run, *screen, rows);
+      screen->draw(screens, terminal);
       WriteTitleBanner(terminal);
       if (!door.WaitAnyKey()) return;
       continue;

@@ -33,13 +33,8 @@ struct ScreenContext {
   bool hasCaller = true;
 };
 
-// The screen file of a statistics key (upper case), without extension:
-// "korvan-1" .. "korvan-L"; empty for a key without a statistics screen.
-std::string_view StatisticsScreenFile(char key);
-
-// Writes the values of the statistics screen of menu key `key` (upper case:
-// 1-7, F, G, M, C, B, U, A, S, T, W, I, D, X, E, L). False for a key without
-// a screen routine.
+// Writes the values of the statistics screen of menu key `key` (upper case;
+// the rows of screen_table.h). False for a key without a screen.
 bool ShowStatisticsScreen(char key, const ScreenContext& context, doorkit::Terminal& terminal);
 
 // Top-list screens (keys 1 to 7, F, G).

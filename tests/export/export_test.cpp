@@ -33,9 +33,9 @@ TEST_F(ExportTest, WritesTheListedFilesIntoExportOfKorvansDirectory) {
   for (std::string_view extension : {".ANS", ".AVT", ".ASC"}) {
     expected.push_back("KVSTAT" + std::string(extension));
   }
-  for (const ExportScreen& screen : kExportScreens) {
+  for (const StatisticsScreen& screen : kStatisticsScreens) {
     for (std::string_view extension : {".ANS", ".AVT", ".ASC"}) {
-      expected.push_back(BulletinName(screen.key) + std::string(extension));
+      expected.push_back(std::string(screen.bulletin) + std::string(extension));
     }
     std::string page = "screen-";
     page += static_cast<char>(std::tolower(static_cast<unsigned char>(screen.key)));
@@ -58,9 +58,9 @@ TEST_F(ExportTest, WritesTheListedFilesIntoExportOfKorvansDirectory) {
 
 TEST_F(ExportTest, BulletinFormsShowTheSameScreen) {
   ASSERT_TRUE(Export().ok());
-  for (const ExportScreen& screen : kExportScreens) {
+  for (const StatisticsScreen& screen : kStatisticsScreens) {
     SCOPED_TRACE(screen.key);
-    std::string name = BulletinName(screen.key);
+    std::string name = std::string(screen.bulletin);
     VirtualTerminal ansi;
     ansi.Feed(Read(name + ".ANS"));
     VirtualTerminal avatar;
@@ -73,7 +73,7 @@ TEST_F(ExportTest, BulletinFormsShowTheSameScreen) {
     EXPECT_EQ(ascii.find('\x1b'), std::string::npos);
   }
   std::string index = Read("KVSTAT.ASC");
-  for (const ExportScreen& screen : kExportScreens) {
+  for (const StatisticsScreen& screen : kStatisticsScreens) {
     EXPECT_NE(index.find("[" + std::string(1, screen.key) + "] " + std::string(screen.title)),
               std::string::npos)
         << screen.key;
@@ -103,9 +103,9 @@ TEST_F(ExportTest, TheIndexPageHasEveryChartListAndScreen) {
   }
   EXPECT_EQ(Count(page, "<svg class=\"chart\""), 7u);
   for (const TopListKind& kind : kTopListKinds) {
-    EXPECT_NE(page.find("id=\"top-" + std::string(kind.id) + "\""), std::string::npos);
+    EXPECT_NE(page.find("id=\"top-" + std::string(kind.screen->id) + "\""), std::string::npos);
   }
-  for (const ExportScreen& screen : kExportScreens) {
+  for (const StatisticsScreen& screen : kStatisticsScreens) {
     EXPECT_NE(page.find("href=\"screen-"), std::string::npos);
     EXPECT_NE(page.find(std::string(screen.title)), std::string::npos);
   }
@@ -345,7 +345,7 @@ TEST_F(ExportTest, HostileTextsStayText) {
   bbs_.stats.callLog.mostCallsName = "'Busy' <i>Bee</i>";
   ASSERT_TRUE(Export().ok());
   std::vector<std::string> pages = {"index.html"};
-  for (const ExportScreen& screen : kExportScreens) {
+  for (const StatisticsScreen& screen : kStatisticsScreens) {
     pages.push_back(
         "screen-" +
         std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(screen.key)))) +

@@ -75,7 +75,7 @@ TEST_F(Figures, TopListsAbsenceAndBirthdays) {
   EXPECT_EQ(calls.places[1].name, "B\u00f6rje");
   EXPECT_EQ(calls.places[1].rank, 2);
   const ExportTopList& absent = f.topLists[7];
-  ASSERT_EQ(absent.kind->key, 'F');
+  ASSERT_EQ(absent.kind->screen->key, 'F');
   ASSERT_EQ(absent.places.size(), 1u);
   EXPECT_EQ(absent.places[0].lastCall, "2024-12-23");
   EXPECT_EQ(absent.places[0].value, 10);  // days up to the export's today

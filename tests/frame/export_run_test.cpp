@@ -141,12 +141,12 @@ class ExportRun : public ::testing::Test {
 TEST_F(ExportRun, EachBulletinIsWhatADoorSessionSendsForItsScreen) {
   ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
   const std::string caller(kCaller);
-  for (const ExportScreen& screen : kExportScreens) {
+  for (const StatisticsScreen& screen : kStatisticsScreens) {
     for (auto [emulation, extension] : {std::pair{doorkit::Emulation::kAnsi, ".ANS"},
                                         std::pair{doorkit::Emulation::kAvatar, ".AVT"}}) {
       SCOPED_TRACE(std::string(1, screen.key) + extension);
       std::string bulletin =
-          testing::ReadFile(root_ / ("out/" + BulletinName(screen.key) + extension));
+          testing::ReadFile(root_ / ("out/" + std::string(screen.bulletin) + extension));
       ASSERT_GT(bulletin.size(), 500u);
       std::string session = SessionScreen(screen.key, emulation);
       bool hasCallerRow = screen.key >= '1' && screen.key <= '7';

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "screens/screens.h"
+#include "screens/screen_table.h"
 #include "terminal/virtual_terminal.h"
 #include "tools/support/sample_tables.h"
 
@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 
 const fs::path kAssets = fs::path(KORVAN_SOURCE_DIR) / "assets" / "screens";
 
-// Menu key and screen file, as the menu forms the names.
+// Menu key and screen file as the sysops' files are named: the table of the
+// screens must keep them.
 const std::pair<char, const char*> kScreens[] = {
     {'1', "korvan-1"}, {'2', "korvan-2"}, {'3', "korvan-3"}, {'4', "korvan-4"}, {'5', "korvan-5"},
     {'6', "korvan-6"}, {'7', "korvan-7"}, {'F', "korvan-F"}, {'G', "korvan-g"}, {'M', "korvan-M"},
@@ -69,6 +70,15 @@ TEST(ScreenFiles, CommittedFilesAreTheGeneratorsOutput) {
   EXPECT_EQ(generated.size(), 46u);
   fs::remove_all(out);
 #endif
+}
+
+TEST(ScreenFiles, TheTableKeepsTheNamesOfTheSysopsFiles) {
+  ASSERT_EQ(std::size(kScreens), kStatisticsScreens.size());
+  for (std::size_t i = 0; i < kStatisticsScreens.size(); ++i) {
+    EXPECT_EQ(kStatisticsScreens[i].key, kScreens[i].first);
+    EXPECT_EQ(kStatisticsScreens[i].file, kScreens[i].second);
+  }
+  EXPECT_EQ(kMenuScreenFile, "Korvan");
 }
 
 TEST(ScreenFiles, AnsiAndAvatarLookTheSame) {

@@ -1,6 +1,10 @@
 #include "screen_art.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
+
+#include "screens/screen_table.h"
 
 namespace korvan::screengen {
 namespace {
@@ -489,42 +493,85 @@ Canvas LimitsScreen() {
 Canvas Menu() {
   Canvas c;
   Frame(c, "KORVAN  BBS statistics", "Press the key of your choice");
-  struct Entry {
-    char key;
-    const char* text;
-  };
-  const Entry tops[] = {
-      {'1', "Most calls"},         {'2', "Most time online"}, {'3', "Most downloads"},
-      {'4', "Most KB downloaded"}, {'5', "Most uploads"},     {'6', "Most KB uploaded"},
-      {'7', "Most messages"},      {'F', "Absent longest"},   {'G', "Coming birthdays"}};
-  const Entry activity[] = {{'M', "The last 28 days"},
-                            {'C', "Recent callers"},
-                            {'B', "Connect speeds"},
-                            {'U', "Ages of the users"},
-                            {'A', "Calls per month"}};
-  const Entry system[] = {{'S', "Time by hour"},   {'T', "Time by weekday"},
-                          {'W', "Time by week"},   {'I', "System information"},
-                          {'D', "File transfers"}, {'X', "Users"},
-                          {'E', "Messages"},       {'L', "Security levels"}};
-  auto column = [&](int base, const char* heading, const Entry* entries, int count) {
+  // A column of the menu: its group's screens in the order of the table.
+  auto column = [&](int base, ScreenGroup group) {
+    const std::string heading(GroupTitle(group));
     c.Text(5, base, heading, kCaption);
-    c.Fill(6, base, base + static_cast<int>(std::string(heading).size()) - 1, kSingleHorizontal,
-           kRule);
-    for (int i = 0; i < count; ++i) {
-      c.Text(8 + i, base, std::string("[") + entries[i].key + "]", kLabel);
-      c.Text(8 + i, base + 1, std::string(1, entries[i].key), kKey);
-      c.Text(8 + i, base + 4, entries[i].text, kEntry);
+    c.Fill(6, base, base + static_cast<int>(heading.size()) - 1, kSingleHorizontal, kRule);
+    int row = 8;
+    for (const StatisticsScreen& screen : kStatisticsScreens) {
+      if (screen.group != group) continue;
+      c.Text(row, base, std::string("[") + screen.key + "]", kLabel);
+      c.Text(row, base + 1, std::string(1, screen.key), kKey);
+      c.Text(row, base + 4, std::string(screen.title), kEntry);
+      ++row;
     }
   };
-  column(6, "Top lists", tops, 9);
-  column(32, "Activity", activity, 5);
-  column(56, "System", system, 8);
+  column(6, ScreenGroup::kTopLists);
+  column(32, ScreenGroup::kActivity);
+  column(56, ScreenGroup::kSystem);
   Rule(c, 18, 20, 61);
   c.Text(20, 32, "[", kLabel);
   c.Text(20, 33, "Q", kKey);
   c.Text(20, 34, "]", kLabel);
   c.Text(20, 36, "Leave the statistics", kEntry);
   return c;
+}
+
+// The art of the statistics screen of `key`, for every row of
+// kStatisticsScreens.
+Canvas ArtOf(char key) {
+  switch (key) {
+    case '1':
+      return CounterList("Top 15: calls", "Calls", true, 36);
+    case '2':
+      return CounterList("Top 15: time online", "Time online", false, 36);
+    case '3':
+      return CounterList("Top 15: downloads", "Downloads", true, 36);
+    case '4':
+      return CounterList("Top 15: KB downloaded", "KB", true, 36);
+    case '5':
+      return CounterList("Top 15: uploads", "Uploads", true, 36);
+    case '6':
+      return CounterList("Top 15: KB uploaded", "KB", true, 36);
+    case '7':
+      return CounterList("Top 15: messages posted", "Messages", true, 36);
+    case 'F':
+      return AbsentUsers();
+    case 'G':
+      return Birthdays();
+    case 'M':
+      return DayActivity();
+    case 'C':
+      return RecentCallers();
+    case 'B':
+      return Speeds();
+    case 'U':
+      return Ages();
+    case 'A':
+      return MonthActivity();
+    case 'S':
+      return HourScreen();
+    case 'T':
+      return WeekdayScreen();
+    case 'W':
+      return WeekScreen();
+    case 'I':
+      return SystemInfo();
+    case 'D':
+      return FileScreen();
+    case 'X':
+      return UserScreen();
+    case 'E':
+      return MessageScreen();
+    case 'L':
+      return LimitsScreen();
+    default:
+      break;
+  }
+  // A screen of the table without its art is a fault of this generator.
+  std::fprintf(stderr, "screengen: no art for the screen of key %c\n", key);
+  std::abort();
 }
 
 }  // namespace
@@ -649,29 +696,10 @@ std::string EncodeAvatar(const Canvas& canvas) {
 
 std::vector<ScreenFile> DrawScreens() {
   std::vector<ScreenFile> files;
-  files.push_back({"Korvan", Menu()});
-  files.push_back({"korvan-1", CounterList("Top 15: calls", "Calls", true, 36)});
-  files.push_back({"korvan-2", CounterList("Top 15: time online", "Time online", false, 36)});
-  files.push_back({"korvan-3", CounterList("Top 15: downloads", "Downloads", true, 36)});
-  files.push_back({"korvan-4", CounterList("Top 15: KB downloaded", "KB", true, 36)});
-  files.push_back({"korvan-5", CounterList("Top 15: uploads", "Uploads", true, 36)});
-  files.push_back({"korvan-6", CounterList("Top 15: KB uploaded", "KB", true, 36)});
-  files.push_back({"korvan-7", CounterList("Top 15: messages posted", "Messages", true, 36)});
-  files.push_back({"korvan-F", AbsentUsers()});
-  files.push_back({"korvan-g", Birthdays()});
-  files.push_back({"korvan-M", DayActivity()});
-  files.push_back({"korvan-C", RecentCallers()});
-  files.push_back({"korvan-b", Speeds()});
-  files.push_back({"korvan-u", Ages()});
-  files.push_back({"korvan-A", MonthActivity()});
-  files.push_back({"korvan-S", HourScreen()});
-  files.push_back({"korvan-T", WeekdayScreen()});
-  files.push_back({"korvan-W", WeekScreen()});
-  files.push_back({"korvan-I", SystemInfo()});
-  files.push_back({"korvan-D", FileScreen()});
-  files.push_back({"korvan-X", UserScreen()});
-  files.push_back({"korvan-E", MessageScreen()});
-  files.push_back({"korvan-L", LimitsScreen()});
+  files.push_back({std::string(kMenuScreenFile), Menu()});
+  for (const StatisticsScreen& screen : kStatisticsScreens) {
+    files.push_back({std::string(screen.file), ArtOf(screen.key)});
+  }
   return files;
 }
 

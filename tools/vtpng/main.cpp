@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "host/clock.h"
-#include "screens/screens.h"
+#include "screens/screen_table.h"
 #include "terminal/terminal.h"
 #include "terminal/virtual_terminal.h"
 #include "tools/support/sample_tables.h"
@@ -205,17 +205,18 @@ bool ReadFile(const std::string& path, std::string& bytes) {
   return true;
 }
 
-// The name of the screen file of a menu key.
+// The name of the screen file of a menu key (Q: the menu's own); empty for
+// a key without a screen.
 std::string ScreenName(char key) {
-  if (key == 'G' || key == 'B' || key == 'U')
-    return std::string("korvan-") + static_cast<char>(key + 32);
-  if (key == 'Q') return "Korvan";
-  return std::string("korvan-") + key;
+  if (key == 'Q') return std::string(korvan::kMenuScreenFile);
+  const korvan::StatisticsScreen* screen = korvan::FindStatisticsScreen(key);
+  return screen == nullptr ? std::string() : std::string(screen->file);
 }
 
 std::string SampleScreen(char key, const std::string& screenDir) {
   std::string bytes;
-  if (!ReadFile(screenDir + "/" + ScreenName(key) + ".ANS", bytes)) return {};
+  const std::string name = ScreenName(key);
+  if (name.empty() || !ReadFile(screenDir + "/" + name + ".ANS", bytes)) return {};
   korvan::support::SampleBbs bbs;
   korvan::support::FillSampleBbs(bbs);
   korvan::Settings settings;
