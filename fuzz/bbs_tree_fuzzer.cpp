@@ -42,7 +42,7 @@ void Run(std::string_view input) {
   for (std::size_t f = 0; f < kSnapshotFiles.size(); ++f) {
     Require(EncodeSnapshotFile(f, loaded) == EncodeSnapshotFile(f, a.stats));
   }
-  Require(loaded.wide == a.stats.wide && loaded.callLog == a.stats.callLog);
+  Require(loaded.wide == a.stats.wide && loaded.callLog == a.stats.callLog.records);
 }
 
 }  // namespace

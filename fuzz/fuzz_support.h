@@ -148,24 +148,27 @@ inline void Require(bool condition) {
 // smallest value first, the birthdays by their day key.
 inline void RequireRankedTables(const Statistics& stats) {
   for (const TopList* list :
-       {&stats.topMessages, &stats.topDownloads, &stats.topUploads, &stats.topDownloadKB,
-        &stats.topUploadKB, &stats.topCalls, &stats.topOnlineTime}) {
+       {&stats.users.topMessages, &stats.users.topDownloads, &stats.users.topUploads,
+        &stats.users.topDownloadKB, &stats.users.topUploadKB, &stats.users.topCalls,
+        &stats.online.topOnlineTime}) {
     for (std::size_t i = 1; i < 15; ++i) {
       Require(list->entries[i].value <= list->entries[i + 1].value);
     }
   }
   for (std::size_t i = 1; i < 15; ++i) {
-    Require(stats.topAbsent.entries[i].value >= stats.topAbsent.entries[i + 1].value);
+    Require(stats.users.topAbsent.entries[i].value >= stats.users.topAbsent.entries[i + 1].value);
   }
-  for (std::size_t i = 1; i < stats.birthdays.size() - 1; ++i) {
-    Require(stats.birthdays[i].daysKey <= stats.birthdays[i + 1].daysKey);
+  for (std::size_t i = 1; i < stats.users.birthdays.size() - 1; ++i) {
+    Require(stats.users.birthdays[i].daysKey <= stats.users.birthdays[i + 1].daysKey);
   }
-  for (const TopList* list : {&stats.topMessages, &stats.topAbsent, &stats.topOnlineTime}) {
+  for (const TopList* list :
+       {&stats.users.topMessages, &stats.users.topAbsent, &stats.online.topOnlineTime}) {
     for (const TopEntry& e : list->entries) Require(e.name.size() <= kTopNameLength);
   }
   std::int64_t aged = 0;
-  for (std::size_t a = 1; a < stats.wide.ageCount.size(); ++a) aged += stats.wide.ageCount[a];
-  Require(stats.wide.ageUsers >= 0 && aged <= stats.wide.ageUsers);
+  for (std::size_t a = 1; a < stats.users.ages.ageCount.size(); ++a)
+    aged += stats.users.ages.ageCount[a];
+  Require(stats.users.ages.users >= 0 && aged <= stats.users.ages.users);
 }
 
 }  // namespace korvan::fuzz

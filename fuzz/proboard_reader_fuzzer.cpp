@@ -28,7 +28,7 @@ void Run(std::string_view input) {
     case Reader::kLimits:
       WriteFile(dir + "LIMITS.PRO", input);
       status = ReadLimits(a.run, a.system);
-      TakeLevelsOfLimits(a.system, a.stats.levels);
+      TakeLevelsOfLimits(a.system, a.stats.system);
       Require(a.system.limits[0].level == 0);
       break;
     case Reader::kTimeLog:
@@ -49,10 +49,10 @@ void Run(std::string_view input) {
       WriteFile(dir + (oldAreas ? "MSGAREAS.PB" : "MESSAGES.PB"), input);
       for (auto count : {CountFileGroups, CountFileAreas, CountIndexedFiles, CountMessageGroups,
                          CountMessageAreas}) {
-        status = count(a.run, a.stats);
+        status = count(a.run, a.stats.system);
         Require(status.ok());
       }
-      const SystemTotals& t = a.stats.totals;
+      const SystemTotals t = TotalsOf(a.stats);
       Require(t.fileGroupCount >= 0 && t.fileAreaCount >= 0 && t.messageGroupCount >= 0 &&
               t.messageAreaCount >= 0);
       Require(static_cast<std::size_t>(t.indexedFileCount) == input.size() / kFileIndexRecordSize);
@@ -60,23 +60,23 @@ void Run(std::string_view input) {
     }
     case Reader::kCallLog: {
       WriteFile(dir + "BINLOG.PB", input);
-      SetUpDayWindow(a.run, 0, a.stats);
-      status = ScanCallLog(a.run, 0, a.stats, a.terminal);
+      SetUpDayWindow(a.run, 0, a.stats.callLog);
+      status = ScanCallLog(a.run, 0, a.stats.callLog, a.terminal);
       records = input.size() / kCallRecordSize;
-      Require(a.stats.wide.callsBySpeed[14] == static_cast<std::int32_t>(records));
+      Require(a.stats.callLog.callsBySpeed[14] == static_cast<std::int32_t>(records));
       std::uint64_t dayCalls = 0;
       for (std::size_t d = 1; d <= 28; ++d) {
-        dayCalls += static_cast<std::uint64_t>(a.stats.wide.dayCalls[d]);
+        dayCalls += static_cast<std::uint64_t>(a.stats.callLog.recent[d].dayCalls);
       }
       Require(dayCalls <= records);
       std::uint64_t hourCalls = 0;
-      for (const auto& day : a.stats.callLog.callsByWeekdayHour) {
+      for (const auto& day : a.stats.callLog.records.callsByWeekdayHour) {
         for (std::int32_t calls : day) hourCalls += static_cast<std::uint64_t>(calls);
       }
       Require(hourCalls <= records);
-      Require(static_cast<std::uint64_t>(a.stats.callLog.busiestDayCalls) <= records);
-      Require(a.stats.callLog.mostCalls <= a.stats.callLog.busiestDayCalls);
-      Require(a.stats.callLog.longestCallSeconds < 86400);
+      Require(static_cast<std::uint64_t>(a.stats.callLog.records.busiestDayCalls) <= records);
+      Require(a.stats.callLog.records.mostCalls <= a.stats.callLog.records.busiestDayCalls);
+      Require(a.stats.callLog.records.longestCallSeconds < 86400);
       break;
     }
     case Reader::kUsers: {
@@ -86,13 +86,13 @@ void Run(std::string_view input) {
       a.caller.callerCounters.calls = 5;
       status = ScanUsers(a.Input(), a.Results(), a.terminal);
       records = input.size() / kUserRecordSize;
-      Require(static_cast<std::uint64_t>(a.stats.totals.userCount) == records);
+      Require(static_cast<std::uint64_t>(a.stats.users.userCount) == records);
       RequireRankedTables(a.stats);
       {
-        const SystemTotals& t = a.stats.totals;
-        std::int64_t bucketed = std::int64_t{t.usersCalledOnce} + t.usersCalled2to5 +
-                                t.usersCalled6to10 + t.usersCalled11to25 + t.usersCalled26to50 +
-                                t.usersCalled51to100 + t.usersCalledOver100;
+        const SystemTotals t = TotalsOf(a.stats);
+        std::int64_t bucketed = std::int64_t{t.usersByCalls[0]} + t.usersByCalls[1] +
+                                t.usersByCalls[2] + t.usersByCalls[3] + t.usersByCalls[4] +
+                                t.usersByCalls[5] + t.usersByCalls[6];
         Require(bucketed <= t.userCount);
       }
       break;

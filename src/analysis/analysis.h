@@ -53,45 +53,45 @@ struct AnalysisResults {
   CallerStanding& standing;
 };
 
-// The levels of LevelTable from the records of LIMITS.PRO (ReadLimits); the
-// users counts are not touched.
-void TakeLevelsOfLimits(const ProBoardSystem& system, LevelTable& levels);
+// The security levels of the system tables from the records of LIMITS.PRO
+// (ReadLimits), and the calls of TIMELOG.PRO (ReadTimeLog).
+void TakeLevelsOfLimits(const ProBoardSystem& system, SystemTables& tables);
+void TakeTimeLogCalls(const ProBoardSystem& system, SystemTables& tables);
 
 // The counts of FGROUPS.PB, FILECFG.PRO, FILESIDX.PB, MGROUPS.PB and
-// MSGAREAS.PB (or, where that does not exist, MESSAGES.PB) into the totals.
-Status CountFileGroups(const RunContext& run, Statistics& stats);
-Status CountFileAreas(const RunContext& run, Statistics& stats);
-Status CountIndexedFiles(const RunContext& run, Statistics& stats);
-Status CountMessageGroups(const RunContext& run, Statistics& stats);
-Status CountMessageAreas(const RunContext& run, Statistics& stats);
+// MSGAREAS.PB (or, where that does not exist, MESSAGES.PB) into the system
+// tables.
+Status CountFileGroups(const RunContext& run, SystemTables& tables);
+Status CountFileAreas(const RunContext& run, SystemTables& tables);
+Status CountIndexedFiles(const RunContext& run, SystemTables& tables);
+Status CountMessageGroups(const RunContext& run, SystemTables& tables);
+Status CountMessageAreas(const RunContext& run, SystemTables& tables);
 
 // The day starts of RecentTable entries 1..29 from run.runDate: entry 28 is
 // today 00:00:00, entry 29 tomorrow. A run date outside 1970..2038 builds the
 // window from the count 0.
-void SetUpDayWindow(const RunContext& run, std::int16_t tzOffset, Statistics& stats);
+void SetUpDayWindow(const RunContext& run, std::int16_t tzOffset, CallLogTables& tables);
 
-// BINLOG.PB: calls per month and node group, per speed, per day of the
-// window, the last 29 callers, the first and last call and the online time
-// (the counts into stats.wide), and the records of stats.callLog: the calls
-// by weekday and hour, the busiest day, the longest call and the most calls
-// of one user in one day. Progress on row 1. A missing file is skipped.
-Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& stats,
+// BINLOG.PB into the call log's tables (after SetUpDayWindow): calls per
+// month and node group, per speed, per day of the window, the last 29
+// callers, the first and last call and the online time, and the records:
+// the calls by weekday and hour, the busiest day, the longest call and the
+// most calls of one user in one day. Progress on row 1. A missing file is
+// skipped.
+Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& tables,
                    doorkit::Terminal& terminal);
-// Copies what ScanCallLog fills (and only that) from `from` into `to`: the
-// calls of every month and node group, the speeds, the recent-activity table
-// with its day window, the call log's fields of the totals and of the wide
-// counts, and the call log's records.
-void TakeCallLogTables(const Statistics& from, Statistics& to);
 
-// USERS.BBS (run.userFileDir): totals, call buckets, levels, new users, ages,
-// birthdays, the caller's places (and counters, see CountCallerPlaces) and
-// seven top lists. Progress on row 2. In EXCLUDE mode (run.mode) every user
-// with a security level of at least excludeSecurity is appended to
+// USERS.BBS (run.userFileDir) into stats.users, reading the levels of
+// stats.system: totals, call buckets, the users of each level, new users,
+// ages, birthdays, the caller's places (and counters, see CountCallerPlaces)
+// and seven top lists. Progress on row 2. In EXCLUDE mode (run.mode) every
+// user with a security level of at least excludeSecurity is appended to
 // KORVAN.EXC. A missing USERS.BBS is an error.
 Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::Terminal& terminal);
 
-// USERSPB.BBS (run.userFileDir): TopOnlineTime, totalOnlineMinutes and the
-// caller's online minutes. Progress on row 3. A missing file is skipped.
+// USERSPB.BBS (run.userFileDir) into stats.online: TopOnlineTime,
+// totalOnlineMinutes, and the caller's online minutes. Progress on row 3. A
+// missing file is skipped.
 Status ScanExtendedUsers(const AnalysisInput& in, const AnalysisResults& out,
                          doorkit::Terminal& terminal);
 
@@ -112,18 +112,17 @@ Status ReadCallerOnlineMinutes(const RunContext& run, const CallerData& caller,
 
 // The analysis in its fixed order: SetUpDayWindow; CountFileGroups,
 // CountFileAreas, CountIndexedFiles, CountMessageGroups, CountMessageAreas;
-// ReadLimits (and TakeLevelsOfLimits), ReadTimeLog (then the foreground in
-// textColor, whether or not the file could be read); ScanCallLog; ScanUsers; ScanExtendedUsers;
-// then the narrow fields of the tables from the wide counts (NarrowFromWide:
-// as the snapshot files will hold them); ReadAkas. Stops at the first error.
+// ReadLimits (and TakeLevelsOfLimits), ReadTimeLog (and TakeTimeLogCalls;
+// then the foreground in textColor, whether or not the file could be read);
+// ScanCallLog; ScanUsers; ScanExtendedUsers; ReadAkas. Stops at the first
+// error.
 //
 // The call log and the user files are apart, and so are the tables their
 // scans fill: a maintenance run (run.mode kMaint, no caller waiting for the
-// progress) scans the call log on a thread of its own, into a copy of the
-// tables whose call-log part TakeCallLogTables then takes over, while the
-// user files are scanned. The terminal's bytes and the diagnostics go out as
-// the scans one after the other would write them, so the run's output and
-// its tables are those of the sequence above.
+// progress) scans the call log on a thread of its own, into the call log's
+// tables, while the user files are scanned into theirs. The terminal's bytes
+// and the diagnostics go out as the scans one after the other would write
+// them, so the run's output and its tables are those of the sequence above.
 Status RunAnalysisSequence(const AnalysisInput& in, const AnalysisResults& out,
                            doorkit::Terminal& terminal);
 

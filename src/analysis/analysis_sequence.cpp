@@ -39,12 +39,11 @@ Status ScanAtOnce(const AnalysisInput& in, const AnalysisResults& out, std::int1
   Aside callLog;
   const RunContext callLogRun = RunAside(in.run, callLog);
   doorkit::Terminal callLogTerminal(callLog.bytes, terminal.emulation());
-  Statistics callLogStats = out.stats;  // the day window is set up
   Status calls;
   std::exception_ptr callsFailed;
   std::thread worker([&] {
     try {
-      calls = ScanCallLog(callLogRun, tz, callLogStats, callLogTerminal);
+      calls = ScanCallLog(callLogRun, tz, out.stats.callLog, callLogTerminal);
     } catch (...) {
       callsFailed = std::current_exception();
     }
@@ -65,7 +64,6 @@ Status ScanAtOnce(const AnalysisInput& in, const AnalysisResults& out, std::int1
   worker.join();
   if (callsFailed) std::rethrow_exception(callsFailed);
 
-  TakeCallLogTables(callLogStats, out.stats);
   Release(in.run, callLog, terminal);
   if (!calls.ok()) return calls;
   Release(in.run, userFiles, terminal);
@@ -74,35 +72,38 @@ Status ScanAtOnce(const AnalysisInput& in, const AnalysisResults& out, std::int1
 
 }  // namespace
 
-void TakeLevelsOfLimits(const ProBoardSystem& system, LevelTable& levels) {
-  for (std::size_t i = 1; i < levels.size(); ++i) levels[i].level = system.limits[i].level;
+void TakeLevelsOfLimits(const ProBoardSystem& system, SystemTables& tables) {
+  for (std::size_t i = 1; i < tables.levels.size(); ++i) tables.levels[i] = system.limits[i].level;
+}
+
+void TakeTimeLogCalls(const ProBoardSystem& system, SystemTables& tables) {
+  tables.systemCalls = system.timeLog.calls;
 }
 
 Status RunAnalysisSequence(const AnalysisInput& in, const AnalysisResults& out,
                            doorkit::Terminal& terminal) {
   const RunContext& run = in.run;
   const std::int16_t tz = TimeZone(run.env).TimeZoneOffset();
-  SetUpDayWindow(run, tz, out.stats);
+  SetUpDayWindow(run, tz, out.stats.callLog);
   for (auto count : {CountFileGroups, CountFileAreas, CountIndexedFiles, CountMessageGroups,
                      CountMessageAreas}) {
-    Status status = count(run, out.stats);
+    Status status = count(run, out.stats.system);
     if (!status.ok()) return status;
   }
   if (Status s = ReadLimits(run, out.system); !s.ok()) return s;
-  TakeLevelsOfLimits(out.system, out.stats.levels);
+  TakeLevelsOfLimits(out.system, out.stats.system);
   Status timeLog = ReadTimeLog(run, out.system);
+  TakeTimeLogCalls(out.system, out.stats.system);
   // The screens that follow write in the text colour.
   terminal.SetForeground(in.settings.textColor);
   if (!timeLog.ok()) return timeLog;
   if (run.mode == RunMode::kMaint) {
     if (Status s = ScanAtOnce(in, out, tz, terminal); !s.ok()) return s;
   } else {
-    if (Status s = ScanCallLog(run, tz, out.stats, terminal); !s.ok()) return s;
+    if (Status s = ScanCallLog(run, tz, out.stats.callLog, terminal); !s.ok()) return s;
     if (Status s = ScanUsers(in, out, terminal); !s.ok()) return s;
     if (Status s = ScanExtendedUsers(in, out, terminal); !s.ok()) return s;
   }
-  // The narrow fields as the snapshot files will hold them.
-  NarrowFromWide(out.stats);
   return ReadAkas(run, out.system);
 }
 

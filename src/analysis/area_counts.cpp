@@ -33,34 +33,33 @@ Status CountOrDefault(const RunContext& run, std::string_view name, std::size_t 
 
 }  // namespace
 
-Status CountFileGroups(const RunContext& run, Statistics& stats) {
+Status CountFileGroups(const RunContext& run, SystemTables& tables) {
   // ProBoard's group record is 100 bytes, the same as MGROUPS.PB; the name
   // comes first.
-  return CountOrDefault(run, "fgroups.pb", kFileGroupRecordSize, 0, stats.totals.fileGroupCount, 1);
+  return CountOrDefault(run, "fgroups.pb", kFileGroupRecordSize, 0, tables.fileGroupCount, 1);
 }
 
-Status CountFileAreas(const RunContext& run, Statistics& stats) {
-  return CountOrDefault(run, "filecfg.pro", kFileAreaRecordSize, 81, stats.totals.fileAreaCount, 1);
+Status CountFileAreas(const RunContext& run, SystemTables& tables) {
+  return CountOrDefault(run, "filecfg.pro", kFileAreaRecordSize, 81, tables.fileAreaCount, 1);
 }
 
-Status CountIndexedFiles(const RunContext& run, Statistics& stats) {
+Status CountIndexedFiles(const RunContext& run, SystemTables& tables) {
   doorkit::RecordReader reader;
   if (!OpenProBoardFile(run, doorkit::JoinDos(run.proboardDir, "filesIdx.pb"), kFileIndexRecordSize,
                         reader)
            .ok()) {
-    stats.totals.indexedFileCount = 0;
+    tables.indexedFileCount = 0;
     return Status::Ok();
   }
-  stats.totals.indexedFileCount = SaturatedCount<std::int32_t>(reader.recordCount());
+  tables.indexedFileCount = SaturatedCount<std::int32_t>(reader.recordCount());
   return Status::Ok();
 }
 
-Status CountMessageGroups(const RunContext& run, Statistics& stats) {
-  return CountOrDefault(run, "mgroups.pb", kMessageGroupRecordSize, 0,
-                        stats.totals.messageGroupCount, 1);
+Status CountMessageGroups(const RunContext& run, SystemTables& tables) {
+  return CountOrDefault(run, "mgroups.pb", kMessageGroupRecordSize, 0, tables.messageGroupCount, 1);
 }
 
-Status CountMessageAreas(const RunContext& run, Statistics& stats) {
+Status CountMessageAreas(const RunContext& run, SystemTables& tables) {
   // MSGAREAS.PB exists only with ProBoard 2.0x; later versions keep the
   // message areas in MESSAGES.PB, where an area is defined when its name (at
   // offset 4) is not empty. MSGAREAS.PB is not tried (nor reported missing)
@@ -70,7 +69,7 @@ Status CountMessageAreas(const RunContext& run, Statistics& stats) {
   std::error_code ignored;
   bool onlyMessages = !(!areasPath.empty() && std::filesystem::exists(areasPath, ignored)) &&
                       !messagesPath.empty() && std::filesystem::exists(messagesPath, ignored);
-  std::int16_t& counter = stats.totals.messageAreaCount;
+  std::int16_t& counter = tables.messageAreaCount;
   bool opened = false;
   if (!onlyMessages) {
     Status status = CountRecords(run, "msgareas.pb", kMessageAreaRecordSize, 2, counter, opened);

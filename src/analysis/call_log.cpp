@@ -15,12 +15,9 @@
 namespace korvan {
 namespace {
 
-constexpr int kWindowDays = 28;
 constexpr std::uint64_t kRecentCallers = 29;
 constexpr std::size_t kRecentNameLength = 23;
 constexpr std::size_t kRecentCityLength = 21;
-constexpr std::size_t kSpeedOther = 13;
-constexpr std::size_t kSpeedAll = 14;
 constexpr std::size_t kCallNameWidth = 36;
 constexpr std::size_t kRecordNameLength = 35;
 
@@ -243,7 +240,7 @@ class RecordKeeper {
 
 }  // namespace
 
-void SetUpDayWindow(const RunContext& run, std::int16_t tzOffset, Statistics& stats) {
+void SetUpDayWindow(const RunContext& run, std::int16_t tzOffset, CallLogTables& tables) {
   std::int32_t today = 0;
   if (!DateToCount(tzOffset, run.runDate.year, run.runDate.month, run.runDate.day, 0, 0, 0,
                    today)) {
@@ -251,12 +248,12 @@ void SetUpDayWindow(const RunContext& run, std::int16_t tzOffset, Statistics& st
   }
   std::int64_t v = static_cast<std::int64_t>(today) + kSecondsPerDay;
   for (int i = kWindowDays + 1; i >= 1; --i) {
-    stats.recent[i].dayStart = Wrap32(v);
+    tables.recent[i].dayStart = Wrap32(v);
     v -= kSecondsPerDay;
   }
 }
 
-Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& stats,
+Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& tables,
                    doorkit::Terminal& terminal) {
   doorkit::RecordReader reader;
   if (!OpenProBoardFile(run, doorkit::JoinDos(run.proboardDir, "binlog.pb"), kCallRecordSize,
@@ -269,11 +266,11 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& sta
   progress.Start("analysing BBS data - [", count, "]");
 
   const std::uint64_t firstRecent = count > kRecentCallers ? count - kRecentCallers + 1 : 1;
-  const std::int64_t windowStart = stats.recent[1].dayStart;
+  RecentTable& recent = tables.recent;
+  const std::int64_t windowStart = recent[1].dayStart;
   std::size_t k = 0;
   DateCounts dates(tzOffset);
-  WideCounts& wide = stats.wide;
-  RecordKeeper records(stats.callLog);
+  RecordKeeper records(tables.records);
   Bytes r;
   for (std::uint64_t i = 1; reader.Next(r); ++i) {
     if (ProgressLine::IsShown(i) || i == count) progress.Show(i);
@@ -286,24 +283,22 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& sta
     const std::uint16_t node = DecodeU16(r, 101);
 
     if (month >= 1 && month <= 12) {
-      SaturatingAdd(stats.monthActivity[0][month].monthCalls, 1);
-      if (node >= 1 && node < kMonthGroups) {
-        SaturatingAdd(stats.monthActivity[node][month].monthCalls, 1);
-      }
+      SaturatingAdd(tables.monthCalls[0][month], 1);
+      if (node >= 1 && node < kMonthGroups) SaturatingAdd(tables.monthCalls[node][month], 1);
     }
-    SaturatingAdd(wide.callsBySpeed[SpeedEntry(speed)], 1);
-    SaturatingAdd(wide.callsBySpeed[kSpeedAll], 1);
+    SaturatingAdd(tables.callsBySpeed[SpeedEntry(speed)], 1);
+    SaturatingAdd(tables.callsBySpeed[kSpeedAll], 1);
 
-    if (i >= firstRecent && k + 1 < stats.recent.size()) {
-      RecentEntry& recent = stats.recent[++k];
-      recent.recentName = DecodeFixedBytes(r, 9, kRecentNameLength);
-      recent.recentCity = DecodeFixedBytes(r, 45, kRecentCityLength);
-      recent.recentDay = day;
-      recent.recentMonth = month;
-      recent.recentLogin = {r[3], r[4], r[5]};
-      recent.recentLogout = {r[6], r[7], r[8]};
-      recent.recentNode = node;
-      recent.recentSpeed = speed;
+    if (i >= firstRecent && k + 1 < recent.size()) {
+      RecentEntry& caller = recent[++k];
+      caller.recentName = DecodeFixedBytes(r, 9, kRecentNameLength);
+      caller.recentCity = DecodeFixedBytes(r, 45, kRecentCityLength);
+      caller.recentDay = day;
+      caller.recentMonth = month;
+      caller.recentLogin = {r[3], r[4], r[5]};
+      caller.recentLogout = {r[6], r[7], r[8]};
+      caller.recentNode = node;
+      caller.recentSpeed = speed;
     }
 
     // A record whose date is none counts in no day and gives the count 0 as
@@ -311,50 +306,30 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, Statistics& sta
     std::int32_t t = 0;
     const bool dated = dates.Count(day, month, yearByte, t);
     if (i == 1) {
-      stats.totals.firstCallDateText = DateText(r);
-      stats.totals.firstCallDate = dated ? t : 0;
+      tables.firstCallDateText = DateText(r);
+      tables.firstCallDate = dated ? t : 0;
     }
     if (i == count) {
-      stats.totals.lastCallDateText = DateText(r);
-      stats.totals.lastCallDate = dated ? t : 0;
+      tables.lastCallDateText = DateText(r);
+      tables.lastCallDate = dated ? t : 0;
     }
 
     const std::int32_t seconds = SessionSeconds(r);
 
     if (dated && t >= windowStart) {
       std::int64_t d = (t - windowStart + kSecondsPerDay) / kSecondsPerDay;
-      if (d >= 1 && d <= kWindowDays && stats.recent[d].dayStart <= t &&
-          t < stats.recent[d + 1].dayStart) {
-        SaturatingAdd(wide.dayCalls[static_cast<std::size_t>(d)], 1);
-        SaturatingAdd(stats.recent[d].daySeconds, seconds);
+      if (d >= 1 && d <= kWindowDays && recent[d].dayStart <= t && t < recent[d + 1].dayStart) {
+        SaturatingAdd(recent[d].dayCalls, 1);
+        SaturatingAdd(recent[d].daySeconds, seconds);
       }
     }
-    wide.totalOnlineSeconds += seconds;
+    tables.onlineSeconds += seconds;
     if (dated)
       records.Add(r, CallDate{static_cast<std::uint16_t>(yearByte + 1900), month, day}, seconds,
                   node);
   }
   records.Finish();
   return reader.status();
-}
-
-void TakeCallLogTables(const Statistics& from, Statistics& to) {
-  for (int group = 0; group < kMonthGroups; ++group) {
-    for (int month = 1; month <= 12; ++month) {
-      to.monthActivity[group][month].monthCalls = from.monthActivity[group][month].monthCalls;
-    }
-  }
-  to.callsBySpeed = from.callsBySpeed;
-  to.recent = from.recent;
-  to.totals.firstCallDateText = from.totals.firstCallDateText;
-  to.totals.firstCallDate = from.totals.firstCallDate;
-  to.totals.lastCallDateText = from.totals.lastCallDateText;
-  to.totals.lastCallDate = from.totals.lastCallDate;
-  to.totals.totalOnlineSeconds = from.totals.totalOnlineSeconds;
-  to.wide.callsBySpeed = from.wide.callsBySpeed;
-  to.wide.dayCalls = from.wide.dayCalls;
-  to.wide.totalOnlineSeconds = from.wide.totalOnlineSeconds;
-  to.callLog = from.callLog;
 }
 
 }  // namespace korvan

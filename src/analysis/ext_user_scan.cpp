@@ -43,7 +43,7 @@ Status ScanExtendedUsers(const AnalysisInput& in, const AnalysisResults& out,
     if (ProgressLine::IsShown(i)) progress.Show(i);
     if (i + 1 == n) progress.Show(n);
     const std::int32_t onlineMinutes = DecodeI32(r, 301);
-    SaturatingAdd(out.stats.totals.totalOnlineMinutes, onlineMinutes);
+    SaturatingAdd(out.stats.online.totalOnlineMinutes, onlineMinutes);
     // The name ends at its first NUL: ProBoard leaves old bytes after it.
     const std::string_view name = CStringView(r, 0, kExtNameWidth);
     const std::string_view lookupName = doorkit::TrimmedView(name);
@@ -51,7 +51,7 @@ Status ScanExtendedUsers(const AnalysisInput& in, const AnalysisResults& out,
       out.standing.callerOnlineMinutes = onlineMinutes;
     }
     if (lookupName != sysopName && !lookup.IsExcluded(lookupName)) {
-      OfferAscending(out.stats.topOnlineTime, name, onlineMinutes);
+      OfferAscending(out.stats.online.topOnlineTime, name, onlineMinutes);
     }
   }
   return reader.status();

@@ -1,14 +1,14 @@
 #pragma once
-// What every scan shares: the progress line, and counters of fixed-width
-// fields that stop at their maximum.
+// What every scan shares: the progress line (and base/saturate.h, the
+// counters of fixed-width fields that stop at their maximum).
 
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <limits>
 #include <string>
 #include <string_view>
 
+#include "base/saturate.h"
 #include "terminal/terminal.h"
 
 namespace korvan {
@@ -45,22 +45,5 @@ class ProgressLine {
   doorkit::Terminal& terminal_;
   int row_;
 };
-
-// Adds amount to a counter of a fixed-width field; the sum stops at the
-// field's largest (or smallest) value instead of wrapping.
-template <typename T>
-void SaturatingAdd(T& field, std::int64_t amount) {
-  std::int64_t sum = static_cast<std::int64_t>(field) + amount;
-  constexpr auto kMax = static_cast<std::int64_t>(std::numeric_limits<T>::max());
-  constexpr auto kMin = static_cast<std::int64_t>(std::numeric_limits<T>::min());
-  field = static_cast<T>(sum > kMax ? kMax : (sum < kMin ? kMin : sum));
-}
-
-// A count of records as a 32-bit (or 16-bit) field, stopping at its maximum.
-template <typename T>
-T SaturatedCount(std::uint64_t count) {
-  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<T>::max());
-  return static_cast<T>(count > kMax ? kMax : count);
-}
 
 }  // namespace korvan

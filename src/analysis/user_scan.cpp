@@ -20,7 +20,6 @@ constexpr std::size_t kLastDateOffset = 425;
 constexpr std::size_t kFirstDateOffset = 887;
 constexpr std::size_t kBirthDateOffset = 896;
 constexpr std::size_t kDateTextLength = 10;
-constexpr int kMaxAge = 99;
 
 struct UserRecord {
   std::string_view name;  // into the record: the characters as stored
@@ -53,23 +52,13 @@ UserRecord DecodeUser(Bytes r, const doorkit::DateTime& today) {
   return user;
 }
 
-void CountCallBucket(std::int32_t calls, SystemTotals& totals) {
-  std::int32_t* bucket = nullptr;
-  if (calls == 1)
-    bucket = &totals.usersCalledOnce;
-  else if (calls >= 2 && calls <= 5)
-    bucket = &totals.usersCalled2to5;
-  else if (calls >= 6 && calls <= 10)
-    bucket = &totals.usersCalled6to10;
-  else if (calls >= 11 && calls <= 25)
-    bucket = &totals.usersCalled11to25;
-  else if (calls >= 26 && calls <= 50)
-    bucket = &totals.usersCalled26to50;
-  else if (calls >= 51 && calls <= 100)
-    bucket = &totals.usersCalled51to100;
-  else if (calls > 100)
-    bucket = &totals.usersCalledOver100;
-  if (bucket != nullptr) SaturatingAdd(*bucket, 1);
+void CountCallBucket(std::int32_t calls, CallBuckets& buckets) {
+  for (std::size_t b = buckets.size(); b-- > 0;) {
+    if (calls >= kCallBucketFewest[b]) {
+      SaturatingAdd(buckets[b], 1);
+      return;
+    }
+  }
 }
 
 // The last call as a time count; nullopt for a date that has none.
@@ -158,12 +147,6 @@ class CallerPlaces {
   std::vector<Values> before_;
 };
 
-std::int16_t Clamp16(std::int64_t value) {
-  std::int16_t field = 0;
-  SaturatingAdd(field, value);
-  return field;
-}
-
 }  // namespace
 
 void AddBirthday(std::string_view name, const UserDate& birthDate, bool isExcluded,
@@ -178,7 +161,8 @@ void AddBirthday(std::string_view name, const UserDate& birthDate, bool isExclud
       doorkit::Cut(std::string(birthDate.dayText) + "." + std::string(birthDate.monthText) + "." +
                        std::to_string(1900 + static_cast<std::int64_t>(birthDate.year)),
                    kDateTextLength);
-  entry.age = Clamp16(bd > todayNumber ? cy - birthDate.year - 1 : cy - birthDate.year);
+  entry.age =
+      Saturated<std::int16_t>(bd > todayNumber ? cy - birthDate.year - 1 : cy - birthDate.year);
   entry.daysKey = static_cast<std::int32_t>(bd - todayNumber + 1);
   entry.isToday = bd == todayNumber ? 1 : 0;
   RankBirthday(table);
@@ -186,7 +170,8 @@ void AddBirthday(std::string_view name, const UserDate& birthDate, bool isExclud
 
 Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::Terminal& terminal) {
   const RunContext& run = in.run;
-  Statistics& stats = out.stats;
+  UserTables& users = out.stats.users;
+  const SystemTables& levels = out.stats.system;
   doorkit::RecordReader reader;
   Status opened = OpenProBoardFile(run, doorkit::JoinDos(run.userFileDir, "USERS.BBS"),
                                    kUserRecordSize, reader);
@@ -211,7 +196,6 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
   const std::uint64_t n = reader.recordCount();
   ProgressLine progress(terminal, 2);
   progress.Start("analysing Userdata - [", n, "]->");
-  SystemTotals& totals = stats.totals;
   Bytes r;
   for (std::uint64_t i = 0; reader.Next(r); ++i) {
     if (ProgressLine::IsShown(i)) progress.Show(i);
@@ -224,44 +208,44 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
 
     if (user.firstDate.month >= 1 && user.firstDate.month <= 12 &&
         user.firstDate.year >= yearSetting) {
-      SaturatingAdd(stats.wide.newUsers[static_cast<std::size_t>(user.firstDate.month)], 1);
+      SaturatingAdd(users.newUsers[static_cast<std::size_t>(user.firstDate.month)], 1);
     }
 
     const std::string_view lookupName = doorkit::TrimmedView(user.name);
     const bool isExcluded = lookup.IsExcluded(lookupName);
 
-    AddBirthday(user.name, user.birthDate, isExcluded, today, stats.birthdays);
+    AddBirthday(user.name, user.birthDate, isExcluded, today, users.birthdays);
 
     // An age outside 1..99 (a birth year after YEAR's, an empty birth date)
     // has no slot; the sum takes every age.
     const std::int32_t age = yearSetting - user.birthDate.year;
-    if (age >= 1 && age <= kMaxAge) {
-      SaturatingAdd(stats.wide.ageCount[static_cast<std::size_t>(age)], 1);
+    if (age >= 1 && age <= kOldestAge) {
+      SaturatingAdd(users.ages.ageCount[static_cast<std::size_t>(age)], 1);
     }
-    SaturatingAdd(stats.ages.ageSum, age);
+    SaturatingAdd(users.ages.ageSum, age);
 
     for (int k = 1; k <= kLevels; ++k) {
-      if (stats.levels[k].level == user.security) SaturatingAdd(stats.levels[k].users, 1);
+      if (levels.levels[k] == user.security) SaturatingAdd(users.levelUsers[k], 1);
     }
 
-    CountCallBucket(user.timesCalled, totals);
-    SaturatingAdd(totals.totalDownloads, user.downloads);
-    SaturatingAdd(totals.totalUploads, user.uploads);
-    SaturatingAdd(totals.totalDownloadKB, user.downloadKB);
-    SaturatingAdd(totals.totalUploadKB, user.uploadKB);
-    SaturatingAdd(totals.totalMessages, user.msgsPosted);
+    CountCallBucket(user.timesCalled, users.usersByCalls);
+    SaturatingAdd(users.totalDownloads, user.downloads);
+    SaturatingAdd(users.totalUploads, user.uploads);
+    SaturatingAdd(users.totalDownloadKB, user.downloadKB);
+    SaturatingAdd(users.totalUploadKB, user.uploadKB);
+    SaturatingAdd(users.totalMessages, user.msgsPosted);
 
     places.Add(lookupName, user);
 
     if (lookupName != sysopName && !isExcluded) {
-      OfferAscending(stats.topDownloads, user.name, user.downloads);
-      OfferAscending(stats.topUploads, user.name, user.uploads);
-      OfferAscending(stats.topMessages, user.name, user.msgsPosted);
-      OfferAscending(stats.topDownloadKB, user.name, user.downloadKB);
-      OfferAscending(stats.topUploadKB, user.name, user.uploadKB);
-      OfferAscending(stats.topCalls, user.name, user.timesCalled);
+      OfferAscending(users.topDownloads, user.name, user.downloads);
+      OfferAscending(users.topUploads, user.name, user.uploads);
+      OfferAscending(users.topMessages, user.name, user.msgsPosted);
+      OfferAscending(users.topDownloadKB, user.name, user.downloadKB);
+      OfferAscending(users.topUploadKB, user.name, user.uploadKB);
+      OfferAscending(users.topCalls, user.name, user.timesCalled);
       if (auto last = LastCallCount(tz, user.lastDate)) {
-        OfferDescending(stats.topAbsent, user.name, *last);
+        OfferDescending(users.topAbsent, user.name, *last);
       }
     }
   }
@@ -271,9 +255,8 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
   if (!finished.ok()) return finished;
   // Each record leaves the cursor at the top left.
   if (n > 0) terminal.GotoXY(1, 1);
-  totals.userCount = SaturatedCount<std::int32_t>(n);
-  stats.wide.ageUsers = SaturatedCount<std::int32_t>(n);
-  totals.systemCalls = out.system.timeLog.calls;
+  users.userCount = SaturatedCount<std::int32_t>(n);
+  users.ages.users = SaturatedCount<std::int32_t>(n);
   return Status::Ok();
 }
 

@@ -13,9 +13,6 @@ namespace {
 constexpr int kPlaces = 15;
 constexpr int kRecentFirst = 1;  // the 29th call from the end
 constexpr int kRecentLast = 29;  // the last call of the log
-constexpr int kWindowDays = 28;
-constexpr int kSpeedOther = 13;
-constexpr int kSpeedTotal = 14;
 constexpr int kShownAkas = 10;
 
 std::string Digits(std::int64_t value, int width) {
@@ -53,21 +50,21 @@ bool DayAndMonth(std::string_view text, int& day, int& month) {
 const TopList& ListOf(const Statistics& stats, char key) {
   switch (key) {
     case '1':
-      return stats.topCalls;
+      return stats.users.topCalls;
     case '2':
-      return stats.topOnlineTime;
+      return stats.online.topOnlineTime;
     case '3':
-      return stats.topDownloads;
+      return stats.users.topDownloads;
     case '4':
-      return stats.topDownloadKB;
+      return stats.users.topDownloadKB;
     case '5':
-      return stats.topUploads;
+      return stats.users.topUploads;
     case '6':
-      return stats.topUploadKB;
+      return stats.users.topUploadKB;
     case '7':
-      return stats.topMessages;
+      return stats.users.topMessages;
     default:
-      return stats.topAbsent;
+      return stats.users.topAbsent;
   }
 }
 
@@ -102,7 +99,7 @@ void CollectBirthdays(const Statistics& stats, const ProBoardSystem& system,
                       const FigureSources& sources, ExportFigures& figures) {
   const std::string sysopName = doorkit::TextFromArray(system.config.sysopName);
   const doorkit::DateTime& now = sources.now;
-  for (const BirthdayEntry& entry : stats.birthdays) {
+  for (const BirthdayEntry& entry : stats.users.birthdays) {
     if (entry.daysKey == 0 || entry.name == sysopName) continue;
     ExportBirthday birthday;
     birthday.name = ExportText(entry.name);
@@ -126,12 +123,12 @@ void CollectRecentCallers(const Statistics& stats, const FigureSources& sources,
   // last record, whose date the totals hold with its year; going back, the
   // year turns whenever a date lies after the one that follows it.
   CalendarTime last;
-  bool yearKnown = CountToDate(sources.tzOffset, stats.totals.lastCallDate, last);
+  bool yearKnown = CountToDate(sources.tzOffset, stats.callLog.lastCallDate, last);
   std::int64_t year = last.year;
   int laterMonth = 13;
   int laterDay = 32;
   for (int k = kRecentLast; k >= kRecentFirst; --k) {
-    const RecentEntry& entry = stats.recent[static_cast<std::size_t>(k)];
+    const RecentEntry& entry = stats.callLog.recent[static_cast<std::size_t>(k)];
     if (entry.recentMonth < 1 || entry.recentMonth > 12) continue;  // not filled
     ExportCaller caller;
     caller.name = ExportText(entry.recentName);
@@ -206,10 +203,9 @@ ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& syst
                              const FigureSources& sources) {
   ExportFigures f;
   const ProBoardConfig& config = system.config;
-  const SystemTotals& totals = stats.totals;
-  // The counts at their full width (the narrow fields of the snapshot files
-  // stop at 32767 or 255).
-  const WideCounts& wide = stats.wide;
+  const CallLogTables& calls = stats.callLog;
+  const UserTables& users = stats.users;
+  const SystemTables& systemTables = stats.system;
   f.bbsName = ExportText(doorkit::TextFromArray(config.bbsName));
   f.location = ExportText(doorkit::TextFromArray(config.locationText));
   f.phone = ExportText(doorkit::TextFromArray(config.phoneText));
@@ -227,27 +223,26 @@ ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& syst
   CollectRecentCallers(stats, sources, f);
 
   for (int i = 1; i <= kWindowDays; ++i) {
-    const RecentEntry& entry = stats.recent[static_cast<std::size_t>(i)];
-    f.days.push_back({DateOfCount(sources.tzOffset, entry.dayStart),
-                      wide.dayCalls[static_cast<std::size_t>(i)], entry.daySeconds,
-                      i == kWindowDays});
+    const RecentEntry& entry = stats.callLog.recent[static_cast<std::size_t>(i)];
+    f.days.push_back({DateOfCount(sources.tzOffset, entry.dayStart), entry.dayCalls,
+                      entry.daySeconds, i == kWindowDays});
   }
   for (int m = 1; m <= 12; ++m) {
     ExportMonth& month = f.months[static_cast<std::size_t>(m - 1)];
     month.month = m;
-    month.calls = stats.monthActivity[0][static_cast<std::size_t>(m)].monthCalls;
-    month.newUsers = wide.newUsers[static_cast<std::size_t>(m)];
+    month.calls = stats.callLog.monthCalls[0][static_cast<std::size_t>(m)];
+    month.newUsers = users.newUsers[static_cast<std::size_t>(m)];
     for (int n = 1; n <= kExportNodes; ++n) {
       month.nodeCalls[static_cast<std::size_t>(n - 1)] =
-          stats.monthActivity[static_cast<std::size_t>(n)][static_cast<std::size_t>(m)].monthCalls;
+          stats.callLog.monthCalls[static_cast<std::size_t>(n)][static_cast<std::size_t>(m)];
     }
   }
   f.shownNodes = std::clamp<int>(config.nodeCount, 0, kExportNodes);
-  for (int e = 1; e <= kSpeedOther; ++e) {
-    f.speeds.push_back({e < kSpeedOther ? kSpeedTable[static_cast<std::size_t>(e)] : 0,
-                        wide.callsBySpeed[static_cast<std::size_t>(e)]});
+  for (std::size_t e = 1; e <= kSpeedOther; ++e) {
+    f.speeds.push_back(
+        {e < kSpeedOther ? kSpeedTable[e] : 0, calls.callsBySpeed[static_cast<std::size_t>(e)]});
   }
-  f.allCalls = wide.callsBySpeed[kSpeedTotal];
+  f.allCalls = calls.callsBySpeed[kSpeedAll];
 
   const TimeLogRecord& log = system.timeLog;
   for (std::size_t h = 0; h < f.hourMinutes.size(); ++h) f.hourMinutes[h] = log.hourMinutes[h + 1];
@@ -261,28 +256,23 @@ ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& syst
   f.timeLogDays = log.count;
   f.timeLogCalls = log.calls;
 
-  f.users = totals.userCount;
+  f.users = users.userCount;
   for (std::size_t age = 1; age < f.usersByAge.size(); ++age) {
-    f.usersByAge[age] = wide.ageCount[age];
+    f.usersByAge[age] = users.ages.ageCount[age];
   }
-  f.agedUsers = wide.ageUsers;
+  f.agedUsers = users.ages.users;
   f.averageAge = f.agedUsers > 0
-                     ? static_cast<double>(stats.ages.ageSum) / static_cast<double>(f.agedUsers)
+                     ? static_cast<double>(users.ages.ageSum) / static_cast<double>(f.agedUsers)
                      : 0;
-  const std::int64_t bucketUsers[] = {totals.usersCalledOnce,   totals.usersCalled2to5,
-                                      totals.usersCalled6to10,  totals.usersCalled11to25,
-                                      totals.usersCalled26to50, totals.usersCalled51to100,
-                                      totals.usersCalledOver100};
-  const std::int64_t fewest[] = {1, 2, 6, 11, 26, 51, 101};
-  for (std::size_t b = 0; b < 7; ++b) {
-    ExportCallBucket bucket{fewest[b], std::nullopt, bucketUsers[b]};
-    if (b + 1 < 7) bucket.most = fewest[b + 1] - 1;
+  for (std::size_t b = 0; b < kCallBucketFewest.size(); ++b) {
+    ExportCallBucket bucket{kCallBucketFewest[b], std::nullopt, users.usersByCalls[b]};
+    if (b + 1 < kCallBucketFewest.size()) bucket.most = kCallBucketFewest[b + 1] - 1;
     f.usersByCalls.push_back(bucket);
   }
   for (int k = 1; k <= kLevels; ++k) {
-    const LevelEntry& level = stats.levels[static_cast<std::size_t>(k)];
-    if (level.level == 0) break;
-    f.levels.push_back({level.level, level.users});
+    const std::int32_t level = systemTables.levels[static_cast<std::size_t>(k)];
+    if (level == 0) break;
+    f.levels.push_back({level, users.levelUsers[static_cast<std::size_t>(k)]});
   }
   for (int k = 1; k <= kLevels; ++k) {
     const LimitsRecord& limit = system.limits[static_cast<std::size_t>(k)];
@@ -298,24 +288,23 @@ ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& syst
                           std::to_string(aka.node) + "." + std::to_string(aka.point)});
   }
 
-  f.downloads = totals.totalDownloads;
-  f.downloadKB = totals.totalDownloadKB;
-  f.uploads = totals.totalUploads;
-  f.uploadKB = totals.totalUploadKB;
-  f.messages = totals.totalMessages;
-  f.systemCalls = totals.systemCalls;
-  f.onlineSeconds = wide.totalOnlineSeconds;
-  f.fileGroups = totals.fileGroupCount;
-  f.fileAreas = totals.fileAreaCount;
-  f.indexedFiles = totals.indexedFileCount;
-  f.messageGroups = totals.messageGroupCount;
-  f.messageAreas = totals.messageAreaCount;
-  if (sources.callLogRecords) f.callLog = CollectCallLog(stats.callLog);
-  if (totals.firstCallDateText.empty() && totals.lastCallDateText.empty()) return f;  // no log
-  f.callLogFirst = DateOfCount(sources.tzOffset, totals.firstCallDate);
-  f.callLogLast = DateOfCount(sources.tzOffset, totals.lastCallDate);
-  f.callLogDays =
-      (static_cast<double>(totals.lastCallDate) - totals.firstCallDate) / kSecondsPerDay;
+  f.downloads = users.totalDownloads;
+  f.downloadKB = users.totalDownloadKB;
+  f.uploads = users.totalUploads;
+  f.uploadKB = users.totalUploadKB;
+  f.messages = users.totalMessages;
+  f.systemCalls = systemTables.systemCalls;
+  f.onlineSeconds = calls.onlineSeconds;
+  f.fileGroups = systemTables.fileGroupCount;
+  f.fileAreas = systemTables.fileAreaCount;
+  f.indexedFiles = systemTables.indexedFileCount;
+  f.messageGroups = systemTables.messageGroupCount;
+  f.messageAreas = systemTables.messageAreaCount;
+  if (sources.callLogRecords) f.callLog = CollectCallLog(calls.records);
+  if (calls.firstCallDateText.empty() && calls.lastCallDateText.empty()) return f;  // no log
+  f.callLogFirst = DateOfCount(sources.tzOffset, calls.firstCallDate);
+  f.callLogLast = DateOfCount(sources.tzOffset, calls.lastCallDate);
+  f.callLogDays = (static_cast<double>(calls.lastCallDate) - calls.firstCallDate) / kSecondsPerDay;
   return f;
 }
 

@@ -179,7 +179,7 @@ Status LoadStored(const RunContext& run, const Settings& settings, const StoredS
                   bool& callLogRecords) {
   Status status = ReadLimits(run, system);
   if (status.ok()) {
-    TakeLevelsOfLimits(system, stats.levels);
+    TakeLevelsOfLimits(system, stats.system);
     status = ReadTimeLog(run, system);
     // The screens that follow write in the text colour.
     terminal.SetForeground(settings.textColor);

@@ -58,7 +58,6 @@ constexpr const char* kNoMonthName = "   ";
 
 // Speed screen (key B).
 constexpr int kSpeedEntries = 13;
-constexpr int kSpeedTotal = 14;
 constexpr int kSpeedRowOffset = 7;  // entry e on row e + 7
 constexpr int kSpeedCountColumn = 64;
 constexpr int kSpeedShareColumn = 71;
@@ -90,7 +89,6 @@ constexpr int kAgeCountWidth = 4;
 constexpr int kAgeShareWidth = 7;
 constexpr int kYoungestShown = 10;
 constexpr int kOldestShown = 63;
-constexpr int kOldestAge = 99;
 struct AgeBlock {
   int firstAge;
   int lastAge;
@@ -116,7 +114,6 @@ constexpr std::array<int, 13> kMonthLength = {0, 31, 28, 31, 30, 31, 30, 31, 31,
 
 constexpr double kSecondsPerHour = 3600;
 constexpr double kSecondsPerMinute = 60;
-constexpr int kWindowDays = 28;
 
 std::uint8_t MarkColour(const Settings& settings, bool isMax, bool isMin) {
   if (isMax) return settings.bestValueColor;
@@ -128,8 +125,7 @@ std::uint8_t MarkColour(const Settings& settings, bool isMax, bool isMin) {
 
 void ShowDayActivity(const ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
-  const RecentTable& days = context.stats.recent;
-  const auto& dayCalls = context.stats.wide.dayCalls;
+  const RecentTable& days = context.stats.callLog.recent;
   terminal.SetBackground(settings.backgroundColor);
 
   // The minutes per call of each day, and the marks: the largest and the
@@ -143,7 +139,7 @@ void ShowDayActivity(const ScreenContext& context, doorkit::Terminal& terminal) 
   double minMinutes = kMinMinutesStart;
   for (int i = 1; i <= kShownDays; ++i) {
     const RecentEntry& day = days[static_cast<std::size_t>(i)];
-    const std::int32_t calls = dayCalls[static_cast<std::size_t>(i)];
+    const std::int32_t calls = day.dayCalls;
     double& minutes = minutesPerCall[static_cast<std::size_t>(i)];
     minutes = calls == 0 ? 0.0 : Ratio(day.daySeconds / kSecondsPerMinute, calls);
     maxCalls = std::max(maxCalls, calls);
@@ -156,7 +152,7 @@ void ShowDayActivity(const ScreenContext& context, doorkit::Terminal& terminal) 
 
   for (int i = 1; i <= kShownDays; ++i) {
     const RecentEntry& day = days[static_cast<std::size_t>(i)];
-    const std::int32_t calls = dayCalls[static_cast<std::size_t>(i)];
+    const std::int32_t calls = day.dayCalls;
     bool left = i <= kLeftDays;
     int row = i + (left ? kLeftRowOffset : kRightRowOffset);
     terminal.SetBackground(settings.dateBackgroundColor);
@@ -183,7 +179,7 @@ void ShowDayActivity(const ScreenContext& context, doorkit::Terminal& terminal) 
   }
 
   const RecentEntry& today = days[kToday];
-  const std::int32_t todayCalls = dayCalls[kToday];
+  const std::int32_t todayCalls = days[kToday].dayCalls;
   terminal.SetForeground(settings.textColor);
   terminal.GotoXY(kTodayColumn, kTodayRow);
   terminal.Write(FormatInt(todayCalls, kDayCallsWidth));
@@ -195,7 +191,7 @@ void ShowDayActivity(const ScreenContext& context, doorkit::Terminal& terminal) 
   double sumCalls = 0;
   double sumSeconds = 0;
   for (int i = 1; i <= kWindowDays; ++i) {
-    sumCalls += dayCalls[static_cast<std::size_t>(i)];
+    sumCalls += days[static_cast<std::size_t>(i)].dayCalls;
     sumSeconds += days[static_cast<std::size_t>(i)].daySeconds;
   }
   terminal.SetBackground(settings.dateBackgroundColor);
@@ -212,7 +208,7 @@ void ShowRecentCallers(const ScreenContext& context, doorkit::Terminal& terminal
   terminal.SetForeground(settings.textColor);
   int row = kFirstCallerRow;
   for (int k = kFirstCaller; k >= kLastCaller; --k, ++row) {
-    const RecentEntry& caller = context.stats.recent[static_cast<std::size_t>(k)];
+    const RecentEntry& caller = context.stats.callLog.recent[static_cast<std::size_t>(k)];
     terminal.GotoXY(kCallerNameColumn, row);
     terminal.WriteData(FieldText(doorkit::Cut(doorkit::Trim(caller.recentName), kCallerNameWidth),
                                  kCallerNameWidth));
@@ -251,8 +247,8 @@ void DrawSpeedBar(double share, doorkit::Terminal& terminal) {
 
 void ShowSpeeds(const ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
-  const auto& speeds = context.stats.wide.callsBySpeed;
-  const double allCalls = speeds[kSpeedTotal];
+  const auto& speeds = context.stats.callLog.callsBySpeed;
+  const double allCalls = speeds[kSpeedAll];
   for (int e = 1; e <= kSpeedEntries; ++e) {
     int row = e + kSpeedRowOffset;
     std::int32_t count = speeds[static_cast<std::size_t>(e)];
@@ -269,18 +265,17 @@ void ShowSpeeds(const ScreenContext& context, doorkit::Terminal& terminal) {
   terminal.SetBackground(settings.backgroundColor);
   terminal.SetForeground(settings.textColor);
   terminal.GotoXY(kSpeedTotalColumn, kSpeedTotalRow);
-  terminal.Write(FormatInt(speeds[kSpeedTotal], kSpeedTotalWidth));
+  terminal.Write(FormatInt(speeds[kSpeedAll], kSpeedTotalWidth));
 }
 
 void ShowAges(const ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
-  const WideCounts& wide = context.stats.wide;
-  const AgeStats& ages = context.stats.ages;
-  const double users = wide.ageUsers;
+  const AgeStats& ages = context.stats.users.ages;
+  const double users = ages.users;
   terminal.SetBackground(settings.backgroundColor);
   std::int32_t maxCount = 0;
   for (int age = 1; age <= kOldestAge; ++age) {
-    maxCount = std::max(maxCount, wide.ageCount[static_cast<std::size_t>(age)]);
+    maxCount = std::max(maxCount, ages.ageCount[static_cast<std::size_t>(age)]);
   }
   auto countAndShare = [&](std::int64_t count) {
     return FormatInt(count, kAgeCountWidth) +
@@ -289,20 +284,20 @@ void ShowAges(const ScreenContext& context, doorkit::Terminal& terminal) {
 
   terminal.SetForeground(settings.textColor);
   terminal.GotoXY(kUsersColumn, kAgeHeadRow);
-  terminal.Write(FormatInt(wide.ageUsers, kUsersWidth));
+  terminal.Write(FormatInt(ages.users, kUsersWidth));
   terminal.GotoXY(kAverageAgeColumn, kAgeHeadRow);
   terminal.Write(FormatReal(Ratio(ages.ageSum, users), kAverageAgeWidth, 2, kAverageAgeRoom));
 
   std::int64_t young = 0;
   for (int age = 1; age < kYoungestShown; ++age) {
-    young += wide.ageCount[static_cast<std::size_t>(age)];
+    young += ages.ageCount[static_cast<std::size_t>(age)];
   }
   terminal.GotoXY(kYoungColumn, kYoungRow);
   terminal.Write(countAndShare(young));
 
   for (const AgeBlock& block : kAgeBlocks) {
     for (int age = block.firstAge; age <= block.lastAge; ++age) {
-      std::int32_t count = wide.ageCount[static_cast<std::size_t>(age)];
+      std::int32_t count = ages.ageCount[static_cast<std::size_t>(age)];
       terminal.SetForeground(count == maxCount ? settings.bestValueColor : settings.textColor);
       terminal.GotoXY(block.column, age + block.rowOffset);
       terminal.Write(countAndShare(count));
@@ -312,7 +307,7 @@ void ShowAges(const ScreenContext& context, doorkit::Terminal& terminal) {
   // In the colour still set by the row of age 63, the last one shown.
   std::int64_t old = 0;
   for (int age = kOldestShown + 1; age <= kOldestAge; ++age) {
-    old += wide.ageCount[static_cast<std::size_t>(age)];
+    old += ages.ageCount[static_cast<std::size_t>(age)];
   }
   terminal.GotoXY(kOldColumn, kOldRow);
   terminal.Write(countAndShare(old));
@@ -320,28 +315,26 @@ void ShowAges(const ScreenContext& context, doorkit::Terminal& terminal) {
 
 void ShowMonthActivity(const ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
-  const MonthActivity& months = context.stats.monthActivity;
-  const SystemTotals& totals = context.stats.totals;
-  const WideCounts& wide = context.stats.wide;
-  const double allCalls = wide.callsBySpeed[kSpeedTotal];
+  const CallLogTables& calls = context.stats.callLog;
+  const auto& months = calls.monthCalls;
+  const double allCalls = calls.callsBySpeed[kSpeedAll];
   terminal.SetBackground(settings.backgroundColor);
   terminal.SetForeground(settings.textColor);
   auto monthColumn = [](int m) { return kMonthColumnBase + kMonthColumnStep * m; };
 
   for (int m = 1; m <= 12; ++m) {
-    const MonthCell& cell = months[0][static_cast<std::size_t>(m)];
+    const std::int32_t monthCalls = months[0][static_cast<std::size_t>(m)];
     terminal.GotoXY(monthColumn(m), kAllCallsRow);
-    terminal.Write(FormatInt(cell.monthCalls, kMonthWidth));
+    terminal.Write(FormatInt(monthCalls, kMonthWidth));
     terminal.GotoXY(monthColumn(m), kAllAverageRow);
     terminal.Write(
-        FormatReal(static_cast<double>(cell.monthCalls) / kMonthLength[static_cast<std::size_t>(m)],
+        FormatReal(static_cast<double>(monthCalls) / kMonthLength[static_cast<std::size_t>(m)],
                    kMonthWidth, 1));
   }
   terminal.GotoXY(kMonthTotalColumn, kAllCallsRow);
-  terminal.Write(FormatInt(wide.callsBySpeed[kSpeedTotal], kMonthTotalWidth));
+  terminal.Write(FormatInt(calls.callsBySpeed[kSpeedAll], kMonthTotalWidth));
   terminal.GotoXY(kMonthTotalColumn, kAllAverageRow);
-  double logDays =
-      (static_cast<double>(totals.lastCallDate) - totals.firstCallDate) / kSecondsPerDay;
+  double logDays = (static_cast<double>(calls.lastCallDate) - calls.firstCallDate) / kSecondsPerDay;
   terminal.Write(FormatReal(Ratio(allCalls, logDays), kMonthTotalWidth, 1));
 
   int nodes = std::min<int>(context.system.config.nodeCount, kMaxNodes);
@@ -349,14 +342,14 @@ void ShowMonthActivity(const ScreenContext& context, doorkit::Terminal& terminal
     const auto& group = months[static_cast<std::size_t>(n)];
     std::int64_t nodeSum = 0;
     for (int m = 1; m <= 12; ++m) {
-      const MonthCell& cell = group[static_cast<std::size_t>(m)];
-      nodeSum += cell.monthCalls;
+      const std::int32_t monthCalls = group[static_cast<std::size_t>(m)];
+      nodeSum += monthCalls;
       terminal.GotoXY(monthColumn(m), kAllCallsRow + 2 * n);
-      terminal.Write(FormatInt(cell.monthCalls, kMonthWidth));
+      terminal.Write(FormatInt(monthCalls, kMonthWidth));
       terminal.GotoXY(monthColumn(m), kAllAverageRow + 2 * n);
       // One more than the month's calls: never a zero divisor.
-      double ofAll = static_cast<double>(months[0][static_cast<std::size_t>(m)].monthCalls) + 1;
-      terminal.Write(FormatReal(Share(cell.monthCalls, ofAll), kMonthWidth, 1));
+      double ofAll = static_cast<double>(months[0][static_cast<std::size_t>(m)]) + 1;
+      terminal.Write(FormatReal(Share(monthCalls, ofAll), kMonthWidth, 1));
     }
     terminal.GotoXY(kMonthTotalColumn, kAllCallsRow + 2 * n);
     terminal.Write(FormatInt(nodeSum, kMonthTotalWidth));
@@ -366,7 +359,7 @@ void ShowMonthActivity(const ScreenContext& context, doorkit::Terminal& terminal
 
   std::int64_t newUsers = 0;
   for (int m = 1; m <= 12; ++m) {
-    const std::int32_t monthNewUsers = wide.newUsers[static_cast<std::size_t>(m)];
+    const std::int32_t monthNewUsers = context.stats.users.newUsers[static_cast<std::size_t>(m)];
     newUsers += monthNewUsers;
     terminal.GotoXY(monthColumn(m), kNewUsersRow);
     terminal.Write(FormatInt(monthNewUsers, kMonthWidth));

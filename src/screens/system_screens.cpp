@@ -123,8 +123,6 @@ constexpr LimitColumns kLimitLeft = {4, 9, 17, 23, 29};
 constexpr LimitColumns kLimitRight = {46, 51, 59, 65, 71};
 constexpr std::size_t kGroupTextWidth = 6;  // in a field of 8: two leading blanks
 
-constexpr int kSpeedTotal = 14;
-
 void ShowTimeLogSlots(std::span<const std::int32_t> slots, const SlotLayout& layout,
                       const ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
@@ -226,7 +224,7 @@ void ShowWeekScreen(const ScreenContext& context, doorkit::Terminal& terminal) {
 
 void ShowSystemInfoScreen(const ScreenContext& context, doorkit::Terminal& terminal) {
   const ProBoardConfig& config = context.system.config;
-  const SystemTotals& totals = context.stats.totals;
+  const CallLogTables& calls = context.stats.callLog;
   terminal.SetBackground(context.settings.backgroundColor);
   terminal.SetForeground(context.settings.textColor);
   terminal.GotoXY(kInfoColumn, kInfoBbsNameRow);
@@ -238,48 +236,49 @@ void ShowSystemInfoScreen(const ScreenContext& context, doorkit::Terminal& termi
   terminal.GotoXY(kInfoColumn, kInfoSysopRow);
   WriteFieldText(config.sysopName, kNameFieldWidth, terminal);
 
-  const WideCounts& wide = context.stats.wide;
-  const double allCalls = wide.callsBySpeed[kSpeedTotal];
-  const double span = static_cast<double>(totals.lastCallDate) - totals.firstCallDate;
+  const double allCalls = calls.callsBySpeed[kSpeedAll];
+  const double span = static_cast<double>(calls.lastCallDate) - calls.firstCallDate;
   const double days = span / kSecondsPerDay;
   const std::int64_t wholeDays =
-      (static_cast<std::int64_t>(totals.lastCallDate) - totals.firstCallDate) / kSecondsPerDay;
-  const double totalHours = static_cast<double>(wide.totalOnlineSeconds) / 3600.0;
+      (static_cast<std::int64_t>(calls.lastCallDate) - calls.firstCallDate) / kSecondsPerDay;
+  const double totalHours = static_cast<double>(calls.onlineSeconds) / 3600.0;
   WriteAt(kInfoColumn, kInfoLogCountRow, FormatInt(context.system.timeLog.count, kInfoIntWidth),
           terminal);
   WriteAt(kInfoColumn, kInfoNodesRow, FormatInt(config.nodeCount, kInfoIntWidth), terminal);
   WriteAt(kInfoColumn, kInfoLogCallsRow, FormatInt(context.system.timeLog.calls, kInfoIntWidth),
           terminal);
   WriteAt(kInfoColumn, kInfoOnlineHoursRow, FormatReal(context.system.onlineHours, 9, 2), terminal);
-  WriteAt(kInfoColumn, kInfoUsersRow, FormatInt(totals.userCount, kInfoIntWidth), terminal);
+  WriteAt(kInfoColumn, kInfoUsersRow, FormatInt(context.stats.users.userCount, kInfoIntWidth),
+          terminal);
   WriteAt(kInfoColumn, kInfoDaysRow, FormatReal(days, 6, 0), terminal);
   terminal.GotoXY(kInfoSpanColumn, kInfoDaysRow);
   terminal.Write("(");
-  terminal.WriteData(FieldText(CallLogDateText(totals.firstCallDateText), 0));
+  terminal.WriteData(FieldText(CallLogDateText(calls.firstCallDateText), 0));
   terminal.Write(" - ");
-  terminal.WriteData(FieldText(CallLogDateText(totals.lastCallDateText), 0));
+  terminal.WriteData(FieldText(CallLogDateText(calls.lastCallDateText), 0));
   terminal.Write(")");
-  WriteAt(kInfoColumn, kInfoAllCallsRow, FormatInt(wide.callsBySpeed[kSpeedTotal], kInfoIntWidth),
+  WriteAt(kInfoColumn, kInfoAllCallsRow, FormatInt(calls.callsBySpeed[kSpeedAll], kInfoIntWidth),
           terminal);
   WriteAt(kInfoColumn, kInfoTotalHoursRow, FormatReal(totalHours, 9, 2), terminal);
   WriteAt(kInfoColumn, kInfoCallsPerDayRow, FormatReal(Ratio(allCalls, days), 6, 1), terminal);
   WriteAt(kInfoColumn, kInfoHoursPerDayRow,
           FormatReal(Ratio(totalHours, static_cast<double>(wholeDays)), 6, 2), terminal);
   WriteAt(kInfoColumn, kInfoMinutesPerCallRow,
-          FormatReal(Ratio(static_cast<double>(wide.totalOnlineSeconds) / 60.0, allCalls), 6, 2),
+          FormatReal(Ratio(static_cast<double>(calls.onlineSeconds) / 60.0, allCalls), 6, 2),
           terminal);
 }
 
 void ShowFileScreen(const ScreenContext& context, doorkit::Terminal& terminal) {
-  const SystemTotals& t = context.stats.totals;
+  const UserTables& t = context.stats.users;
+  const SystemTables& areas = context.stats.system;
   terminal.SetForeground(context.settings.textColor);
   terminal.SetBackground(context.settings.backgroundColor);
   auto count = [](std::int64_t value) { return FormatInt(value, kFileIntWidth); };
   const double downloadKB = t.totalDownloadKB;
   const double uploadKB = t.totalUploadKB;
-  WriteAt(kFileColumn, kFileGroupsRow, count(t.fileGroupCount), terminal);
-  WriteAt(kFileColumn, kFileAreasRow, count(t.fileAreaCount), terminal);
-  WriteAt(kFileColumn, kIndexedFilesRow, count(t.indexedFileCount), terminal);
+  WriteAt(kFileColumn, kFileGroupsRow, count(areas.fileGroupCount), terminal);
+  WriteAt(kFileColumn, kFileAreasRow, count(areas.fileAreaCount), terminal);
+  WriteAt(kFileColumn, kIndexedFilesRow, count(areas.indexedFileCount), terminal);
   WriteAt(kFileColumn, kDownloadsRow, count(t.totalDownloads), terminal);
   WriteAt(kFileColumn, kDownloadKBRow, count(t.totalDownloadKB), terminal);
   WriteAt(kMegabyteColumn, kDownloadKBRow, FormatReal(downloadKB / 1024, 9, 2), terminal);
@@ -310,44 +309,44 @@ void ShowFileScreen(const ScreenContext& context, doorkit::Terminal& terminal) {
 }
 
 void ShowUserScreen(const ScreenContext& context, doorkit::Terminal& terminal) {
-  const SystemTotals& t = context.stats.totals;
+  const UserTables& t = context.stats.users;
+  const SystemTables& system = context.stats.system;
   terminal.SetBackground(context.settings.backgroundColor);
   terminal.SetForeground(context.settings.textColor);
-  const std::int32_t buckets[] = {t.usersCalledOnce,   t.usersCalled2to5,   t.usersCalled6to10,
-                                  t.usersCalled11to25, t.usersCalled26to50, t.usersCalled51to100,
-                                  t.usersCalledOver100};
   int row = kCallBucketFirstRow;
-  for (std::int32_t bucket : buckets) {
+  for (std::int32_t bucket : t.usersByCalls) {
     WriteAt(kUserColumn, row++, FormatInt(bucket, 5) + ShareAfterCount(Share(bucket, t.userCount)),
             terminal);
     terminal.LineEnd();
   }
-  WriteAt(kUserColumn, kCallsPerUserRow, FormatReal(Ratio(t.systemCalls, t.userCount), 5, 2),
+  WriteAt(kUserColumn, kCallsPerUserRow, FormatReal(Ratio(system.systemCalls, t.userCount), 5, 2),
           terminal);
   terminal.LineEnd();
   for (int k = 1; k <= kLevels; ++k) {
-    const LevelEntry& level = context.stats.levels[static_cast<std::size_t>(k)];
-    if (level.level == 0) break;
+    const std::int32_t level = system.levels[static_cast<std::size_t>(k)];
+    const std::int32_t users = t.levelUsers[static_cast<std::size_t>(k)];
+    if (level == 0) break;
     bool left = k <= kLevelsLeft;
     WriteAt(left ? kLevelLeftColumn : kLevelRightColumn,
             k + (left ? kLevelLeftRowOffset : kLevelRightRowOffset),
-            FormatInt(level.level, 5) + " " + FormatInt(level.users, 4) +
-                ShareAfterCount(Share(level.users, t.userCount)),
+            FormatInt(level, 5) + " " + FormatInt(users, 4) +
+                ShareAfterCount(Share(users, t.userCount)),
             terminal);
   }
 }
 
 void ShowMessageScreen(const ScreenContext& context, doorkit::Terminal& terminal) {
-  const SystemTotals& t = context.stats.totals;
+  const UserTables& t = context.stats.users;
+  const SystemTables& system = context.stats.system;
   terminal.SetBackground(context.settings.backgroundColor);
   terminal.SetForeground(context.settings.textColor);
-  WriteAt(kMessageColumn, kMessageGroupsRow, FormatInt(t.messageGroupCount, 5), terminal);
-  WriteAt(kMessageColumn, kMessageAreasRow, FormatInt(t.messageAreaCount, 5), terminal);
+  WriteAt(kMessageColumn, kMessageGroupsRow, FormatInt(system.messageGroupCount, 5), terminal);
+  WriteAt(kMessageColumn, kMessageAreasRow, FormatInt(system.messageAreaCount, 5), terminal);
   WriteAt(kMessageColumn, kMessagesRow, FormatInt(t.totalMessages, 5), terminal);
   WriteAt(kMessageColumn, kMessagesPerUserRow,
           FormatReal(Ratio(t.totalMessages, t.userCount), 5, 2), terminal);
   WriteAt(kMessageColumn, kMessagesPerCallRow,
-          FormatReal(Ratio(t.totalMessages, t.systemCalls), 5, 2), terminal);
+          FormatReal(Ratio(t.totalMessages, system.systemCalls), 5, 2), terminal);
   for (int a = 0; a < kShownAkas; ++a) {
     const AkaAddress& aka = context.system.akas[static_cast<std::size_t>(a)];
     if (aka.zone == 0) break;

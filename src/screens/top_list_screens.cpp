@@ -52,19 +52,19 @@ constexpr int kPlaces = 15;
 const TopList& CounterList(const Statistics& stats, CallerStanding::Category category) {
   switch (category) {
     case CallerStanding::kCalls:
-      return stats.topCalls;
+      return stats.users.topCalls;
     case CallerStanding::kDownloads:
-      return stats.topDownloads;
+      return stats.users.topDownloads;
     case CallerStanding::kDownloadKB:
-      return stats.topDownloadKB;
+      return stats.users.topDownloadKB;
     case CallerStanding::kUploads:
-      return stats.topUploads;
+      return stats.users.topUploads;
     case CallerStanding::kUploadKB:
-      return stats.topUploadKB;
+      return stats.users.topUploadKB;
     case CallerStanding::kMessages:
       break;
   }
-  return stats.topMessages;
+  return stats.users.topMessages;
 }
 
 std::int64_t CallerCounter(const doorkit::CallerCounters& counters,
@@ -121,7 +121,7 @@ void ShowOnlineTimeList(const ScreenContext& context, doorkit::Terminal& termina
   terminal.SetBackground(settings.backgroundColor);
   terminal.SetForeground(settings.textColor);
   for (int e = kPlaces; e >= 1; --e) {
-    const TopEntry& entry = context.stats.topOnlineTime.entries[static_cast<std::size_t>(e)];
+    const TopEntry& entry = context.stats.online.topOnlineTime.entries[static_cast<std::size_t>(e)];
     terminal.GotoXY(kListNameColumn, kFirstPlaceRow + (kPlaces - e));
     std::string trimmed = doorkit::Trim(entry.name);
     bool isCaller = context.hasCaller && doorkit::EqualIgnoringCase(trimmed, context.callerName);
@@ -148,7 +148,7 @@ void ShowAbsentUsers(const ScreenContext& context, doorkit::Terminal& terminal) 
   terminal.SetBackground(settings.backgroundColor);
   terminal.SetForeground(settings.textColor);
   for (int e = kPlaces; e >= 1; --e) {
-    const TopEntry& entry = context.stats.topAbsent.entries[static_cast<std::size_t>(e)];
+    const TopEntry& entry = context.stats.users.topAbsent.entries[static_cast<std::size_t>(e)];
     terminal.GotoXY(kAbsentColumn, kAbsentRowBase - e);
     // A place that holds no user is a blank row: its start value is no date
     // of a real last call.
@@ -174,7 +174,7 @@ void ShowBirthdays(const ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
   const std::string sysopName = doorkit::TextFromArray(context.system.config.sysopName);
   int r = kBirthdayFirstRow;
-  for (const BirthdayEntry& entry : context.stats.birthdays) {
+  for (const BirthdayEntry& entry : context.stats.users.birthdays) {
     if (entry.daysKey == 0 || entry.name == sysopName) continue;
     if (r <= kBirthdayRightLastRow) {
       bool left = r <= kBirthdayLeftLastRow;

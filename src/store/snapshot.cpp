@@ -25,79 +25,146 @@ constexpr std::size_t kJournalMaxBytes = 8192;
 // How long a run waits for another node's save or load before it gives up.
 constexpr auto kLockWait = std::chrono::seconds(10);
 
-// The records of each file and where they stand in the tables: Walk hands
-// the table entries to `visit` one by one, in file order, for the const
-// tables of a save and the mutable ones of a load alike; kSize is the size
-// of one record, kCount the number of records.
+// The records of each file and where they stand in the tables. A file of
+// entries that are records one to one (the recent table, a top list, the
+// birthdays, the speeds, the age table) is walked by Walk, which hands the
+// table entries to `visit` one by one in file order, for the const tables of
+// a save and the mutable ones of a load alike; a file whose records stand
+// for fields of several tables (the months, the levels, the totals) has its
+// own Encode and Decode. kSize is the size of one record, kCount the number
+// of records.
 
-// One table that is one record.
-template <auto kTable, std::size_t kRecordSize>
-struct OneRecord {
-  static constexpr std::size_t kSize = kRecordSize;
+// Encode and Decode of a file walked entry by entry.
+template <class Records>
+struct Walked {
+  static void Encode(const Statistics& stats, MutableBytes out) {
+    std::size_t index = 0;
+    Records::Walk(stats, [&](const auto& entry) {
+      EncodeRecord(out.subspan(index * Records::kSize, Records::kSize), entry);
+      ++index;
+    });
+  }
+  // Fills the entries of the first `count` records of `in`.
+  static void Decode(Bytes in, std::size_t count, Statistics& stats) {
+    std::size_t index = 0;
+    Records::Walk(stats, [&](auto& entry) {
+      if (index >= count) return;
+      DecodeRecord(in.subspan(index * Records::kSize, Records::kSize), entry);
+      ++index;
+    });
+  }
+};
+
+// The calls per speed: one record.
+struct SpeedRecords : Walked<SpeedRecords> {
+  static constexpr std::size_t kSize = kCallsBySpeedSize;
   static constexpr std::size_t kCount = 1;
   template <class Stats, class Visit>
   static void Walk(Stats& s, Visit&& visit) {
-    visit(s.*kTable);
+    visit(s.callLog.callsBySpeed);
   }
 };
 
-// The type of a table, from the pointer to it.
-template <class Member>
-struct TableOf;
-template <class Table>
-struct TableOf<Table Statistics::*> {
-  using Type = Table;
-};
-
-// A table whose every entry is a record, from the first.
-template <auto kTable, std::size_t kRecordSize>
-struct EveryEntry {
-  static constexpr std::size_t kSize = kRecordSize;
-  static constexpr std::size_t kCount = std::tuple_size_v<typename TableOf<decltype(kTable)>::Type>;
+// The recent-activity table: its entries 0..30.
+struct RecentRecords : Walked<RecentRecords> {
+  static constexpr std::size_t kSize = kRecentEntrySize;
+  static constexpr std::size_t kCount = std::tuple_size_v<RecentTable>;
   template <class Stats, class Visit>
   static void Walk(Stats& s, Visit&& visit) {
-    for (auto& entry : s.*kTable) visit(entry);
+    for (auto& entry : s.callLog.recent) visit(entry);
   }
 };
 
-// A top list: its entries 0..15.
-template <TopList Statistics::*kList>
-struct TopRecords {
+// A top list of the user tables (kTables &Statistics::users) or of the
+// online tables: its entries 0..15.
+template <auto kTables, auto kList>
+struct TopRecords : Walked<TopRecords<kTables, kList>> {
   static constexpr std::size_t kSize = kTopEntrySize;
   static constexpr std::size_t kCount = std::tuple_size_v<decltype(TopList::entries)>;
   template <class Stats, class Visit>
   static void Walk(Stats& s, Visit&& visit) {
-    for (auto& entry : (s.*kList).entries) visit(entry);
+    for (auto& entry : ((s.*kTables).*kList).entries) visit(entry);
   }
 };
 
-// MonthActivity: group 0 months 1..12, then group 1, ... group 6.
+// The age table: one record.
+struct AgeRecords : Walked<AgeRecords> {
+  static constexpr std::size_t kSize = kAgeStatsSize;
+  static constexpr std::size_t kCount = 1;
+  template <class Stats, class Visit>
+  static void Walk(Stats& s, Visit&& visit) {
+    visit(s.users.ages);
+  }
+};
+
+// The coming birthdays: entries 0..300.
+struct BirthdayRecords : Walked<BirthdayRecords> {
+  static constexpr std::size_t kSize = kBirthdayEntrySize;
+  static constexpr std::size_t kCount = std::tuple_size_v<BirthdayTable>;
+  template <class Stats, class Visit>
+  static void Walk(Stats& s, Visit&& visit) {
+    for (auto& entry : s.users.birthdays) visit(entry);
+  }
+};
+
+// The months: group 0 months 1..12, then group 1, ... group 6; a record has
+// the calls of the call log and, in group 0, the new users of the user file.
 struct MonthRecords {
   static constexpr std::size_t kSize = kMonthCellSize;
   static constexpr std::size_t kCount = kMonthGroups * 12;
-  template <class Stats, class Visit>
-  static void Walk(Stats& s, Visit&& visit) {
-    for (auto& group : s.monthActivity) {
-      for (std::size_t month = 1; month <= 12; ++month) visit(group[month]);
+  static void Encode(const Statistics& stats, MutableBytes out) {
+    for (std::size_t index = 0; index < kCount; ++index) {
+      const std::size_t group = index / 12, month = index % 12 + 1;
+      const MonthCell cell{stats.callLog.monthCalls[group][month],
+                           group == 0 ? stats.users.newUsers[month] : 0};
+      EncodeRecord(out.subspan(index * kSize, kSize), cell);
+    }
+  }
+  static void Decode(Bytes in, std::size_t count, Statistics& stats) {
+    for (std::size_t index = 0; index < count && index < kCount; ++index) {
+      const std::size_t group = index / 12, month = index % 12 + 1;
+      MonthCell cell;
+      DecodeRecord(in.subspan(index * kSize, kSize), cell);
+      stats.callLog.monthCalls[group][month] = cell.monthCalls;
+      if (group == 0) stats.users.newUsers[month] = cell.newUsers;
     }
   }
 };
 
-// LevelTable: entries 1..34.
+// The levels 1..34: LIMITS.PRO's level and the user file's users of it.
 struct LevelRecords {
   static constexpr std::size_t kSize = kLevelEntrySize;
   static constexpr std::size_t kCount = kLevels;
-  template <class Stats, class Visit>
-  static void Walk(Stats& s, Visit&& visit) {
-    for (std::size_t k = 1; k <= kCount; ++k) visit(s.levels[k]);
+  static void Encode(const Statistics& stats, MutableBytes out) {
+    for (std::size_t k = 1; k <= kCount; ++k) {
+      const LevelEntry entry{stats.system.levels[k], stats.users.levelUsers[k]};
+      EncodeRecord(out.subspan((k - 1) * kSize, kSize), entry);
+    }
+  }
+  static void Decode(Bytes in, std::size_t count, Statistics& stats) {
+    for (std::size_t k = 1; k <= count && k <= kCount; ++k) {
+      LevelEntry entry;
+      DecodeRecord(in.subspan((k - 1) * kSize, kSize), entry);
+      stats.system.levels[k] = entry.level;
+      stats.users.levelUsers[k] = entry.users;
+    }
   }
 };
 
-using SpeedRecords = OneRecord<&Statistics::callsBySpeed, kCallsBySpeedSize>;
-using RecentRecords = EveryEntry<&Statistics::recent, kRecentEntrySize>;
-using TotalsRecords = OneRecord<&Statistics::totals, kSystemTotalsSize>;
-using AgeRecords = OneRecord<&Statistics::ages, kAgeStatsSize>;
-using BirthdayRecords = EveryEntry<&Statistics::birthdays, kBirthdayEntrySize>;
+// The system totals: one record of the figures of every scan.
+struct TotalsRecords {
+  static constexpr std::size_t kSize = kSystemTotalsSize;
+  static constexpr std::size_t kCount = 1;
+  static void Encode(const Statistics& stats, MutableBytes out) {
+    EncodeRecord(out, TotalsOf(stats));
+  }
+  static void Decode(Bytes in, std::size_t count, Statistics& stats) {
+    if (count < 1) return;
+    SystemTotals t;
+    DecodeRecord(in, t);
+    PutTotals(t, stats);
+  }
+};
 
 // One file of the snapshot: its layout and the coding of its records.
 struct FileCodec {
@@ -109,28 +176,8 @@ struct FileCodec {
 };
 
 template <class Records>
-void EncodeRecords(const Statistics& stats, MutableBytes out) {
-  std::size_t index = 0;
-  Records::Walk(stats, [&](const auto& entry) {
-    EncodeRecord(out.subspan(index * Records::kSize, Records::kSize), entry);
-    ++index;
-  });
-}
-
-template <class Records>
-void DecodeRecords(Bytes in, std::size_t count, Statistics& stats) {
-  std::size_t index = 0;
-  Records::Walk(stats, [&](auto& entry) {
-    if (index >= count) return;
-    DecodeRecord(in.subspan(index * Records::kSize, Records::kSize), entry);
-    ++index;
-  });
-}
-
-template <class Records>
 constexpr FileCodec Codec(std::string_view name) {
-  return {
-      {name, Records::kSize, Records::kCount}, &EncodeRecords<Records>, &DecodeRecords<Records>};
+  return {{name, Records::kSize, Records::kCount}, &Records::Encode, &Records::Decode};
 }
 
 // The snapshot's files in the order they are written and loaded.
@@ -139,20 +186,20 @@ constexpr std::array<FileCodec, kSnapshotFileCount> kFiles = {{
     Codec<SpeedRecords>("KORVAN.$$2"),
     Codec<RecentRecords>("KORVAN.$$3"),
     Codec<TotalsRecords>("KORVAN.$$4"),
-    Codec<TopRecords<&Statistics::topMessages>>("KORVAN.$$5"),
-    Codec<TopRecords<&Statistics::topDownloads>>("KORVAN.$$6"),
-    Codec<TopRecords<&Statistics::topUploads>>("KORVAN.$$7"),
-    Codec<TopRecords<&Statistics::topDownloadKB>>("KORVAN.$$8"),
-    Codec<TopRecords<&Statistics::topUploadKB>>("KORVAN.$$9"),
-    Codec<TopRecords<&Statistics::topCalls>>("KORVAN.$10"),
-    Codec<TopRecords<&Statistics::topOnlineTime>>("KORVAN.$11"),
+    Codec<TopRecords<&Statistics::users, &UserTables::topMessages>>("KORVAN.$$5"),
+    Codec<TopRecords<&Statistics::users, &UserTables::topDownloads>>("KORVAN.$$6"),
+    Codec<TopRecords<&Statistics::users, &UserTables::topUploads>>("KORVAN.$$7"),
+    Codec<TopRecords<&Statistics::users, &UserTables::topDownloadKB>>("KORVAN.$$8"),
+    Codec<TopRecords<&Statistics::users, &UserTables::topUploadKB>>("KORVAN.$$9"),
+    Codec<TopRecords<&Statistics::users, &UserTables::topCalls>>("KORVAN.$10"),
+    Codec<TopRecords<&Statistics::online, &OnlineTables::topOnlineTime>>("KORVAN.$11"),
     Codec<LevelRecords>("KORVAN.$12"),
     Codec<AgeRecords>("KORVAN.$13"),
     Codec<BirthdayRecords>("KORVAN.$14"),
     // The recent table once more, the same bytes as KORVAN.$$3; loaded
     // after it, so this copy is the one that counts.
     Codec<RecentRecords>("KORVAN.$15"),
-    Codec<TopRecords<&Statistics::topAbsent>>("KORVAN.$16"),
+    Codec<TopRecords<&Statistics::users, &UserTables::topAbsent>>("KORVAN.$16"),
 }};
 
 constexpr std::array<SnapshotFile, kSnapshotFileCount> Layouts() {
@@ -388,20 +435,18 @@ Status CollectFiles(const RunContext& run, const Statistics& stats,
                     std::vector<PendingFile>& files) {
   files.clear();
   files.resize(kFiles.size() + 2);
-  Statistics narrowed = stats;
-  NarrowFromWide(narrowed);
   std::uint32_t crc = 0;
   for (std::size_t i = 0; i < kFiles.size(); ++i) {
     Status made = MakePending(run, kFiles[i].layout.name, files[i]);
     if (!made.ok()) return made;
-    std::vector<std::uint8_t> bytes = EncodeSnapshotFile(i, narrowed);
+    std::vector<std::uint8_t> bytes = EncodeSnapshotFile(i, stats);
     crc = Crc32(crc, bytes);
     files[i].contents.assign(bytes.begin(), bytes.end());
   }
   PendingFile& wide = files[kFiles.size()];
   Status made = MakePending(run, kWideFileName, wide);
   if (!made.ok()) return made;
-  std::vector<std::uint8_t> bytes = EncodeWideFile(narrowed, crc);
+  std::vector<std::uint8_t> bytes = EncodeWideFile(stats, crc);
   wide.contents.assign(bytes.begin(), bytes.end());
   made = MakePending(run, kUpdateStampName, files.back());
   if (!made.ok()) return made;
@@ -553,7 +598,6 @@ bool ApplyStoredSnapshot(const RunContext& run, const StoredSnapshot& stored, St
     Report(run, std::string(kWideFileName) + ": " + stored.wide.path + ": " + refused +
                     "; the counts of the sixteen files are shown");
   }
-  WideFromNarrow(stats);
   return false;
 }
 

@@ -82,8 +82,8 @@ std::size_t DecodeSnapshotFile(std::size_t file, Bytes contents, Statistics& sta
 using SaveStep = doorkit::WriteStep;
 using SaveFault = std::function<int(std::string_view fileName, SaveStep step)>;
 
-// Writes the sixteen binary files (their narrow fields derived from
-// stats.wide: NarrowFromWide), KORVAN.$17 and then the stamp ("date:
+// Writes the sixteen binary files (their narrower fields saturated from the
+// whole counts), KORVAN.$17 and then the stamp ("date:
 // DD.MM.YYYY clock : HH:MM" and CR LF, from run.runDate). First it completes the
 // renames of a save that was interrupted after its commit, or removes the
 // temporaries of one interrupted before it. An IoError naming the file when
@@ -121,8 +121,8 @@ StoredSnapshot ReadStoredSnapshot(const RunContext& run);
 // (a short one is reported on run.diagnostics). Then the wide counts and the
 // call-log records from KORVAN.$17 when it belongs to the sixteen files
 // read; otherwise (a snapshot of an earlier version, a damaged file: said on
-// run.diagnostics) the wide counts from the sixteen files' narrow fields
-// (WideFromNarrow), and the records stay as they were. True when it took
+// run.diagnostics) the counts stay those of the sixteen files' narrower
+// fields, and the records stay as they were. True when it took
 // KORVAN.$17: the statistics then hold the call-log records of the snapshot.
 bool ApplyStoredSnapshot(const RunContext& run, const StoredSnapshot& stored, Statistics& stats);
 

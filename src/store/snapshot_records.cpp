@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/saturate.h"
 #include "store/real48.h"
 
 namespace korvan {
@@ -28,7 +29,7 @@ void EncodeRecord(MutableBytes out, const MonthCell& cell) {
   MutableBytes r = Clear(out, kMonthCellSize);
   if (r.empty()) return;
   EncodeI32(r, 0, cell.monthCalls);
-  EncodeI16(r, 9, cell.newUsers);
+  EncodeI16(r, 9, Saturated<std::int16_t>(cell.newUsers));
 }
 void DecodeRecord(Bytes in, MonthCell& cell) {
   if (in.size() < kMonthCellSize) return;
@@ -40,7 +41,9 @@ void DecodeRecord(Bytes in, MonthCell& cell) {
 void EncodeRecord(MutableBytes out, const CallsBySpeed& speeds) {
   MutableBytes r = Clear(out, kCallsBySpeedSize);
   if (r.empty()) return;
-  for (std::size_t e = 1; e < speeds.size(); ++e) EncodeI16(r, 2 * (e - 1), speeds[e]);
+  for (std::size_t e = 1; e < speeds.size(); ++e) {
+    EncodeI16(r, 2 * (e - 1), Saturated<std::int16_t>(speeds[e]));
+  }
 }
 void DecodeRecord(Bytes in, CallsBySpeed& speeds) {
   if (in.size() < kCallsBySpeedSize) return;
@@ -48,14 +51,15 @@ void DecodeRecord(Bytes in, CallsBySpeed& speeds) {
 }
 
 // RecentEntry: the day part at 0..15, the caller part at 16..78; byte 64 is
-// the place of a year that is never written.
+// the place of a year that is never written. The minutes per call at 10 are
+// the day screen's to compute: a save writes 0 there, a load passes over it.
 void EncodeRecord(MutableBytes out, const RecentEntry& entry) {
   MutableBytes r = Clear(out, kRecentEntrySize);
   if (r.empty()) return;
   EncodeI32(r, 0, entry.dayStart);
   EncodeI32(r, 4, entry.daySeconds);
-  EncodeI16(r, 8, entry.dayCalls);
-  EncodeReal48(r, 10, entry.dayMinutesPerCall);
+  EncodeI16(r, 8, Saturated<std::int16_t>(entry.dayCalls));
+  EncodeReal48(r, 10, 0.0);
   EncodePascal(r, 16, kNameCapacity, entry.recentName);
   EncodePascal(r, 40, kCityCapacity, entry.recentCity);
   EncodeU8(r, 62, entry.recentDay);
@@ -72,7 +76,6 @@ void DecodeRecord(Bytes in, RecentEntry& entry) {
   entry.dayStart = DecodeI32(in, 0);
   entry.daySeconds = DecodeI32(in, 4);
   entry.dayCalls = DecodeI16(in, 8);
-  entry.dayMinutesPerCall = DecodeReal48(in, 10);
   entry.recentName = DecodePascal(in, 16, kNameCapacity);
   entry.recentCity = DecodePascal(in, 40, kCityCapacity);
   entry.recentDay = DecodeU8(in, 62);
@@ -85,7 +88,8 @@ void DecodeRecord(Bytes in, RecentEntry& entry) {
   entry.recentSpeed = DecodeI32(in, 75);
 }
 
-// SystemTotals: 596 bytes without gaps.
+// SystemTotals: 596 bytes without gaps; the users by calls at 32, a bucket
+// every 4 bytes.
 void EncodeRecord(MutableBytes out, const SystemTotals& t) {
   MutableBytes r = Clear(out, kSystemTotalsSize);
   if (r.empty()) return;
@@ -97,13 +101,8 @@ void EncodeRecord(MutableBytes out, const SystemTotals& t) {
   EncodeI32(r, 20, t.totalOnlineMinutes);
   EncodeI32(r, 24, t.userCount);
   EncodeI32(r, 28, t.systemCalls);
-  EncodeI32(r, 32, t.usersCalledOnce);
-  EncodeI32(r, 36, t.usersCalled2to5);
-  EncodeI32(r, 40, t.usersCalled6to10);
-  EncodeI32(r, 44, t.usersCalled11to25);
-  EncodeI32(r, 48, t.usersCalled26to50);
-  EncodeI32(r, 52, t.usersCalled51to100);
-  EncodeI32(r, 56, t.usersCalledOver100);
+  for (std::size_t b = 0; b < t.usersByCalls.size(); ++b)
+    EncodeI32(r, 32 + 4 * b, t.usersByCalls[b]);
   EncodeI16(r, 60, t.fileGroupCount);
   EncodeI16(r, 62, t.fileAreaCount);
   EncodeI16(r, 64, t.messageGroupCount);
@@ -113,7 +112,7 @@ void EncodeRecord(MutableBytes out, const SystemTotals& t) {
   EncodeI32(r, 328, t.firstCallDate);
   EncodePascal(r, 332, kTotalsTextCapacity, t.lastCallDateText);
   EncodeI32(r, 588, t.lastCallDate);
-  EncodeI32(r, 592, t.totalOnlineSeconds);
+  EncodeI32(r, 592, Saturated<std::int32_t>(t.totalOnlineSeconds));
 }
 void DecodeRecord(Bytes in, SystemTotals& t) {
   if (in.size() < kSystemTotalsSize) return;
@@ -125,13 +124,8 @@ void DecodeRecord(Bytes in, SystemTotals& t) {
   t.totalOnlineMinutes = DecodeI32(in, 20);
   t.userCount = DecodeI32(in, 24);
   t.systemCalls = DecodeI32(in, 28);
-  t.usersCalledOnce = DecodeI32(in, 32);
-  t.usersCalled2to5 = DecodeI32(in, 36);
-  t.usersCalled6to10 = DecodeI32(in, 40);
-  t.usersCalled11to25 = DecodeI32(in, 44);
-  t.usersCalled26to50 = DecodeI32(in, 48);
-  t.usersCalled51to100 = DecodeI32(in, 52);
-  t.usersCalledOver100 = DecodeI32(in, 56);
+  for (std::size_t b = 0; b < t.usersByCalls.size(); ++b)
+    t.usersByCalls[b] = DecodeI32(in, 32 + 4 * b);
   t.fileGroupCount = DecodeI16(in, 60);
   t.fileAreaCount = DecodeI16(in, 62);
   t.messageGroupCount = DecodeI16(in, 64);
@@ -142,6 +136,58 @@ void DecodeRecord(Bytes in, SystemTotals& t) {
   t.lastCallDateText = DecodePascal(in, 332, kTotalsTextCapacity);
   t.lastCallDate = DecodeI32(in, 588);
   t.totalOnlineSeconds = DecodeI32(in, 592);
+}
+
+SystemTotals TotalsOf(const Statistics& stats) {
+  const CallLogTables& calls = stats.callLog;
+  const UserTables& users = stats.users;
+  const SystemTables& system = stats.system;
+  SystemTotals t;
+  t.totalDownloads = users.totalDownloads;
+  t.totalDownloadKB = users.totalDownloadKB;
+  t.totalUploads = users.totalUploads;
+  t.totalUploadKB = users.totalUploadKB;
+  t.totalMessages = users.totalMessages;
+  t.totalOnlineMinutes = stats.online.totalOnlineMinutes;
+  t.userCount = users.userCount;
+  t.systemCalls = system.systemCalls;
+  t.usersByCalls = users.usersByCalls;
+  t.fileGroupCount = system.fileGroupCount;
+  t.fileAreaCount = system.fileAreaCount;
+  t.messageGroupCount = system.messageGroupCount;
+  t.messageAreaCount = system.messageAreaCount;
+  t.indexedFileCount = system.indexedFileCount;
+  t.firstCallDateText = calls.firstCallDateText;
+  t.firstCallDate = calls.firstCallDate;
+  t.lastCallDateText = calls.lastCallDateText;
+  t.lastCallDate = calls.lastCallDate;
+  t.totalOnlineSeconds = calls.onlineSeconds;
+  return t;
+}
+
+void PutTotals(const SystemTotals& t, Statistics& stats) {
+  CallLogTables& calls = stats.callLog;
+  UserTables& users = stats.users;
+  SystemTables& system = stats.system;
+  users.totalDownloads = t.totalDownloads;
+  users.totalDownloadKB = t.totalDownloadKB;
+  users.totalUploads = t.totalUploads;
+  users.totalUploadKB = t.totalUploadKB;
+  users.totalMessages = t.totalMessages;
+  stats.online.totalOnlineMinutes = t.totalOnlineMinutes;
+  users.userCount = t.userCount;
+  system.systemCalls = t.systemCalls;
+  users.usersByCalls = t.usersByCalls;
+  system.fileGroupCount = t.fileGroupCount;
+  system.fileAreaCount = t.fileAreaCount;
+  system.messageGroupCount = t.messageGroupCount;
+  system.messageAreaCount = t.messageAreaCount;
+  system.indexedFileCount = t.indexedFileCount;
+  calls.firstCallDateText = t.firstCallDateText;
+  calls.firstCallDate = t.firstCallDate;
+  calls.lastCallDateText = t.lastCallDateText;
+  calls.lastCallDate = t.lastCallDate;
+  calls.onlineSeconds = t.totalOnlineSeconds;
 }
 
 // TopEntry: the name at 0 (untrimmed, NULs kept), the value at 24.
@@ -174,8 +220,10 @@ void DecodeRecord(Bytes in, LevelEntry& entry) {
 void EncodeRecord(MutableBytes out, const AgeStats& ages) {
   MutableBytes r = Clear(out, kAgeStatsSize);
   if (r.empty()) return;
-  EncodeI16(r, 0, ages.users);
-  for (std::size_t a = 1; a < ages.ageCount.size(); ++a) EncodeU8(r, 1 + a, ages.ageCount[a]);
+  EncodeI16(r, 0, Saturated<std::int16_t>(ages.users));
+  for (std::size_t a = 1; a < ages.ageCount.size(); ++a) {
+    EncodeU8(r, 1 + a, Saturated<std::uint8_t>(ages.ageCount[a]));
+  }
   EncodeI32(r, 101, ages.ageSum);
 }
 void DecodeRecord(Bytes in, AgeStats& ages) {
@@ -233,9 +281,6 @@ constexpr std::size_t kLongestNodeAt = 1372;
 constexpr std::size_t kMostNameAt = 1376;
 constexpr std::size_t kMostDateAt = 1412;
 constexpr std::size_t kMostCallsAt = 1416;
-constexpr int kWindowDays = 28;
-constexpr int kOldestAge = 99;
-
 void EncodeDate(MutableBytes r, std::size_t at, const CallDate& date) {
   EncodeU16(r, at, date.year);
   EncodeU8(r, at + 2, date.month);
@@ -259,26 +304,27 @@ std::uint32_t Crc32(std::uint32_t crc, Bytes bytes) {
 std::vector<std::uint8_t> EncodeWideFile(const Statistics& stats, std::uint32_t filesCrc) {
   std::vector<std::uint8_t> bytes(kWideFileSize, 0);
   MutableBytes r(bytes);
-  const WideCounts& wide = stats.wide;
-  const CallLogRecords& log = stats.callLog;
+  const CallLogTables& calls = stats.callLog;
+  const UserTables& users = stats.users;
+  const CallLogRecords& log = calls.records;
   for (std::size_t i = 0; i < kWideSignature.size(); ++i) {
     EncodeU8(r, i, static_cast<std::uint8_t>(kWideSignature[i]));
   }
   EncodeU16(r, kWideVersionAt, kWideFileVersion);
   EncodeU32(r, kWideCrcAt, filesCrc);
   EncodeU32(r, kWideSizeAt, static_cast<std::uint32_t>(kWideFileSize));
-  for (std::size_t e = 1; e < wide.callsBySpeed.size(); ++e) {
-    EncodeI32(r, kSpeedsAt + 4 * (e - 1), wide.callsBySpeed[e]);
+  for (std::size_t e = 1; e < calls.callsBySpeed.size(); ++e) {
+    EncodeI32(r, kSpeedsAt + 4 * (e - 1), calls.callsBySpeed[e]);
   }
   for (std::size_t d = 1; d <= kWindowDays; ++d) {
-    EncodeI32(r, kDaysAt + 4 * (d - 1), wide.dayCalls[d]);
+    EncodeI32(r, kDaysAt + 4 * (d - 1), calls.recent[d].dayCalls);
   }
-  for (std::size_t m = 1; m <= 12; ++m) EncodeI32(r, kNewUsersAt + 4 * (m - 1), wide.newUsers[m]);
-  EncodeI32(r, kAgeUsersAt, wide.ageUsers);
+  for (std::size_t m = 1; m <= 12; ++m) EncodeI32(r, kNewUsersAt + 4 * (m - 1), users.newUsers[m]);
+  EncodeI32(r, kAgeUsersAt, users.ages.users);
   for (std::size_t a = 1; a <= kOldestAge; ++a) {
-    EncodeI32(r, kAgesAt + 4 * (a - 1), wide.ageCount[a]);
+    EncodeI32(r, kAgesAt + 4 * (a - 1), users.ages.ageCount[a]);
   }
-  EncodeI64(r, kOnlineSecondsAt, wide.totalOnlineSeconds);
+  EncodeI64(r, kOnlineSecondsAt, calls.onlineSeconds);
   for (std::size_t w = 0; w < log.callsByWeekdayHour.size(); ++w) {
     for (std::size_t h = 0; h < log.callsByWeekdayHour[w].size(); ++h) {
       EncodeI32(r, kWeekdayHoursAt + 4 * (24 * w + h), log.callsByWeekdayHour[w][h]);
@@ -314,22 +360,23 @@ std::string DecodeWideFile(Bytes in, std::uint32_t filesCrc, Statistics& stats) 
   if (DecodeU32(in, kWideCrcAt) != filesCrc) {
     return "saved with other files than KORVAN.$$1 .. KORVAN.$16 (their CRC differs)";
   }
-  WideCounts& wide = stats.wide;
-  CallLogRecords& log = stats.callLog;
-  wide = WideCounts{};
+  CallLogTables& calls = stats.callLog;
+  UserTables& users = stats.users;
+  CallLogRecords& log = calls.records;
   log = CallLogRecords{};
-  for (std::size_t e = 1; e < wide.callsBySpeed.size(); ++e) {
-    wide.callsBySpeed[e] = DecodeI32(in, kSpeedsAt + 4 * (e - 1));
+  for (std::size_t e = 1; e < calls.callsBySpeed.size(); ++e) {
+    calls.callsBySpeed[e] = DecodeI32(in, kSpeedsAt + 4 * (e - 1));
   }
   for (std::size_t d = 1; d <= kWindowDays; ++d) {
-    wide.dayCalls[d] = DecodeI32(in, kDaysAt + 4 * (d - 1));
+    calls.recent[d].dayCalls = DecodeI32(in, kDaysAt + 4 * (d - 1));
   }
-  for (std::size_t m = 1; m <= 12; ++m) wide.newUsers[m] = DecodeI32(in, kNewUsersAt + 4 * (m - 1));
-  wide.ageUsers = DecodeI32(in, kAgeUsersAt);
+  for (std::size_t m = 1; m <= 12; ++m)
+    users.newUsers[m] = DecodeI32(in, kNewUsersAt + 4 * (m - 1));
+  users.ages.users = DecodeI32(in, kAgeUsersAt);
   for (std::size_t a = 1; a <= kOldestAge; ++a) {
-    wide.ageCount[a] = DecodeI32(in, kAgesAt + 4 * (a - 1));
+    users.ages.ageCount[a] = DecodeI32(in, kAgesAt + 4 * (a - 1));
   }
-  wide.totalOnlineSeconds = DecodeI64(in, kOnlineSecondsAt);
+  calls.onlineSeconds = DecodeI64(in, kOnlineSecondsAt);
   for (std::size_t w = 0; w < log.callsByWeekdayHour.size(); ++w) {
     for (std::size_t h = 0; h < log.callsByWeekdayHour[w].size(); ++h) {
       log.callsByWeekdayHour[w][h] = DecodeI32(in, kWeekdayHoursAt + 4 * (24 * w + h));

@@ -1,7 +1,15 @@
 #pragma once
 // The byte layout of each record of the snapshot files, one encoder and one
-// decoder per table entry. Integers are little-endian; texts are a length
-// byte and their capacity of character bytes, zero beyond the length.
+// decoder per record. Integers are little-endian; texts are a length byte
+// and their capacity of character bytes, zero beyond the length.
+//
+// The tables hold every count whole (statistics.h); a record whose field is
+// narrower saturates the count on the way out (the 16-bit calls per speed
+// and per day, new users and users of the age table, the 8-bit users per
+// age, the 32-bit online seconds) and widens the field on the way in.
+// Records that stand for the fields of several tables (a month's calls and
+// its new users, a level and its users, the system totals) are the structs
+// below, which snapshot.cpp fills from the tables and puts back.
 //
 // Each Encode writes exactly its record size into `out` (nothing when `out`
 // is shorter), unused bytes zero. Each Decode fills every field of the entry
@@ -26,6 +34,55 @@ constexpr std::size_t kTopEntrySize = 28;
 constexpr std::size_t kLevelEntrySize = 8;
 constexpr std::size_t kAgeStatsSize = 105;
 constexpr std::size_t kBirthdayEntrySize = 42;
+
+// A month of one node group: its calls, and (group 0 only) its new users.
+struct MonthCell {
+  std::int32_t monthCalls = 0;
+  std::int32_t newUsers = 0;  // 16 bits in the file
+
+  bool operator==(const MonthCell&) const = default;
+};
+
+// A security level and its users.
+struct LevelEntry {
+  std::int32_t level = 0;
+  std::int32_t users = 0;
+
+  bool operator==(const LevelEntry&) const = default;
+};
+
+// The system totals record: the figures of the call log, the user files and
+// the system files in one.
+struct SystemTotals {
+  std::int32_t totalDownloads = 0;
+  std::int32_t totalDownloadKB = 0;
+  std::int32_t totalUploads = 0;
+  std::int32_t totalUploadKB = 0;
+  std::int32_t totalMessages = 0;
+  std::int32_t totalOnlineMinutes = 0;
+  std::int32_t userCount = 0;
+  std::int32_t systemCalls = 0;
+  CallBuckets usersByCalls{};
+  std::int16_t fileGroupCount = 0;
+  std::int16_t fileAreaCount = 0;
+  std::int16_t messageGroupCount = 0;
+  std::int16_t messageAreaCount = 0;
+  std::int32_t indexedFileCount = 0;
+  std::string firstCallDateText;  // up to 255 characters
+  std::int32_t firstCallDate = 0;
+  std::string lastCallDateText;
+  std::int32_t lastCallDate = 0;
+  std::int64_t totalOnlineSeconds = 0;  // 32 bits in the file
+
+  bool operator==(const SystemTotals&) const = default;
+};
+
+// The system totals record of `stats`, and the tables' fields from one.
+SystemTotals TotalsOf(const Statistics& stats);
+void PutTotals(const SystemTotals& totals, Statistics& stats);
+
+// The calls per speed, entries 1..14.
+using CallsBySpeed = std::array<std::int32_t, 15>;
 
 void EncodeRecord(MutableBytes out, const MonthCell& cell);
 void EncodeRecord(MutableBytes out, const CallsBySpeed& speeds);  // entries 1..14
@@ -91,7 +148,8 @@ std::uint32_t Crc32(std::uint32_t crc, Bytes bytes);
 // `stats`, saved with sixteen files whose CRC-32 is `filesCrc`.
 std::vector<std::uint8_t> EncodeWideFile(const Statistics& stats, std::uint32_t filesCrc);
 
-// Fills stats.wide and stats.callLog from KORVAN.$17. Empty when it did;
+// Puts the counts and the call-log records of KORVAN.$17 into the tables,
+// over what the sixteen files' narrower fields gave them. Empty when it did;
 // otherwise what keeps the file from being taken (another signature or
 // version, a short file, the CRC of other files than `filesCrc`), with
 // nothing filled.

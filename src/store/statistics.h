@@ -1,19 +1,20 @@
 #pragma once
-// The statistics that one analysis computes and the snapshot keeps: every
-// table saved to and loaded from KORVAN.$$1 .. KORVAN.$16, with the system
-// totals record, and what KORVAN.$17 keeps besides (the wide counts and the
-// records of the call log). Plain data; the analysis fills it, the store
-// encodes it, the screens read it.
+// The statistics that one analysis computes and the snapshot keeps, in the
+// tables of the scan that fills each: the call log's, the user file's, the
+// extended user file's and the system files'. A scan writes its own tables
+// only (it may read another's: the user scan counts the users of the levels
+// that LIMITS.PRO gives), so scans that run side by side share nothing they
+// write. Plain data; the analysis fills it, the store encodes it, the
+// screens and the export read it.
+//
+// Every count is held at its full width here. The snapshot's sixteen files
+// keep some of them in narrower fields (16-bit calls per speed and per day,
+// new users and users of the age table, 8-bit users per age, 32-bit online
+// seconds): their codecs (snapshot_records.h) saturate them on the way out
+// and KORVAN.$17 keeps them whole.
 //
 // Tables whose files number their entries from 1 (months, speeds, levels,
-// ages) keep that numbering here: index 0 of such an array is unused and is
-// never written to a file.
-//
-// Counts whose fields in the sixteen files are narrower than 32 bits (the
-// calls per speed and per day, the new users, the age table) are counted in
-// WideCounts. Their narrow fields in the tables below are the image of those
-// files only: the save derives them from WideCounts by saturation, a load
-// fills them from the files. The screens and the export read WideCounts.
+// ages) keep that numbering: index 0 of such an array is never used.
 
 #include <array>
 #include <cstdint>
@@ -42,30 +43,28 @@ constexpr std::size_t kTopNameLength = 23;
 // real last call enters the list.
 constexpr std::int32_t kAbsentStartValue = 2147483647;
 
-struct MonthCell {
-  std::int32_t monthCalls = 0;
-  std::int16_t newUsers = 0;  // group 0 only
-
-  bool operator==(const MonthCell&) const = default;
-};
-
 constexpr int kMonthGroups = 7;  // 0 all nodes, 1..6 the nodes
-// monthActivity[group][month], month 1..12.
-using MonthActivity = std::array<std::array<MonthCell, 13>, kMonthGroups>;
+constexpr int kLevels = 34;
+constexpr int kOldestAge = 99;
+// The days of the call log's window: entry 28 is today, 1 the 27th day
+// before it.
+constexpr int kWindowDays = 28;
 
-// Entries 1..12 count the speeds of kSpeedTable, 13 any other speed, 14 all
-// calls.
-using CallsBySpeed = std::array<std::int16_t, 15>;
+// Speed entries 1..12 count the speeds of kSpeedTable, kSpeedOther any other
+// speed, kSpeedAll all calls.
 constexpr std::array<std::int32_t, 13> kSpeedTable = {
     0, 2400, 9600, 12000, 14400, 16800, 19200, 21600, 24000, 26400, 28800, 38400, 64000};
+constexpr std::size_t kSpeedOther = 13;
+constexpr std::size_t kSpeedAll = 14;
 
+// An entry of the recent-activity table.
 struct RecentEntry {
-  // Day part (entries 1..29).
+  // Day part (entries 1..29: the starts of the window's days, 29 the start
+  // of tomorrow; seconds and calls for 1..28).
   std::int32_t dayStart = 0;
   std::int32_t daySeconds = 0;
-  std::int16_t dayCalls = 0;
-  double dayMinutesPerCall = 0;  // a 6-byte real in the file
-  // Caller part (entries 1..29).
+  std::int32_t dayCalls = 0;
+  // Caller part (entries 1..29, the newest caller last).
   std::string recentName;  // up to 23 characters, NULs kept
   std::string recentCity;  // up to 21 characters
   std::uint8_t recentDay = 0;
@@ -77,81 +76,8 @@ struct RecentEntry {
 
   bool operator==(const RecentEntry&) const = default;
 };
+// Entries 0 and 30 are never filled; the snapshot's files hold them.
 using RecentTable = std::array<RecentEntry, 31>;
-
-struct SystemTotals {
-  std::int32_t totalDownloads = 0;
-  std::int32_t totalDownloadKB = 0;
-  std::int32_t totalUploads = 0;
-  std::int32_t totalUploadKB = 0;
-  std::int32_t totalMessages = 0;
-  std::int32_t totalOnlineMinutes = 0;
-  std::int32_t userCount = 0;
-  std::int32_t systemCalls = 0;
-  std::int32_t usersCalledOnce = 0;
-  std::int32_t usersCalled2to5 = 0;
-  std::int32_t usersCalled6to10 = 0;
-  std::int32_t usersCalled11to25 = 0;
-  std::int32_t usersCalled26to50 = 0;
-  std::int32_t usersCalled51to100 = 0;
-  std::int32_t usersCalledOver100 = 0;
-  std::int16_t fileGroupCount = 0;
-  std::int16_t fileAreaCount = 0;
-  std::int16_t messageGroupCount = 0;
-  std::int16_t messageAreaCount = 0;
-  std::int32_t indexedFileCount = 0;
-  std::string firstCallDateText;  // up to 255 characters
-  std::int32_t firstCallDate = 0;
-  std::string lastCallDateText;
-  std::int32_t lastCallDate = 0;
-  std::int32_t totalOnlineSeconds = 0;
-
-  bool operator==(const SystemTotals&) const = default;
-};
-
-struct LevelEntry {
-  std::int32_t level = 0;
-  std::int32_t users = 0;
-
-  bool operator==(const LevelEntry&) const = default;
-};
-// Entries 1..34.
-using LevelTable = std::array<LevelEntry, 35>;
-constexpr int kLevels = 34;
-
-struct AgeStats {
-  std::int16_t users = 0;
-  std::array<std::uint8_t, 100> ageCount{};  // ages 1..99
-  std::int32_t ageSum = 0;
-
-  bool operator==(const AgeStats&) const = default;
-};
-
-struct BirthdayEntry {
-  std::string name;          // up to 23 characters
-  std::string dateText;      // "DD.MM.YYYY"
-  std::int32_t daysKey = 0;  // 0: empty entry
-  std::int16_t age = 0;
-  std::uint8_t isToday = 0;
-
-  bool operator==(const BirthdayEntry&) const = default;
-};
-using BirthdayTable = std::array<BirthdayEntry, 301>;
-
-// The counts of the snapshot at their full width; the index of each array is
-// that of the table whose narrow field it widens.
-struct WideCounts {
-  std::array<std::int32_t, 15> callsBySpeed{};  // CallsBySpeed entries 1..14 (14: all calls)
-  std::array<std::int32_t, 29> dayCalls{};      // RecentTable entries 1..28
-  std::array<std::int32_t, 13> newUsers{};      // months 1..12 (MonthActivity group 0)
-  std::int32_t ageUsers = 0;                    // AgeStats.users: the users of USERS.BBS
-  std::array<std::int32_t, 100> ageCount{};     // ages 1..99
-  // The online seconds of every call: a busy log passes the 32 bits of
-  // SystemTotals.totalOnlineSeconds (68 years of calls) in a few years.
-  std::int64_t totalOnlineSeconds = 0;
-
-  bool operator==(const WideCounts&) const = default;
-};
 
 // A day of the call log: the year in full; year 0 when there is none.
 struct CallDate {
@@ -186,40 +112,114 @@ struct CallLogRecords {
   bool operator==(const CallLogRecords&) const = default;
 };
 
-struct Statistics {
-  MonthActivity monthActivity{};
-  CallsBySpeed callsBySpeed{};
+// BINLOG.PB's tables: filled by the call log scan (the day starts of the
+// window by SetUpDayWindow before it).
+struct CallLogTables {
+  // Calls per calendar month of any year: [group][month], months 1..12.
+  std::array<std::array<std::int32_t, 13>, kMonthGroups> monthCalls{};
+  // Entries 1..14 (see kSpeedTable).
+  std::array<std::int32_t, 15> callsBySpeed{};
   RecentTable recent{};
-  SystemTotals totals;
+  // The first and the last record: "day.month.year byte" as the snapshot
+  // keeps it, and the time count of the day (0 for a record without a date).
+  std::string firstCallDateText;  // up to 255 characters
+  std::int32_t firstCallDate = 0;
+  std::string lastCallDateText;
+  std::int32_t lastCallDate = 0;
+  // The online seconds of every call: a busy log passes 32 bits (68 years of
+  // calls) in a few years.
+  std::int64_t onlineSeconds = 0;
+  CallLogRecords records;
+
+  bool operator==(const CallLogTables&) const = default;
+};
+
+// The users by their number of calls: bucket b counts the users of
+// kCallBucketFewest[b] calls up to one less than the next bucket's fewest,
+// the last one every user of more; a user of no calls is in none.
+constexpr std::array<std::int32_t, 7> kCallBucketFewest = {1, 2, 6, 11, 26, 51, 101};
+using CallBuckets = std::array<std::int32_t, kCallBucketFewest.size()>;
+
+struct AgeStats {
+  std::int32_t users = 0;                    // the users of USERS.BBS
+  std::array<std::int32_t, 100> ageCount{};  // ages 1..kOldestAge
+  std::int32_t ageSum = 0;
+
+  bool operator==(const AgeStats&) const = default;
+};
+
+struct BirthdayEntry {
+  std::string name;          // up to 23 characters
+  std::string dateText;      // "DD.MM.YYYY"
+  std::int32_t daysKey = 0;  // 0: empty entry
+  std::int16_t age = 0;
+  std::uint8_t isToday = 0;
+
+  bool operator==(const BirthdayEntry&) const = default;
+};
+using BirthdayTable = std::array<BirthdayEntry, 301>;
+
+// USERS.BBS's tables: filled by the user scan.
+struct UserTables {
+  std::int32_t totalDownloads = 0;
+  std::int32_t totalDownloadKB = 0;
+  std::int32_t totalUploads = 0;
+  std::int32_t totalUploadKB = 0;
+  std::int32_t totalMessages = 0;
+  std::int32_t userCount = 0;
+  CallBuckets usersByCalls{};
+  std::array<std::int32_t, 13> newUsers{};  // months 1..12
+  // The users of each level of SystemTables::levels, entries 1..kLevels.
+  std::array<std::int32_t, kLevels + 1> levelUsers{};
+  AgeStats ages;
+  BirthdayTable birthdays{};
   TopList topMessages;
   TopList topDownloads;
   TopList topUploads;
   TopList topDownloadKB;
   TopList topUploadKB;
   TopList topCalls;
-  TopList topOnlineTime;
-  LevelTable levels{};
-  AgeStats ages;
-  BirthdayTable birthdays{};
   TopList topAbsent;
-  WideCounts wide;
-  CallLogRecords callLog;
+
+  bool operator==(const UserTables&) const = default;
+};
+
+// USERSPB.BBS's tables: filled by the extended user scan.
+struct OnlineTables {
+  std::int32_t totalOnlineMinutes = 0;
+  TopList topOnlineTime;
+
+  bool operator==(const OnlineTables&) const = default;
+};
+
+// What ProBoard's system files give the snapshot: the area and file-base
+// counts, the calls of TIMELOG.PRO and the security levels of LIMITS.PRO.
+struct SystemTables {
+  std::int16_t fileGroupCount = 0;
+  std::int16_t fileAreaCount = 0;
+  std::int16_t messageGroupCount = 0;
+  std::int16_t messageAreaCount = 0;
+  std::int32_t indexedFileCount = 0;
+  std::int32_t systemCalls = 0;
+  std::array<std::int32_t, kLevels + 1> levels{};  // entries 1..kLevels
+
+  bool operator==(const SystemTables&) const = default;
+};
+
+struct Statistics {
+  CallLogTables callLog;
+  UserTables users;
+  OnlineTables online;
+  SystemTables system;
 
   bool operator==(const Statistics&) const = default;
 };
-
-// The narrow fields of the sixteen files from the wide counts, each stopping
-// at its field's largest value.
-void NarrowFromWide(Statistics& stats);
-// The wide counts from the narrow fields, for a snapshot without its
-// KORVAN.$17 (written by an earlier version).
-void WideFromNarrow(Statistics& stats);
 
 // The start values of the program: everything zero or empty, except the
 // values of TopAbsent.
 inline void SetStartValues(Statistics& stats) {
   stats = Statistics{};
-  for (TopEntry& entry : stats.topAbsent.entries) entry.value = kAbsentStartValue;
+  for (TopEntry& entry : stats.users.topAbsent.entries) entry.value = kAbsentStartValue;
 }
 
 }  // namespace korvan

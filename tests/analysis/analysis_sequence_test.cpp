@@ -5,6 +5,7 @@
 #include "analysis/analysis.h"
 #include "analysis/analysis_fixture.h"
 #include "calendar/date_time.h"
+#include "store/snapshot_records.h"
 #include "support/byte_builder.h"
 
 namespace korvan {
@@ -38,7 +39,7 @@ TEST(RunAnalysisSequence, ProBoard22TestBbs) {
   ASSERT_TRUE(ReadProBoardConfig(f.run, f.system.config).ok());
   f.run.userFileDir = f.system.config.userFileDir;
   ASSERT_TRUE(RunAnalysisSequence(f.Input(), f.Results(), f.terminal).ok());
-  const SystemTotals& t = f.stats.totals;
+  const SystemTotals t = TotalsOf(f.stats);
   EXPECT_EQ(t.fileGroupCount, 0);     // FGROUPS.PB is empty
   EXPECT_EQ(t.fileAreaCount, 16);     // 17 records, the first without a file-list path
   EXPECT_EQ(t.indexedFileCount, 0);   // no FILESIDX.PB
@@ -48,40 +49,40 @@ TEST(RunAnalysisSequence, ProBoard22TestBbs) {
   EXPECT_EQ(t.systemCalls, 0);
   EXPECT_EQ(t.totalMessages, 1);
   EXPECT_EQ(t.totalDownloads, 0);
-  EXPECT_EQ(t.usersCalledOnce, 1);
-  EXPECT_EQ(t.usersCalled2to5, 4);
-  EXPECT_EQ(t.usersCalled11to25, 1);
-  EXPECT_EQ(t.usersCalled26to50, 1);
+  EXPECT_EQ(t.usersByCalls[0], 1);
+  EXPECT_EQ(t.usersByCalls[1], 4);
+  EXPECT_EQ(t.usersByCalls[3], 1);
+  EXPECT_EQ(t.usersByCalls[4], 1);
   EXPECT_EQ(t.totalOnlineMinutes, 24);
   EXPECT_EQ(t.firstCallDateText, "");  // no BINLOG.PB
-  EXPECT_EQ(f.stats.levels[7].level, 10);
-  EXPECT_EQ(f.stats.levels[7].users, 7);
-  EXPECT_EQ(f.stats.levels[1].users, 0);
-  EXPECT_EQ(f.stats.monthActivity[0][12].newUsers, 3);
-  EXPECT_EQ(f.stats.monthActivity[0][6].newUsers, 2);
-  EXPECT_EQ(f.stats.monthActivity[0][7].newUsers, 2);
-  EXPECT_EQ(f.stats.ages.users, 7);
-  EXPECT_EQ(f.stats.ages.ageCount[29], 1);
-  EXPECT_EQ(f.stats.ages.ageCount[30], 2);
-  EXPECT_EQ(f.stats.ages.ageSum, 29 + 30 + 30 - 4 - 14 * 3);
+  EXPECT_EQ(f.stats.system.levels[7], 10);
+  EXPECT_EQ(f.stats.users.levelUsers[7], 7);
+  EXPECT_EQ(f.stats.users.levelUsers[1], 0);
+  EXPECT_EQ(f.stats.users.newUsers[12], 3);
+  EXPECT_EQ(f.stats.users.newUsers[6], 2);
+  EXPECT_EQ(f.stats.users.newUsers[7], 2);
+  EXPECT_EQ(f.stats.users.ages.users, 7);
+  EXPECT_EQ(f.stats.users.ages.ageCount[29], 1);
+  EXPECT_EQ(f.stats.users.ages.ageCount[30], 2);
+  EXPECT_EQ(f.stats.users.ages.ageSum, 29 + 30 + 30 - 4 - 14 * 3);
   // The sysop "Sysop" (old bytes after the NUL in CONFIG.PRO) stays out.
   const std::pair<const char*, int> calls[] = {{"Jeff Reeder", 21}, {"Joe Sysop", 5}, {"Blow", 2},
                                                {"New", 2},          {"Blah", 2},      {"Covy", 1}};
   for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(f.stats.topCalls.entries[15 - i].name, calls[i].first);
-    EXPECT_EQ(f.stats.topCalls.entries[15 - i].value, calls[i].second);
+    EXPECT_EQ(f.stats.users.topCalls.entries[15 - i].name, calls[i].first);
+    EXPECT_EQ(f.stats.users.topCalls.entries[15 - i].value, calls[i].second);
   }
-  EXPECT_EQ(f.stats.topMessages.entries[15].name, "Blah");
-  EXPECT_EQ(f.stats.topMessages.entries[14].name, "");
+  EXPECT_EQ(f.stats.users.topMessages.entries[15].name, "Blah");
+  EXPECT_EQ(f.stats.users.topMessages.entries[14].name, "");
   const std::pair<const char*, std::int32_t> absent[] = {
       {"Joe Sysop", Count(1998, 12, 17)}, {"Jeff Reeder", Count(1999, 6, 17)},
       {"Covy", Count(1999, 6, 17)},       {"New", Count(1999, 7, 31)},
       {"Blow", Count(1999, 8, 5)},        {"Blah", Count(1999, 8, 5)}};
   for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(f.stats.topAbsent.entries[15 - i].name, absent[i].first);
-    EXPECT_EQ(f.stats.topAbsent.entries[15 - i].value, absent[i].second);
+    EXPECT_EQ(f.stats.users.topAbsent.entries[15 - i].name, absent[i].first);
+    EXPECT_EQ(f.stats.users.topAbsent.entries[15 - i].value, absent[i].second);
   }
-  EXPECT_EQ(f.stats.topAbsent.entries[9].value, kAbsentStartValue);
+  EXPECT_EQ(f.stats.users.topAbsent.entries[9].value, kAbsentStartValue);
   // Birthdays on 2 and 3 February, seen from 30 January (day numbers 62, 63
   // against 60).
   const struct {
@@ -94,19 +95,19 @@ TEST(RunAnalysisSequence, ProBoard22TestBbs) {
                    {"Sysop", "03.02.1966", 4, 59},      {"Joe Sysop", "03.02.1966", 4, 59},
                    {"Jeff Reeder", "03.02.1967", 4, 58}};
   for (int i = 0; i < 7; ++i) {
-    const BirthdayEntry& b = f.stats.birthdays[294 + i];
+    const BirthdayEntry& b = f.stats.users.birthdays[294 + i];
     SCOPED_TRACE(b.name);
     EXPECT_EQ(b.name, birthdays[i].name);
     EXPECT_EQ(b.dateText, birthdays[i].date);
     EXPECT_EQ(b.daysKey, birthdays[i].key);
     EXPECT_EQ(b.age, birthdays[i].age);
   }
-  EXPECT_EQ(f.stats.birthdays[293].daysKey, 0);
+  EXPECT_EQ(f.stats.users.birthdays[293].daysKey, 0);
   const std::pair<const char*, int> online[] = {{"Blow", 5}, {"Covy", 4}, {"Jeff Reeder", 3},
                                                 {"Blah", 3}, {"New", 2},  {"Joe Sysop", 1}};
   for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(f.stats.topOnlineTime.entries[15 - i].name, online[i].first);
-    EXPECT_EQ(f.stats.topOnlineTime.entries[15 - i].value, online[i].second);
+    EXPECT_EQ(f.stats.online.topOnlineTime.entries[15 - i].name, online[i].first);
+    EXPECT_EQ(f.stats.online.topOnlineTime.entries[15 - i].value, online[i].second);
   }
   EXPECT_EQ(f.standing.callerOnlineMinutes, 4);
   EXPECT_EQ(f.standing.callerRank[CallerStanding::kCalls], 3);
@@ -125,7 +126,7 @@ TEST(RunAnalysisSequence, ProBoard22TestBbs) {
   EXPECT_TRUE(g.standing.placesCounted);
   EXPECT_DOUBLE_EQ(f.system.onlineHours, 0.4);
   EXPECT_EQ(f.system.akas[1].zone, 2);
-  EXPECT_EQ(f.stats.recent[28].dayStart, Count(2026, 1, 30));
+  EXPECT_EQ(f.stats.callLog.recent[28].dayStart, Count(2026, 1, 30));
   const std::string diagnostics = f.diagnostics.str();
   EXPECT_NE(diagnostics.find("binlog.pb"), std::string::npos);
   EXPECT_NE(diagnostics.find("filesIdx.pb"), std::string::npos);
@@ -149,6 +150,20 @@ TEST(RunAnalysisSequence, TheTextColourFollowsTheTimeLog) {
     (void)RunAnalysisSequence(f.Input(), f.Results(), f.terminal);  // no USERS.BBS: it fails
     EXPECT_EQ(f.sink.bytes().substr(0, 12), "\x1b[0;1;33;40m") << timeLog;  // yellow
   }
+}
+
+// The system tables take TIMELOG.PRO's calls and LIMITS.PRO's levels.
+TEST(RunAnalysisSequence, TheSystemTablesTakeTheCallsAndLevelsOfTheSystemFiles) {
+  AnalysisFixture f;
+  ByteBuilder log(345);
+  log.I32(341, 4321);
+  f.WriteProBoard("TIMELOG.PRO", log.str());
+  ByteBuilder limits(28);
+  limits.U16(0, 250);
+  f.WriteProBoard("LIMITS.PRO", limits.str());
+  (void)RunAnalysisSequence(f.Input(), f.Results(), f.terminal);  // no USERS.BBS: it fails
+  EXPECT_EQ(f.stats.system.systemCalls, 4321);
+  EXPECT_EQ(f.stats.system.levels[1], 250);
 }
 
 TEST(RunAnalysisSequence, AMaintenanceRunGivesWhatTheScansOneAfterTheOtherGive) {
@@ -196,9 +211,9 @@ TEST(RunAnalysisSequence, AMaintenanceRunGivesWhatTheScansOneAfterTheOtherGive) 
   analyse(RunMode::kMaint, atOnce);
   AnalysisFixture inTurn(Date(2026, 1, 30));
   analyse(RunMode::kDoor, inTurn);
-  EXPECT_GT(inTurn.stats.callsBySpeed[14], 0);
-  EXPECT_GT(inTurn.stats.recent[28].dayCalls, 0);
-  EXPECT_GT(inTurn.stats.totals.userCount, 0);
+  EXPECT_GT(inTurn.stats.callLog.callsBySpeed[14], 0);
+  EXPECT_GT(inTurn.stats.callLog.recent[28].dayCalls, 0);
+  EXPECT_GT(inTurn.stats.users.userCount, 0);
   EXPECT_TRUE(atOnce.stats == inTurn.stats);
   EXPECT_EQ(atOnce.standing.callerRank, inTurn.standing.callerRank);
   EXPECT_EQ(atOnce.standing.callerOnlineMinutes, inTurn.standing.callerOnlineMinutes);

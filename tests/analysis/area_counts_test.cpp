@@ -49,13 +49,13 @@ TEST(AreaCounts, CountsAndValuesForMissingFiles) {
     if (*c.file != '\0') f.WriteProBoard(c.file, c.contents);
     for (auto count : {CountFileGroups, CountFileAreas, CountIndexedFiles, CountMessageGroups,
                        CountMessageAreas}) {
-      ASSERT_TRUE(count(f.run, f.stats).ok());
+      ASSERT_TRUE(count(f.run, f.stats.system).ok());
     }
-    EXPECT_EQ(f.stats.totals.fileGroupCount, c.groups);
-    EXPECT_EQ(f.stats.totals.fileAreaCount, c.areas);
-    EXPECT_EQ(f.stats.totals.messageGroupCount, c.messageGroups);
-    EXPECT_EQ(f.stats.totals.messageAreaCount, c.messageAreas);
-    EXPECT_EQ(f.stats.totals.indexedFileCount, c.indexed);
+    EXPECT_EQ(f.stats.system.fileGroupCount, c.groups);
+    EXPECT_EQ(f.stats.system.fileAreaCount, c.areas);
+    EXPECT_EQ(f.stats.system.messageGroupCount, c.messageGroups);
+    EXPECT_EQ(f.stats.system.messageAreaCount, c.messageAreas);
+    EXPECT_EQ(f.stats.system.indexedFileCount, c.indexed);
   }
 }
 
@@ -63,16 +63,16 @@ TEST(AreaCounts, MsgAreasWinsOverMessagesAndMissingBothIsReported) {
   AnalysisFixture f;
   f.WriteProBoard("MSGAREAS.PB", Records(2, 300, 2, {}));
   f.WriteProBoard("MESSAGES.PB", Records(5, 500, 4, {}));
-  ASSERT_TRUE(CountMessageAreas(f.run, f.stats).ok());
-  EXPECT_EQ(f.stats.totals.messageAreaCount, 2);
+  ASSERT_TRUE(CountMessageAreas(f.run, f.stats.system).ok());
+  EXPECT_EQ(f.stats.system.messageAreaCount, 2);
 
   AnalysisFixture g;
   g.WriteProBoard("MESSAGES.PB", Records(5, 500, 4, {}));
-  ASSERT_TRUE(CountMessageAreas(g.run, g.stats).ok());
+  ASSERT_TRUE(CountMessageAreas(g.run, g.stats.system).ok());
   EXPECT_EQ(g.diagnostics.str(), "");
 
   AnalysisFixture none;
-  ASSERT_TRUE(CountMessageAreas(none.run, none.stats).ok());
+  ASSERT_TRUE(CountMessageAreas(none.run, none.stats.system).ok());
   EXPECT_NE(none.diagnostics.str().find("msgareas.pb"), std::string::npos);
   EXPECT_NE(none.diagnostics.str().find("messages.pb"), std::string::npos);
 }
@@ -80,7 +80,7 @@ TEST(AreaCounts, MsgAreasWinsOverMessagesAndMissingBothIsReported) {
 TEST(AreaCounts, DiagnosticNamesTheDriveVariable) {
   AnalysisFixture f;
   f.run.proboardDir = "D:\\PB";
-  ASSERT_TRUE(CountFileGroups(f.run, f.stats).ok());
+  ASSERT_TRUE(CountFileGroups(f.run, f.stats.system).ok());
   // Where the host has drive letters, D: is its own drive, which no
   // variable maps.
   const std::string said = doorkit::HostHasDriveLetters() ? "cannot open D:/PB/fgroups.pb: "
@@ -91,7 +91,7 @@ TEST(AreaCounts, DiagnosticNamesTheDriveVariable) {
   g.run.paths = doorkit::DosPaths::FromEnvironment([&g](const std::string& name) {
     return name == "KORVAN_DRIVE_D" ? std::optional(g.dir.path()) : std::nullopt;
   });
-  ASSERT_TRUE(CountFileGroups(g.run, g.stats).ok());
+  ASSERT_TRUE(CountFileGroups(g.run, g.stats.system).ok());
   EXPECT_NE(g.diagnostics.str().find("D:\\PB\\fgroups.pb: tried " + g.dir.path() +
                                      "/PB/fgroups.pb (drive D: mapped by KORVAN_DRIVE_D)"),
             std::string::npos);

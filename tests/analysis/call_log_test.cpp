@@ -7,6 +7,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/analysis_fixture.h"
+#include "store/snapshot.h"
 #include "support/byte_builder.h"
 
 namespace korvan {
@@ -37,28 +38,28 @@ std::string Record(const Call& c) {
 
 class CallLogTest : public ::testing::Test {
  protected:
-  CallLogTest() : f(Date(1997, 3, 5)) { SetUpDayWindow(f.run, 0, f.stats); }
+  CallLogTest() : f(Date(1997, 3, 5)) { SetUpDayWindow(f.run, 0, f.stats.callLog); }
   Status Scan(const std::vector<Call>& calls) {
     std::string file;
     for (const Call& c : calls) file += Record(c);
     f.WriteProBoard("BINLOG.PB", file);
-    return ScanCallLog(f.run, 0, f.stats, f.terminal);
+    return ScanCallLog(f.run, 0, f.stats.callLog, f.terminal);
   }
   AnalysisFixture f;
 };
 
 TEST(SetUpDayWindow, DayStartsOfTheLast28Days) {
   AnalysisFixture f(Date(1997, 3, 5));
-  SetUpDayWindow(f.run, 0, f.stats);
-  EXPECT_EQ(f.stats.recent[1].dayStart, 855187200);
-  EXPECT_EQ(f.stats.recent[28].dayStart, 857520000);
-  EXPECT_EQ(f.stats.recent[29].dayStart, 857606400);
-  EXPECT_EQ(f.stats.recent[0].dayStart, 0);
-  EXPECT_EQ(f.stats.recent[30].dayStart, 0);
+  SetUpDayWindow(f.run, 0, f.stats.callLog);
+  EXPECT_EQ(f.stats.callLog.recent[1].dayStart, 855187200);
+  EXPECT_EQ(f.stats.callLog.recent[28].dayStart, 857520000);
+  EXPECT_EQ(f.stats.callLog.recent[29].dayStart, 857606400);
+  EXPECT_EQ(f.stats.callLog.recent[0].dayStart, 0);
+  EXPECT_EQ(f.stats.callLog.recent[30].dayStart, 0);
   AnalysisFixture bad(Date(1969, 12, 31));
-  SetUpDayWindow(bad.run, 0, bad.stats);
-  EXPECT_EQ(bad.stats.recent[29].dayStart, 86400);
-  EXPECT_EQ(bad.stats.recent[1].dayStart, -27 * 86400);
+  SetUpDayWindow(bad.run, 0, bad.stats.callLog);
+  EXPECT_EQ(bad.stats.callLog.recent[29].dayStart, 86400);
+  EXPECT_EQ(bad.stats.callLog.recent[1].dayStart, -27 * 86400);
 }
 
 TEST_F(CallLogTest, GoldenRecord) {
@@ -68,11 +69,11 @@ TEST_F(CallLogTest, GoldenRecord) {
   c.node = 3;
   c.speed = 14400;
   ASSERT_TRUE(Scan({c}).ok());
-  EXPECT_EQ(f.stats.monthActivity[0][3].monthCalls, 1);
-  EXPECT_EQ(f.stats.monthActivity[3][3].monthCalls, 1);
-  EXPECT_EQ(f.stats.wide.callsBySpeed[4], 1);
-  EXPECT_EQ(f.stats.wide.callsBySpeed[14], 1);
-  const RecentEntry& r = f.stats.recent[1];
+  EXPECT_EQ(f.stats.callLog.monthCalls[0][3], 1);
+  EXPECT_EQ(f.stats.callLog.monthCalls[3][3], 1);
+  EXPECT_EQ(f.stats.callLog.callsBySpeed[4], 1);
+  EXPECT_EQ(f.stats.callLog.callsBySpeed[14], 1);
+  const RecentEntry& r = f.stats.callLog.recent[1];
   EXPECT_EQ(r.recentName, "A caller with a name of");
   EXPECT_EQ(r.recentCity, "A city name of 24 cha");
   EXPECT_EQ(r.recentDay, 5);
@@ -81,11 +82,11 @@ TEST_F(CallLogTest, GoldenRecord) {
   EXPECT_EQ(r.recentLogout, (std::array<std::uint8_t, 3>{10, 30, 0}));
   EXPECT_EQ(r.recentNode, 3);  // 16 bits; the KB counter after it is not part of it
   EXPECT_EQ(r.recentSpeed, 14400);
-  EXPECT_EQ(f.stats.wide.dayCalls[28], 1);
-  EXPECT_EQ(f.stats.recent[28].daySeconds, 1800);
-  EXPECT_EQ(f.stats.wide.totalOnlineSeconds, 1800);
+  EXPECT_EQ(f.stats.callLog.recent[28].dayCalls, 1);
+  EXPECT_EQ(f.stats.callLog.recent[28].daySeconds, 1800);
+  EXPECT_EQ(f.stats.callLog.onlineSeconds, 1800);
   // 5 March 1997 was a Wednesday.
-  const CallLogRecords& records = f.stats.callLog;
+  const CallLogRecords& records = f.stats.callLog.records;
   EXPECT_EQ(records.callsByWeekdayHour[2][10], 1);
   EXPECT_EQ(records.busiestDay, (CallDate{1997, 3, 5}));
   EXPECT_EQ(records.busiestDayCalls, 1);
@@ -93,15 +94,15 @@ TEST_F(CallLogTest, GoldenRecord) {
   EXPECT_EQ(records.longestCallSeconds, 1800);
   EXPECT_EQ(records.longestCallNode, 3);
   EXPECT_EQ(records.mostCalls, 1);
-  EXPECT_EQ(f.stats.totals.firstCallDateText, "5.3.97");
-  EXPECT_EQ(f.stats.totals.lastCallDateText, "5.3.97");
-  EXPECT_EQ(f.stats.totals.firstCallDate, 857520000);
+  EXPECT_EQ(f.stats.callLog.firstCallDateText, "5.3.97");
+  EXPECT_EQ(f.stats.callLog.lastCallDateText, "5.3.97");
+  EXPECT_EQ(f.stats.callLog.firstCallDate, 857520000);
   EXPECT_EQ(f.sink.bytes(), "\x1b[1;1Hanalysing BBS data - [     1]\x1b[1;30H     1");
 }
 
 TEST_F(CallLogTest, ShortNameKeepsItsNuls) {
   ASSERT_TRUE(Scan({Call{}}).ok());
-  EXPECT_EQ(f.stats.recent[1].recentName, std::string("Caller") + std::string(17, '\0'));
+  EXPECT_EQ(f.stats.callLog.recent[1].recentName, std::string("Caller") + std::string(17, '\0'));
 }
 
 TEST_F(CallLogTest, SpeedTable) {
@@ -119,7 +120,7 @@ TEST_F(CallLogTest, SpeedTable) {
   std::array<std::int32_t, 15> expected{};
   for (const auto& [speed, entry] : cases) ++expected[static_cast<std::size_t>(entry)];
   expected[14] = static_cast<std::int32_t>(std::size(cases));
-  EXPECT_EQ(f.stats.wide.callsBySpeed, expected);
+  EXPECT_EQ(f.stats.callLog.callsBySpeed, expected);
 }
 
 TEST_F(CallLogTest, NodeGroupsAndMonths) {
@@ -132,19 +133,19 @@ TEST_F(CallLogTest, NodeGroupsAndMonths) {
     calls.push_back(c);
   }
   ASSERT_TRUE(Scan(calls).ok());
-  const MonthActivity& m = f.stats.monthActivity;
-  EXPECT_EQ(m[0][3].monthCalls, 2);
-  EXPECT_EQ(m[3][3].monthCalls, 1);
-  EXPECT_EQ(m[6][12].monthCalls, 1);
-  EXPECT_EQ(m[0][12].monthCalls, 1);
-  EXPECT_EQ(m[0][1].monthCalls, 1);
-  EXPECT_EQ(m[0][4].monthCalls, 1);
-  EXPECT_EQ(m[1][4].monthCalls, 0);  // node 257
+  const auto& m = f.stats.callLog.monthCalls;
+  EXPECT_EQ(m[0][3], 2);
+  EXPECT_EQ(m[3][3], 1);
+  EXPECT_EQ(m[6][12], 1);
+  EXPECT_EQ(m[0][12], 1);
+  EXPECT_EQ(m[0][1], 1);
+  EXPECT_EQ(m[0][4], 1);
+  EXPECT_EQ(m[1][4], 0);  // node 257
   int all = 0;
   for (int g = 0; g < kMonthGroups; ++g)
-    for (int month = 1; month <= 12; ++month) all += m[g][month].monthCalls;
+    for (int month = 1; month <= 12; ++month) all += m[g][month];
   EXPECT_EQ(all, 5 + 2);  // months 0 and 13 count nowhere
-  EXPECT_EQ(f.stats.wide.callsBySpeed[14], 7);
+  EXPECT_EQ(f.stats.callLog.callsBySpeed[14], 7);
 }
 
 TEST_F(CallLogTest, LastTwentyNineCallers) {
@@ -158,10 +159,10 @@ TEST_F(CallLogTest, LastTwentyNineCallers) {
       file += Record(c);
     }
     g.WriteProBoard("binlog.pb", file);
-    ASSERT_TRUE(ScanCallLog(g.run, 0, g.stats, g.terminal).ok());
+    ASSERT_TRUE(ScanCallLog(g.run, 0, g.stats.callLog, g.terminal).ok());
     const int first = count > 29 ? count - 28 : 1;
     for (int k = 1; k <= 29; ++k) {
-      const std::string& name = g.stats.recent[k].recentName;
+      const std::string& name = g.stats.callLog.recent[k].recentName;
       int record = first + k - 1;
       if (record <= count) {
         EXPECT_EQ(name.substr(0, name.find('\0')), "c" + std::to_string(record));
@@ -169,7 +170,7 @@ TEST_F(CallLogTest, LastTwentyNineCallers) {
         EXPECT_EQ(name, "");
       }
     }
-    EXPECT_EQ(g.stats.recent[30].recentName, "");
+    EXPECT_EQ(g.stats.callLog.recent[30].recentName, "");
   }
 }
 
@@ -191,25 +192,26 @@ TEST_F(CallLogTest, DaysOfTheWindowAndSessionLengths) {
   badDate.day = 31;
   badDate.month = 4;
   ASSERT_TRUE(Scan({badDate, today, oldest, tooOld, tomorrow, overMidnight, badTime}).ok());
-  EXPECT_EQ(f.stats.wide.dayCalls[28], 3);
-  EXPECT_EQ(f.stats.recent[28].daySeconds, 1800 + 60 + 0);
-  EXPECT_EQ(f.stats.wide.dayCalls[1], 1);
+  EXPECT_EQ(f.stats.callLog.recent[28].dayCalls, 3);
+  EXPECT_EQ(f.stats.callLog.recent[28].daySeconds, 1800 + 60 + 0);
+  EXPECT_EQ(f.stats.callLog.recent[1].dayCalls, 1);
   int inWindow = 0;
-  for (int d = 1; d <= 28; ++d) inWindow += f.stats.wide.dayCalls[static_cast<std::size_t>(d)];
+  for (int d = 1; d <= 28; ++d)
+    inWindow += f.stats.callLog.recent[static_cast<std::size_t>(d)].dayCalls;
   EXPECT_EQ(inWindow, 4);
-  EXPECT_EQ(f.stats.wide.totalOnlineSeconds, 5 * 1800 + 60);
-  EXPECT_EQ(f.stats.totals.firstCallDateText, "31.4.97");
-  EXPECT_EQ(f.stats.totals.firstCallDate, 0);
-  EXPECT_EQ(f.stats.totals.lastCallDateText, "5.3.97");
-  EXPECT_EQ(f.stats.totals.lastCallDate, 857520000);
+  EXPECT_EQ(f.stats.callLog.onlineSeconds, 5 * 1800 + 60);
+  EXPECT_EQ(f.stats.callLog.firstCallDateText, "31.4.97");
+  EXPECT_EQ(f.stats.callLog.firstCallDate, 0);
+  EXPECT_EQ(f.stats.callLog.lastCallDateText, "5.3.97");
+  EXPECT_EQ(f.stats.callLog.lastCallDate, 857520000);
 }
 
 TEST_F(CallLogTest, YearByte100IsTheYear2000) {
   Call c;
   c.year = 100;
   ASSERT_TRUE(Scan({c}).ok());
-  EXPECT_EQ(f.stats.totals.firstCallDateText, "5.3.100");
-  EXPECT_EQ(f.stats.totals.firstCallDate, 952214400);
+  EXPECT_EQ(f.stats.callLog.firstCallDateText, "5.3.100");
+  EXPECT_EQ(f.stats.callLog.firstCallDate, 952214400);
 }
 
 TEST_F(CallLogTest, ProgressEveryTenthAndLast) {
@@ -222,9 +224,9 @@ TEST_F(CallLogTest, ProgressEveryTenthAndLast) {
 TEST_F(CallLogTest, EmptyAndMissingFiles) {
   ASSERT_TRUE(Scan({}).ok());
   EXPECT_EQ(f.sink.bytes(), "\x1b[1;1Hanalysing BBS data - [     0]");
-  EXPECT_EQ(f.stats.totals.firstCallDateText, "");
+  EXPECT_EQ(f.stats.callLog.firstCallDateText, "");
   AnalysisFixture missing;
-  ASSERT_TRUE(ScanCallLog(missing.run, 0, missing.stats, missing.terminal).ok());
+  ASSERT_TRUE(ScanCallLog(missing.run, 0, missing.stats.callLog, missing.terminal).ok());
   EXPECT_EQ(missing.sink.bytes(), "");
   EXPECT_NE(missing.diagnostics.str().find("binlog.pb"), std::string::npos);
 }
@@ -244,10 +246,10 @@ TEST_F(CallLogTest, RandomSpeedsAndSessionsNearTheMaximum) {
   const std::int64_t onlineStart = std::int64_t{kMax} - 40'000'000;
   const std::int32_t daySecondsStart = kMax - 20'000'000;
   const std::int32_t dayCallsStart = kMax - 1000;
-  f.stats.wide.callsBySpeed = start;
-  f.stats.wide.totalOnlineSeconds = onlineStart;
-  f.stats.recent[28].daySeconds = daySecondsStart;
-  f.stats.wide.dayCalls[28] = dayCallsStart;
+  f.stats.callLog.callsBySpeed = start;
+  f.stats.callLog.onlineSeconds = onlineStart;
+  f.stats.callLog.recent[28].daySeconds = daySecondsStart;
+  f.stats.callLog.recent[28].dayCalls = dayCallsStart;
   std::array<std::int64_t, 15> calls{};
   std::int64_t seconds = 0;
   std::vector<Call> log;
@@ -279,16 +281,16 @@ TEST_F(CallLogTest, RandomSpeedsAndSessionsNearTheMaximum) {
   ASSERT_TRUE(Scan(log).ok());
   auto capped = [](std::int64_t sum, std::int64_t max) { return sum < max ? sum : max; };
   for (std::size_t e = 1; e <= 13; ++e) {
-    EXPECT_EQ(f.stats.wide.callsBySpeed[e], capped(start[e] + calls[e], kMax)) << e;
+    EXPECT_EQ(f.stats.callLog.callsBySpeed[e], capped(start[e] + calls[e], kMax)) << e;
   }
-  EXPECT_EQ(f.stats.wide.callsBySpeed[14], kMax);
+  EXPECT_EQ(f.stats.callLog.callsBySpeed[14], kMax);
   // The online seconds of all calls have 64 bits: they pass the 32 of the
   // totals record.
-  EXPECT_EQ(f.stats.wide.totalOnlineSeconds, onlineStart + seconds);
-  EXPECT_GT(f.stats.wide.totalOnlineSeconds, kMax);
-  EXPECT_EQ(f.stats.recent[28].daySeconds, capped(daySecondsStart + seconds, kMax));
-  EXPECT_EQ(f.stats.wide.dayCalls[28], kMax);
-  EXPECT_EQ(f.stats.monthActivity[0][3].monthCalls, 3000);
+  EXPECT_EQ(f.stats.callLog.onlineSeconds, onlineStart + seconds);
+  EXPECT_GT(f.stats.callLog.onlineSeconds, kMax);
+  EXPECT_EQ(f.stats.callLog.recent[28].daySeconds, capped(daySecondsStart + seconds, kMax));
+  EXPECT_EQ(f.stats.callLog.recent[28].dayCalls, kMax);
+  EXPECT_EQ(f.stats.callLog.monthCalls[0][3], 3000);
 }
 
 // A call log of 40,000 calls, all of today at 28800 bps: each count is
@@ -296,15 +298,17 @@ TEST_F(CallLogTest, RandomSpeedsAndSessionsNearTheMaximum) {
 // stopped at 32767; the sixteen files keep that field saturated.
 TEST_F(CallLogTest, FortyThousandCallsAreCountedWhole) {
   ASSERT_TRUE(Scan(std::vector<Call>(40000)).ok());
-  EXPECT_EQ(f.stats.wide.callsBySpeed[14], 40000);
-  EXPECT_EQ(f.stats.wide.callsBySpeed[10], 40000);
-  EXPECT_EQ(f.stats.wide.dayCalls[28], 40000);
-  EXPECT_EQ(f.stats.wide.totalOnlineSeconds, std::int64_t{40000} * 1800);
-  NarrowFromWide(f.stats);
-  EXPECT_EQ(f.stats.callsBySpeed[14], 32767);
-  EXPECT_EQ(f.stats.callsBySpeed[10], 32767);
-  EXPECT_EQ(f.stats.recent[28].dayCalls, 32767);
-  EXPECT_EQ(f.stats.totals.totalOnlineSeconds, 40000 * 1800);  // fits 32 bits
+  EXPECT_EQ(f.stats.callLog.callsBySpeed[14], 40000);
+  EXPECT_EQ(f.stats.callLog.callsBySpeed[10], 40000);
+  EXPECT_EQ(f.stats.callLog.recent[28].dayCalls, 40000);
+  EXPECT_EQ(f.stats.callLog.onlineSeconds, std::int64_t{40000} * 1800);
+  const std::vector<std::uint8_t> speeds = EncodeSnapshotFile(1, f.stats);  // KORVAN.$$2
+  EXPECT_EQ(DecodeI16(speeds, 26), 32767);
+  EXPECT_EQ(DecodeI16(speeds, 18), 32767);
+  const std::vector<std::uint8_t> recent = EncodeSnapshotFile(2, f.stats);  // KORVAN.$$3
+  EXPECT_EQ(DecodeI16(recent, 28 * 79 + 8), 32767);
+  const std::vector<std::uint8_t> totals = EncodeSnapshotFile(3, f.stats);  // KORVAN.$$4
+  EXPECT_EQ(DecodeI32(totals, 592), 40000 * 1800);                          // fits 32 bits
 }
 
 // The records of the call log and its calls by weekday and hour.
@@ -337,7 +341,7 @@ TEST_F(CallLogTest, RecordsOfTheCallLog) {
       call(3, 9, 10, "Ann"),     // a new run of 3 March: counted apart
   };
   ASSERT_TRUE(Scan(log).ok());
-  const CallLogRecords& r = f.stats.callLog;
+  const CallLogRecords& r = f.stats.callLog.records;
   EXPECT_EQ(r.callsByWeekdayHour[0][9], 3);  // Monday 9:00 (the new run of the 3rd too)
   EXPECT_EQ(r.callsByWeekdayHour[0][20], 1);
   EXPECT_EQ(r.callsByWeekdayHour[0][1], 0);  // the undated call
@@ -378,7 +382,7 @@ TEST_F(CallLogTest, MostCallsOfOneUserAmongManyCallersOfADay) {
   for (int i = 0; i < 3; ++i) add(4, "Aaaaaaaa 250 Bbbbbbbb");  // 3 on the 4th: not more
   for (int i = 0; i < 2; ++i) add(5, "Aaaaaaaa 7 Bbbbbbbb");    // the 3rd's count is gone
   ASSERT_TRUE(Scan(log).ok());
-  const CallLogRecords& r = f.stats.callLog;
+  const CallLogRecords& r = f.stats.callLog.records;
   EXPECT_EQ(r.mostCallsName, "Aaaaaaaa 7 Bbbbbbbb");
   EXPECT_EQ(r.mostCallsDate, (CallDate{1997, 3, 3}));
   EXPECT_EQ(r.mostCalls, 3);

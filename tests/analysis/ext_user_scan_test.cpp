@@ -34,9 +34,9 @@ TEST_F(ScanExtendedUsersTest, OnlineTimeListTotalAndCaller) {
                    Record(full36, 30) + Record(std::string("Carl") + '\0' + "old", 7) +
                    Record("Carl", 12))
                   .ok());
-  EXPECT_EQ(f.stats.totals.totalOnlineMinutes, 10 + 99 + 50 + 30 + 7 + 12);
+  EXPECT_EQ(f.stats.online.totalOnlineMinutes, 10 + 99 + 50 + 30 + 7 + 12);
   EXPECT_EQ(f.standing.callerOnlineMinutes, 12);  // the later record
-  const auto& e = f.stats.topOnlineTime.entries;
+  const auto& e = f.stats.online.topOnlineTime.entries;
   EXPECT_EQ(e[15].name, full36.substr(0, 23));
   EXPECT_EQ(e[15].value, 30);
   EXPECT_EQ(e[14].name, "Carl");
@@ -81,7 +81,7 @@ TEST_F(ScanExtendedUsersTest, MissingFileIsSkippedAndShortTailIgnored) {
   EXPECT_EQ(f.sink.bytes(), "");
   EXPECT_NE(f.diagnostics.str().find("userspb.bbs"), std::string::npos);
   ASSERT_TRUE(Scan(Record("A", 5) + "xyz").ok());
-  EXPECT_EQ(f.stats.totals.totalOnlineMinutes, 5);
+  EXPECT_EQ(f.stats.online.totalOnlineMinutes, 5);
   EXPECT_NE(f.diagnostics.str().find("3 bytes"), std::string::npos);
 }
 

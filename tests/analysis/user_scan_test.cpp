@@ -10,6 +10,8 @@
 #include "analysis/analysis.h"
 #include "analysis/analysis_fixture.h"
 #include "calendar/date_time.h"
+#include "store/snapshot.h"
+#include "store/snapshot_records.h"
 #include "support/byte_builder.h"
 
 namespace korvan {
@@ -66,43 +68,41 @@ class ScanUsersTest : public ::testing::Test {
 };
 
 TEST_F(ScanUsersTest, GoldenRecordFillsTotalsListsAndCounters) {
-  f.system.timeLog.calls = 4321;
-  f.stats.levels[1].level = 20;
+  f.stats.system.levels[1] = 20;
   f.settings.yearSetting = 26;
   User u{"Anna Berg", "02-14-26", 7, 20, 0x00030009, 11, 13, 17, 19, "03-02-26", "04-01-90"};
   ASSERT_TRUE(Scan({u}).ok());
-  const SystemTotals& t = f.stats.totals;
+  const SystemTotals t = TotalsOf(f.stats);
   EXPECT_EQ(t.totalMessages, 7);
   EXPECT_EQ(t.totalUploads, 11);
   EXPECT_EQ(t.totalDownloads, 13);
   EXPECT_EQ(t.totalUploadKB, 17);
   EXPECT_EQ(t.totalDownloadKB, 19);
   EXPECT_EQ(t.userCount, 1);
-  EXPECT_EQ(t.systemCalls, 4321);
   // All 32 bits of 0x00030009 (its low 16 bits, 9, were taken before).
-  EXPECT_EQ(t.usersCalled6to10, 0);
-  EXPECT_EQ(t.usersCalledOver100, 1);
-  EXPECT_EQ(f.stats.levels[1].users, 1);
-  EXPECT_EQ(f.stats.wide.newUsers[3], 1);
-  EXPECT_EQ(f.stats.wide.ageUsers, 1);
-  EXPECT_EQ(f.stats.wide.ageCount[36], 1);
-  EXPECT_EQ(f.stats.ages.ageSum, 36);
-  EXPECT_EQ(f.stats.topCalls.entries[15].value, 0x00030009);
-  EXPECT_EQ(f.stats.topMessages.entries[15].value, 7);
-  EXPECT_EQ(f.stats.topUploads.entries[15].value, 11);
-  EXPECT_EQ(f.stats.topDownloads.entries[15].value, 13);
-  EXPECT_EQ(f.stats.topUploadKB.entries[15].value, 17);
-  EXPECT_EQ(f.stats.topDownloadKB.entries[15].value, 19);
+  EXPECT_EQ(t.usersByCalls[2], 0);
+  EXPECT_EQ(t.usersByCalls[6], 1);
+  EXPECT_EQ(f.stats.users.levelUsers[1], 1);
+  EXPECT_EQ(f.stats.users.newUsers[3], 1);
+  EXPECT_EQ(f.stats.users.ages.users, 1);
+  EXPECT_EQ(f.stats.users.ages.ageCount[36], 1);
+  EXPECT_EQ(f.stats.users.ages.ageSum, 36);
+  EXPECT_EQ(f.stats.users.topCalls.entries[15].value, 0x00030009);
+  EXPECT_EQ(f.stats.users.topMessages.entries[15].value, 7);
+  EXPECT_EQ(f.stats.users.topUploads.entries[15].value, 11);
+  EXPECT_EQ(f.stats.users.topDownloads.entries[15].value, 13);
+  EXPECT_EQ(f.stats.users.topUploadKB.entries[15].value, 17);
+  EXPECT_EQ(f.stats.users.topDownloadKB.entries[15].value, 19);
   std::int32_t lastCall = 0;
   ASSERT_TRUE(DateToCount(0, 2026, 2, 14, 0, 0, 0, lastCall));
-  EXPECT_EQ(f.stats.topAbsent.entries[15].value, lastCall);
-  EXPECT_EQ(f.stats.topAbsent.entries[15].name, "Anna Berg");
-  EXPECT_EQ(f.stats.topAbsent.entries[14].value, kAbsentStartValue);
+  EXPECT_EQ(f.stats.users.topAbsent.entries[15].value, lastCall);
+  EXPECT_EQ(f.stats.users.topAbsent.entries[15].name, "Anna Berg");
+  EXPECT_EQ(f.stats.users.topAbsent.entries[14].value, kAbsentStartValue);
   // 1 April is three days after 28 March in months of 30 days.
-  EXPECT_EQ(f.stats.birthdays[300].name, "Anna Berg");
-  EXPECT_EQ(f.stats.birthdays[300].dateText, "01.04.1990");
-  EXPECT_EQ(f.stats.birthdays[300].daysKey, 4);
-  EXPECT_EQ(f.stats.birthdays[300].age, 35);
+  EXPECT_EQ(f.stats.users.birthdays[300].name, "Anna Berg");
+  EXPECT_EQ(f.stats.users.birthdays[300].dateText, "01.04.1990");
+  EXPECT_EQ(f.stats.users.birthdays[300].daysKey, 4);
+  EXPECT_EQ(f.stats.users.birthdays[300].age, 35);
 }
 
 TEST_F(ScanUsersTest, ProgressLineAndCursor) {
@@ -117,9 +117,9 @@ TEST_F(ScanUsersTest, ProgressLineAndCursor) {
 TEST_F(ScanUsersTest, EmptyFileLeavesStartValues) {
   ASSERT_TRUE(Scan({}).ok());
   EXPECT_EQ(f.sink.bytes(), "\x1b[2;1Hanalysing Userdata - [     0]->");
-  EXPECT_EQ(f.stats.totals.userCount, 0);
-  EXPECT_EQ(f.stats.wide.ageUsers, 0);
-  EXPECT_EQ(f.stats.topAbsent.entries[15].value, kAbsentStartValue);
+  EXPECT_EQ(f.stats.users.userCount, 0);
+  EXPECT_EQ(f.stats.users.ages.users, 0);
+  EXPECT_EQ(f.stats.users.topAbsent.entries[15].value, kAbsentStartValue);
 }
 
 TEST_F(ScanUsersTest, MissingFileIsAnErrorNamingIt) {
@@ -133,7 +133,7 @@ TEST_F(ScanUsersTest, MissingFileIsAnErrorNamingIt) {
 TEST_F(ScanUsersTest, ShortTailIsIgnoredAndReported) {
   f.WriteUsers("USERS.BBS", Record(User{"a"}) + std::string(100, 'x'));
   ASSERT_TRUE(ScanUsers(f.Input(), f.Results(), f.terminal).ok());
-  EXPECT_EQ(f.stats.totals.userCount, 1);
+  EXPECT_EQ(f.stats.users.userCount, 1);
   EXPECT_NE(f.diagnostics.str().find("100 bytes"), std::string::npos);
 }
 
@@ -170,27 +170,27 @@ TEST_F(ScanUsersTest, CallBucketsAndTopCallsTakeAllOfTimesCalled) {
     AnalysisFixture g;
     g.WriteUsers("USERS.BBS", Record(User{"u", "01-01-26", 0, 10, c.calls}));
     ASSERT_TRUE(ScanUsers(g.Input(), g.Results(), g.terminal).ok());
-    const SystemTotals& t = g.stats.totals;
-    const std::int32_t buckets[] = {t.usersCalledOnce,   t.usersCalled2to5,   t.usersCalled6to10,
-                                    t.usersCalled11to25, t.usersCalled26to50, t.usersCalled51to100,
-                                    t.usersCalledOver100};
+    const SystemTotals t = TotalsOf(g.stats);
+    const std::int32_t buckets[] = {t.usersByCalls[0], t.usersByCalls[1], t.usersByCalls[2],
+                                    t.usersByCalls[3], t.usersByCalls[4], t.usersByCalls[5],
+                                    t.usersByCalls[6]};
     for (int b = 1; b <= 7; ++b) EXPECT_EQ(buckets[b - 1], b == c.bucket ? 1 : 0) << b;
-    EXPECT_EQ(g.stats.topCalls.entries[15].value, c.ranked);
+    EXPECT_EQ(g.stats.users.topCalls.entries[15].value, c.ranked);
     EXPECT_EQ(t.userCount, 1);
   }
 }
 
 TEST_F(ScanUsersTest, EveryEntryOfALevelCounts) {
-  f.stats.levels[1].level = 10;
-  f.stats.levels[2].level = 20;
-  f.stats.levels[3].level = 10;
+  f.stats.system.levels[1] = 10;
+  f.stats.system.levels[2] = 20;
+  f.stats.system.levels[3] = 10;
   ASSERT_TRUE(
       Scan({User{"a", "", 0, 10}, User{"b", "", 0, 20}, User{"c", "", 0, 30}, User{"d", "", 0, 10}})
           .ok());
-  EXPECT_EQ(f.stats.levels[1].users, 2);
-  EXPECT_EQ(f.stats.levels[2].users, 1);
-  EXPECT_EQ(f.stats.levels[3].users, 2);
-  EXPECT_EQ(f.stats.levels[4].users, 0);  // level 0: no user has security 0
+  EXPECT_EQ(f.stats.users.levelUsers[1], 2);
+  EXPECT_EQ(f.stats.users.levelUsers[2], 1);
+  EXPECT_EQ(f.stats.users.levelUsers[3], 2);
+  EXPECT_EQ(f.stats.users.levelUsers[4], 0);  // level 0: no user has security 0
 }
 
 // Random levels (repeated ones, level 0, values no security can have) and
@@ -200,11 +200,12 @@ TEST_F(ScanUsersTest, RandomLevelsCountTheirUsers) {
   std::mt19937 random(29);
   const std::int32_t levels[] = {0, 10, 20, 30, 100, 65535, -1, 65536, 70000};
   for (int k = 1; k <= kLevels; ++k) {
-    f.stats.levels[k].level = levels[random() % std::size(levels)];
+    f.stats.system.levels[k] = levels[random() % std::size(levels)];
   }
-  f.stats.levels[7].level = 20;
-  f.stats.levels[7].users = std::numeric_limits<std::int32_t>::max() - 3;
-  const LevelTable start = f.stats.levels;
+  f.stats.system.levels[7] = 20;
+  f.stats.users.levelUsers[7] = std::numeric_limits<std::int32_t>::max() - 3;
+  const SystemTables startLevels = f.stats.system;
+  const UserTables startUsers = f.stats.users;
   std::vector<User> users;
   for (int n = 0; n < 400; ++n) {
     User u;
@@ -214,14 +215,15 @@ TEST_F(ScanUsersTest, RandomLevelsCountTheirUsers) {
   }
   ASSERT_TRUE(Scan(users).ok());
   for (int k = 1; k <= kLevels; ++k) {
-    const std::int64_t count = std::count_if(
-        users.begin(), users.end(), [&](const User& u) { return u.security == start[k].level; });
-    const std::int64_t expected =
-        std::min<std::int64_t>(start[k].users + count, std::numeric_limits<std::int32_t>::max());
-    EXPECT_EQ(f.stats.levels[k].level, start[k].level) << k;
-    EXPECT_EQ(f.stats.levels[k].users, expected) << k;
+    const std::int64_t count = std::count_if(users.begin(), users.end(), [&](const User& u) {
+      return u.security == startLevels.levels[k];
+    });
+    const std::int64_t expected = std::min<std::int64_t>(startUsers.levelUsers[k] + count,
+                                                         std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(f.stats.system.levels[k], startLevels.levels[k]) << k;
+    EXPECT_EQ(f.stats.users.levelUsers[k], expected) << k;
   }
-  EXPECT_EQ(f.stats.levels[7].users, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(f.stats.users.levelUsers[7], std::numeric_limits<std::int32_t>::max());
 }
 
 TEST_F(ScanUsersTest, AgesAndTheirSlots) {
@@ -238,13 +240,13 @@ TEST_F(ScanUsersTest, AgesAndTheirSlots) {
   f.WriteUsers("USERS.BBS",
                Records({born("01-01-96"), born("01-01-27"), born(""), born("05-05-26")}) + record);
   ASSERT_TRUE(ScanUsers(f.Input(), f.Results(), f.terminal).ok());
-  EXPECT_EQ(f.stats.wide.ageCount[30], 1);  // 1996
-  EXPECT_EQ(f.stats.wide.ageCount[99], 1);  // 1927
-  EXPECT_EQ(f.stats.wide.ageCount[16], 1);  // 2010 (three digits)
+  EXPECT_EQ(f.stats.users.ages.ageCount[30], 1);  // 1996
+  EXPECT_EQ(f.stats.users.ages.ageCount[99], 1);  // 1927
+  EXPECT_EQ(f.stats.users.ages.ageCount[16], 1);  // 2010 (three digits)
   // The empty date (age 126) and 2026 (age 0) have no slot but are summed.
-  EXPECT_EQ(f.stats.ages.ageSum, 30 + 99 + 126 + 0 + 16);
+  EXPECT_EQ(f.stats.users.ages.ageSum, 30 + 99 + 126 + 0 + 16);
   int slots = 0;
-  for (int a = 1; a <= 99; ++a) slots += f.stats.wide.ageCount[static_cast<std::size_t>(a)];
+  for (int a = 1; a <= 99; ++a) slots += f.stats.users.ages.ageCount[static_cast<std::size_t>(a)];
   EXPECT_EQ(slots, 3);
 }
 
@@ -256,19 +258,18 @@ TEST_F(ScanUsersTest, AgeCountsAndUsersAreWide) {
   User u{"u"};
   u.birthDate = "01-01-66";
   ASSERT_TRUE(Scan(std::vector<User>(300, u)).ok());
-  EXPECT_EQ(f.stats.wide.ageCount[30], 300);
-  EXPECT_EQ(f.stats.ages.ageSum, 300 * 30);
-  NarrowFromWide(f.stats);
-  EXPECT_EQ(f.stats.ages.ageCount[30], 255);
-  EXPECT_EQ(f.stats.ages.users, 300);
+  EXPECT_EQ(f.stats.users.ages.ageCount[30], 300);
+  EXPECT_EQ(f.stats.users.ages.ageSum, 300 * 30);
+  const std::vector<std::uint8_t> ages = EncodeSnapshotFile(12, f.stats);  // KORVAN.$13
+  EXPECT_EQ(DecodeU8(ages, 31), 255);
+  EXPECT_EQ(DecodeI16(ages, 0), 300);
 
   AnalysisFixture big;
   big.WriteUsers("USERS.BBS", testing::Repeat(Record(User{"v"}), 40000));
   ASSERT_TRUE(ScanUsers(big.Input(), big.Results(), big.terminal).ok());
-  EXPECT_EQ(big.stats.wide.ageUsers, 40000);
-  EXPECT_EQ(big.stats.totals.userCount, 40000);
-  NarrowFromWide(big.stats);
-  EXPECT_EQ(big.stats.ages.users, 32767);
+  EXPECT_EQ(big.stats.users.ages.users, 40000);
+  EXPECT_EQ(big.stats.users.userCount, 40000);
+  EXPECT_EQ(DecodeI16(EncodeSnapshotFile(12, big.stats), 0), 32767);
 }
 
 TEST_F(ScanUsersTest, NewUsersFromYearOn) {
@@ -287,7 +288,7 @@ TEST_F(ScanUsersTest, NewUsersFromYearOn) {
     u.firstDate = c.first;
     g.WriteUsers("USERS.BBS", Record(u));
     ASSERT_TRUE(ScanUsers(g.Input(), g.Results(), g.terminal).ok());
-    EXPECT_EQ(g.stats.wide.newUsers[3], c.march);
+    EXPECT_EQ(g.stats.users.newUsers[3], c.march);
   }
 }
 
@@ -308,8 +309,8 @@ TEST_F(ScanUsersTest, DatesWithTheirLastDigitLostReadAsTheYearsOfToday) {
   ASSERT_TRUE(ScanUsers(f.Input(), f.Results(), f.terminal).ok());
   std::int32_t lastCall = 0;
   ASSERT_TRUE(DateToCount(0, 2026, 3, 15, 0, 0, 0, lastCall));
-  EXPECT_EQ(f.stats.topAbsent.entries[15].value, lastCall);
-  EXPECT_EQ(f.stats.wide.newUsers[3], 1);
+  EXPECT_EQ(f.stats.users.topAbsent.entries[15].value, lastCall);
+  EXPECT_EQ(f.stats.users.newUsers[3], 1);
 }
 
 // A drop file without counters (DOOR32.SYS, DORINFOn.DEF): the caller's
@@ -396,21 +397,21 @@ TEST_F(ScanUsersTest, SysopAndExcludedUsersStayOutOfTheLists) {
   User other{longName, "", 1, 10, 20, 0, 20};
   sysop.birthDate = excluded.birthDate = upper.birthDate = "03-30-80";
   ASSERT_TRUE(Scan({sysop, excluded, upper, other}).ok());
-  EXPECT_EQ(f.stats.topCalls.entries[15].name, "EX USER");
-  EXPECT_EQ(f.stats.topCalls.entries[14].name, longName.substr(0, 23));
-  EXPECT_EQ(f.stats.topCalls.entries[13].name, "");
-  EXPECT_EQ(f.stats.totals.totalDownloads, 140);
+  EXPECT_EQ(f.stats.users.topCalls.entries[15].name, "EX USER");
+  EXPECT_EQ(f.stats.users.topCalls.entries[14].name, longName.substr(0, 23));
+  EXPECT_EQ(f.stats.users.topCalls.entries[13].name, "");
+  EXPECT_EQ(f.stats.users.totalDownloads, 140);
   // The sysop has a birthday, the excluded user none; of equal keys the
   // user read later stands first.
-  EXPECT_EQ(f.stats.birthdays[299].name, "EX USER");
-  EXPECT_EQ(f.stats.birthdays[300].name, " Sysop");
-  EXPECT_EQ(f.stats.birthdays[298].daysKey, 0);
+  EXPECT_EQ(f.stats.users.birthdays[299].name, "EX USER");
+  EXPECT_EQ(f.stats.users.birthdays[300].name, " Sysop");
+  EXPECT_EQ(f.stats.users.birthdays[298].daysKey, 0);
 }
 
 TEST_F(ScanUsersTest, EmptyNameIsExcludedWhileTheTableHasAnEmptyEntry) {
   ASSERT_TRUE(Scan({User{"   ", "", 0, 10, 5}}).ok());
-  EXPECT_EQ(f.stats.topCalls.entries[15].value, 0);
-  EXPECT_EQ(f.stats.totals.usersCalled2to5, 1);
+  EXPECT_EQ(f.stats.users.topCalls.entries[15].value, 0);
+  EXPECT_EQ(f.stats.users.usersByCalls[1], 1);  // 2 to 5 calls
 }
 
 TEST_F(ScanUsersTest, AbsenceListNeedsADateWithACount) {
@@ -424,7 +425,7 @@ TEST_F(ScanUsersTest, AbsenceListNeedsADateWithACount) {
     AnalysisFixture g;
     g.WriteUsers("USERS.BBS", Record(User{"u", c.last}));
     ASSERT_TRUE(ScanUsers(g.Input(), g.Results(), g.terminal).ok());
-    EXPECT_EQ(g.stats.topAbsent.entries[15].name == "u", c.enters);
+    EXPECT_EQ(g.stats.users.topAbsent.entries[15].name == "u", c.enters);
   }
 }
 

@@ -122,7 +122,7 @@ TEST_F(ExportTest, TheScreenPagesShowTheBulletins) {
   std::string page = Read("screen-1.html");
   EXPECT_NE(page.find("<pre class=\"screen\">"), std::string::npos);
   EXPECT_NE(page.find("Top 15: calls"), std::string::npos);
-  EXPECT_NE(page.find(bbs_.stats.topCalls.entries[15].name), std::string::npos);
+  EXPECT_NE(page.find(bbs_.stats.users.topCalls.entries[15].name), std::string::npos);
   EXPECT_NE(page.find("href=\"screen-l.html\""), std::string::npos);  // the one before
   EXPECT_NE(page.find("href=\"screen-2.html\""), std::string::npos);  // the one after
   EXPECT_NE(page.find("\u2550"), std::string::npos);                  // CP437 as Unicode
@@ -131,7 +131,7 @@ TEST_F(ExportTest, TheScreenPagesShowTheBulletins) {
 TEST_F(ExportTest, RankMovementAfterTwoExportsWithChangedData) {
   ASSERT_TRUE(Export().ok());
   EXPECT_EQ(Read("index.html").find("class=\"up\""), std::string::npos);  // nothing to compare
-  TopList& calls = bbs_.stats.topCalls;
+  TopList& calls = bbs_.stats.users.topCalls;
   std::swap(calls.entries[15].name, calls.entries[13].name);  // third to first, first to third
   calls.entries[1].name = "Newcomer Nils";
   clock_ = doorkit::FixedClock(doorkit::DateTime{2024, 3, 11, 1, 4, 30, 0, 0});
@@ -151,7 +151,7 @@ TEST_F(ExportTest, RankMovementAfterTwoExportsWithChangedData) {
 // the week is the busiest cell of calls by weekday and hour (the first in
 // the week of two alike), the cells take their colour level from it.
 TEST_F(ExportTest, TheCallLogsRecordsAndHeatMap) {
-  CallLogRecords& log = bbs_.stats.callLog;
+  CallLogRecords& log = bbs_.stats.callLog.records;
   log.callsByWeekdayHour = {};
   log.callsByWeekdayHour[4][21] = 500;  // Friday
   log.callsByWeekdayHour[6][21] = 500;  // Sunday
@@ -212,7 +212,7 @@ TEST_F(ExportTest, TheCallLogsRecordsAndHeatMap) {
 // A snapshot without KORVAN.$17 holds no records: the page says that a fresh
 // analysis makes them, and shows no zeros in their place.
 TEST_F(ExportTest, WithoutTheCallLogsRecordsThePageAsksForAFreshAnalysis) {
-  bbs_.stats.callLog = CallLogRecords{};
+  bbs_.stats.callLog.records = CallLogRecords{};
   callLogRecords_ = false;
   ASSERT_TRUE(Export().ok());
   std::string page = Read("index.html");
@@ -227,26 +227,27 @@ TEST_F(ExportTest, WithoutTheCallLogsRecordsThePageAsksForAFreshAnalysis) {
 // and a load of the snapshot: korvan.json and the page show them in full.
 TEST_F(ExportTest, CountsAboveTheNarrowFieldsShowInFull) {
   Statistics& s = bbs_.stats;
-  s.wide.callsBySpeed[14] = 40000;
-  s.wide.callsBySpeed[12] = 39000;  // 64000 bps
-  s.wide.dayCalls[28] = 33000;
-  s.wide.newUsers[3] = 35000;
-  s.wide.ageUsers = 70000;
-  s.wide.ageCount[30] = 300;
-  s.wide.totalOnlineSeconds = 5'000'000'000;
-  s.monthActivity[0][3].monthCalls = 70000;
-  s.callLog.callsByWeekdayHour[4][21] = 45000;
-  s.callLog.busiestDayCalls = 36000;
-  s.callLog.mostCalls = 33333;
+  s.callLog.callsBySpeed[14] = 40000;
+  s.callLog.callsBySpeed[12] = 39000;  // 64000 bps
+  s.callLog.recent[28].dayCalls = 33000;
+  s.users.newUsers[3] = 35000;
+  s.users.ages.users = 70000;
+  s.users.ages.ageCount[30] = 300;
+  s.callLog.onlineSeconds = 5'000'000'000;
+  s.callLog.monthCalls[0][3] = 70000;
+  s.callLog.records.callsByWeekdayHour[4][21] = 45000;
+  s.callLog.records.busiestDayCalls = 36000;
+  s.callLog.records.mostCalls = 33333;
   TempDir snapshotDir;
   RunContext snapshotRun = run_;
   snapshotRun.programDir = snapshotDir.path() + "/";
   ASSERT_TRUE(SaveSnapshot(snapshotRun, s).ok());
   Statistics loaded;
   SetStartValues(loaded);
-  loaded.levels = s.levels;
+  loaded.system.levels = s.system.levels;
   ASSERT_TRUE(LoadSnapshot(snapshotRun, loaded).ok());
-  ASSERT_EQ(loaded.callsBySpeed[14], 32767);  // the narrow field stops there
+  // The narrow field of KORVAN.$$2 stops at 32767.
+  ASSERT_EQ(DecodeI16(EncodeSnapshotFile(1, s), 26), 32767);
   bbs_.stats = loaded;
   ASSERT_TRUE(Export().ok());
 
@@ -332,17 +333,17 @@ TEST_F(ExportTest, AnExportDirThatCannotBeUsedIsPathNotFound) {
 // Texts of ProBoard's files may hold anything: they stay text on every page.
 TEST_F(ExportTest, HostileTextsStayText) {
   const std::string hostile = "<script>alert(\"x\")</script> & 'Co'";
-  bbs_.stats.topCalls.entries[15].name = "<script>alert(1)</scrip";  // cut to 23
-  bbs_.stats.topMessages.entries[14].name = "Tom & \"Jerry\" <em>";
-  bbs_.stats.recent[29].recentName = "<img src=x onerror=1>";
-  bbs_.stats.recent[29].recentCity = "\"><svg onload=1>";
-  bbs_.stats.birthdays[291].name = "O'Brien & <small>Sons</small>";
+  bbs_.stats.users.topCalls.entries[15].name = "<script>alert(1)</scrip";  // cut to 23
+  bbs_.stats.users.topMessages.entries[14].name = "Tom & \"Jerry\" <em>";
+  bbs_.stats.callLog.recent[29].recentName = "<img src=x onerror=1>";
+  bbs_.stats.callLog.recent[29].recentCity = "\"><svg onload=1>";
+  bbs_.stats.users.birthdays[291].name = "O'Brien & <small>Sons</small>";
   bbs_.system.config.bbsName = hostile;
   bbs_.system.config.sysopName = "Sys\"op<";
   bbs_.system.config.locationText = "A&B </title>";
   bbs_.system.limits[1].groupText = "<u>";
-  bbs_.stats.callLog.longestCallName = "<b onclick=1>Long & \"Late\"";
-  bbs_.stats.callLog.mostCallsName = "'Busy' <i>Bee</i>";
+  bbs_.stats.callLog.records.longestCallName = "<b onclick=1>Long & \"Late\"";
+  bbs_.stats.callLog.records.mostCallsName = "'Busy' <i>Bee</i>";
   ASSERT_TRUE(Export().ok());
   std::vector<std::string> pages = {"index.html"};
   for (const StatisticsScreen& screen : kStatisticsScreens) {

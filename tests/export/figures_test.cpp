@@ -37,12 +37,12 @@ TEST(FigureTimes, AnalysisTimeFromTheStamp) {
 // The recent callers keep day and month only: the year comes from the call
 // log's last date and turns back at New Year.
 TEST_F(Figures, RecentCallersGetTheirYearFromTheLastCall) {
-  stats_.totals.lastCallDate = Count(2025, 1, 2);
+  stats_.callLog.lastCallDate = Count(2025, 1, 2);
   struct Call {
     int entry, day, month;
   };
   for (Call c : {Call{29, 2, 1}, Call{28, 1, 1}, Call{27, 31, 12}, Call{26, 31, 12}}) {
-    RecentEntry& e = stats_.recent[static_cast<std::size_t>(c.entry)];
+    RecentEntry& e = stats_.callLog.recent[static_cast<std::size_t>(c.entry)];
     e.recentName = "Caller " + std::to_string(c.entry);
     e.recentDay = static_cast<std::uint8_t>(c.day);
     e.recentMonth = static_cast<std::uint8_t>(c.month);
@@ -61,13 +61,13 @@ TEST_F(Figures, RecentCallersGetTheirYearFromTheLastCall) {
 }
 
 TEST_F(Figures, TopListsAbsenceAndBirthdays) {
-  stats_.topCalls.entries[15] = {"Ann Able  ", 90};
-  stats_.topCalls.entries[14] = {"B\x94rje", 80};
-  stats_.topAbsent.entries[15] = {"Old Timer", Count(2024, 12, 23)};
+  stats_.users.topCalls.entries[15] = {"Ann Able  ", 90};
+  stats_.users.topCalls.entries[14] = {"B\x94rje", 80};
+  stats_.users.topAbsent.entries[15] = {"Old Timer", Count(2024, 12, 23)};
   system_.config.sysopName = "Sam Sysop";
-  stats_.birthdays[0] = {"Sam Sysop", "03.01.1970", 2, 54, 0};  // the sysop's is left out
-  stats_.birthdays[1] = {"Nia New", "02.01.2000", 1, 25, 1};
-  stats_.birthdays[2] = {"Ola Old", "05.01.1950", 4, 74, 0};
+  stats_.users.birthdays[0] = {"Sam Sysop", "03.01.1970", 2, 54, 0};  // the sysop's is left out
+  stats_.users.birthdays[1] = {"Nia New", "02.01.2000", 1, 25, 1};
+  stats_.users.birthdays[2] = {"Ola Old", "05.01.1950", 4, 74, 0};
   ExportFigures f = Collect();
   const ExportTopList& calls = f.topLists[0];
   ASSERT_EQ(calls.places.size(), 2u);  // the empty places are left out
@@ -101,7 +101,7 @@ TEST_F(Figures, TimeLogSlotsInCalendarOrder) {
 
 TEST_F(Figures, PreviousRanksMarkTheMovement) {
   for (int e = 15; e >= 12; --e) {
-    stats_.topCalls.entries[static_cast<std::size_t>(e)] = {"User " + std::to_string(e), e};
+    stats_.users.topCalls.entries[static_cast<std::size_t>(e)] = {"User " + std::to_string(e), e};
   }
   ExportFigures f = Collect();
   ApplyPreviousRanks({{"calls", {{"User 15", 2}, {"User 14", 1}, {"User 13", 3}}}}, f);

@@ -12,7 +12,7 @@ namespace {
 ExportFigures SampleFigures() {
   support::SampleBbs bbs;
   support::FillSampleBbs(bbs);
-  bbs.stats.topCalls.entries[15].name = "J\x94rg \"<&>\"";
+  bbs.stats.users.topCalls.entries[15].name = "J\x94rg \"<&>\"";
   return CollectFigures(
       bbs.stats, bbs.system,
       {"date: 10.03.2024 clock : 04:30\r\n", doorkit::DateTime{2024, 3, 10, 0, 5, 6, 7, 0}, 0});

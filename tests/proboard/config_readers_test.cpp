@@ -73,18 +73,18 @@ TEST(ReadLimits, RecordsFillLimitsAndLevels) {
     file += b.str();
   }
   f.WriteProBoard("LIMITS.PRO", file);
-  f.stats.levels[2].users = 9;
+  f.stats.users.levelUsers[2] = 9;
   ASSERT_TRUE(ReadLimits(f.run, f.system).ok());
-  TakeLevelsOfLimits(f.system, f.stats.levels);
+  TakeLevelsOfLimits(f.system, f.stats.system);
   EXPECT_EQ(f.system.limits[1].level, 60001);
   EXPECT_EQ(f.system.limits[1].timeLimit, -1);
   EXPECT_EQ(f.system.limits[5].downloadLimit, 500);
   EXPECT_EQ(f.system.limits[5].groupText, "SP-");
   EXPECT_EQ(f.system.limits[5].uploadPercent, 205);
-  EXPECT_EQ(f.stats.levels[1].level, 60001);  // zero-extended
-  EXPECT_EQ(f.stats.levels[3].level, 0);
-  EXPECT_EQ(f.stats.levels[2].users, 9);  // not touched
-  EXPECT_EQ(f.stats.levels[6].level, 0);
+  EXPECT_EQ(f.stats.system.levels[1], 60001);  // zero-extended
+  EXPECT_EQ(f.stats.system.levels[3], 0);
+  EXPECT_EQ(f.stats.users.levelUsers[2], 9);  // not touched
+  EXPECT_EQ(f.stats.system.levels[6], 0);
 }
 
 TEST(ReadLimits, NoMoreThan34Records) {
@@ -93,8 +93,8 @@ TEST(ReadLimits, NoMoreThan34Records) {
   b.U16(0, 7);
   f.WriteProBoard("LIMITS.PRO", Repeat(b.str(), 40));
   ASSERT_TRUE(ReadLimits(f.run, f.system).ok());
-  TakeLevelsOfLimits(f.system, f.stats.levels);
-  EXPECT_EQ(f.stats.levels[34].level, 7);
+  TakeLevelsOfLimits(f.system, f.stats.system);
+  EXPECT_EQ(f.stats.system.levels[34], 7);
 }
 
 std::string TimeLogRecord447(std::int32_t hourValue) {
@@ -201,9 +201,9 @@ TEST(ConfigReaders, RealProBoard22Files) {
   EXPECT_EQ(config.locationText, "Winchester, VA ");
   EXPECT_EQ(config.phoneText, "540-678-4053");
   ASSERT_TRUE(ReadLimits(f.run, f.system).ok());
-  TakeLevelsOfLimits(f.system, f.stats.levels);
+  TakeLevelsOfLimits(f.system, f.stats.system);
   const int levels[] = {0, 100, 60, 50, 45, 40, 35, 10, 0, 0};
-  for (int i = 1; i <= 9; ++i) EXPECT_EQ(f.stats.levels[i].level, levels[i]) << i;
+  for (int i = 1; i <= 9; ++i) EXPECT_EQ(f.stats.system.levels[i], levels[i]) << i;
   EXPECT_EQ(f.system.limits[4].groupText, "SP-1");
   EXPECT_EQ(f.system.limits[4].uploadPercent, 10);
   EXPECT_EQ(f.system.limits[1].downloadLimit, 9999);
@@ -226,10 +226,10 @@ TEST(ConfigReaders, RealProBoard22Files) {
   d.run.proboardDir = RealData("pb22-defaults");
   ASSERT_TRUE(ReadProBoardConfig(d.run, config).ok());
   ASSERT_TRUE(ReadLimits(d.run, d.system).ok());
-  TakeLevelsOfLimits(d.system, d.stats.levels);
+  TakeLevelsOfLimits(d.system, d.stats.system);
   ASSERT_TRUE(ReadAkas(d.run, d.system).ok());
   EXPECT_EQ(d.system.akas[0].zone, 0);
-  EXPECT_NE(d.stats.levels[1].level, 0);
+  EXPECT_NE(d.stats.system.levels[1], 0);
 }
 
 }  // namespace

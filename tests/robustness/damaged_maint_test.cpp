@@ -89,10 +89,10 @@ TEST_F(DamagedMaint, ShortTailsAreIgnoredWithALineOnStandardError) {
   Statistics stats;
   SetStartValues(stats);
   ASSERT_TRUE(LoadSnapshot(f.run, stats).ok());
-  EXPECT_EQ(stats.totals.userCount, 2);
-  EXPECT_EQ(stats.callsBySpeed[14], 2);
-  EXPECT_EQ(stats.totals.lastCallDateText, "21.3.126");
-  EXPECT_EQ(stats.totals.systemCalls, 9);
+  EXPECT_EQ(stats.users.userCount, 2);
+  EXPECT_EQ(stats.callLog.callsBySpeed[14], 2);
+  EXPECT_EQ(stats.callLog.lastCallDateText, "21.3.126");
+  EXPECT_EQ(stats.system.systemCalls, 9);
 }
 
 TEST_F(DamagedMaint, AUserFileThatCannotBeReadStopsTheRunNamingIt) {

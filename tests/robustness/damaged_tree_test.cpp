@@ -167,11 +167,11 @@ std::map<std::string, RecordCheck> RecordChecks() {
   };
   checks["LIMITS.PRO"] = [](const Outcome& o, std::size_t k) {
     for (std::size_t i = 1; i <= 5; ++i) {
-      EXPECT_EQ(o.stats.levels[i].level, i <= k && i <= 4 ? static_cast<int>(10 * i) : 0) << i;
+      EXPECT_EQ(o.stats.system.levels[i], i <= k && i <= 4 ? static_cast<int>(10 * i) : 0) << i;
     }
   };
   checks["TIMELOG.PRO"] = [](const Outcome& o, std::size_t k) {
-    EXPECT_EQ(o.stats.totals.systemCalls, k >= 1 ? 777 : 0);
+    EXPECT_EQ(o.stats.system.systemCalls, k >= 1 ? 777 : 0);
     EXPECT_DOUBLE_EQ(o.system.onlineHours, k >= 1 ? 24.0 : 0.0);
   };
   checks["AKA.PRO"] = [](const Outcome& o, std::size_t k) {
@@ -180,37 +180,37 @@ std::map<std::string, RecordCheck> RecordChecks() {
     }
   };
   checks["FGROUPS.PB"] = [](const Outcome& o, std::size_t k) {
-    EXPECT_EQ(o.stats.totals.fileGroupCount, static_cast<int>(k));
+    EXPECT_EQ(o.stats.system.fileGroupCount, static_cast<int>(k));
   };
   checks["FILECFG.PRO"] = [](const Outcome& o, std::size_t k) {
-    EXPECT_EQ(o.stats.totals.fileAreaCount, static_cast<int>(k));
+    EXPECT_EQ(o.stats.system.fileAreaCount, static_cast<int>(k));
   };
   checks["FILESIDX.PB"] = [](const Outcome& o, std::size_t k) {
-    EXPECT_EQ(o.stats.totals.indexedFileCount, static_cast<int>(k));
+    EXPECT_EQ(o.stats.system.indexedFileCount, static_cast<int>(k));
   };
   checks["MGROUPS.PB"] = [](const Outcome& o, std::size_t k) {
-    EXPECT_EQ(o.stats.totals.messageGroupCount, static_cast<int>(k));
+    EXPECT_EQ(o.stats.system.messageGroupCount, static_cast<int>(k));
   };
   checks["MSGAREAS.PB"] = [](const Outcome& o, std::size_t k) {
-    EXPECT_EQ(o.stats.totals.messageAreaCount, static_cast<int>(k));
+    EXPECT_EQ(o.stats.system.messageAreaCount, static_cast<int>(k));
   };
   checks["BINLOG.PB"] = [](const Outcome& o, std::size_t k) {
-    EXPECT_EQ(o.stats.callsBySpeed[14], static_cast<int>(k));
-    EXPECT_EQ(o.stats.monthActivity[0][3].monthCalls, static_cast<int>(k));
+    EXPECT_EQ(o.stats.callLog.callsBySpeed[14], static_cast<int>(k));
+    EXPECT_EQ(o.stats.callLog.monthCalls[0][3], static_cast<int>(k));
     // Calls on the 20th .. 24th: the last whole record is the last call.
-    EXPECT_EQ(o.stats.totals.lastCallDateText, k >= 1 ? std::to_string(19 + k) + ".3.126" : "");
-    EXPECT_EQ(o.stats.totals.totalOnlineSeconds, static_cast<int>(1800 * k));
+    EXPECT_EQ(o.stats.callLog.lastCallDateText, k >= 1 ? std::to_string(19 + k) + ".3.126" : "");
+    EXPECT_EQ(o.stats.callLog.onlineSeconds, static_cast<int>(1800 * k));
     if (k >= 1) {
-      EXPECT_EQ(o.stats.recent[k].recentName[0], "ABCDE"[k - 1]);
+      EXPECT_EQ(o.stats.callLog.recent[k].recentName[0], "ABCDE"[k - 1]);
     }
   };
   checks["USERS.BBS"] = [](const Outcome& o, std::size_t k) {
-    EXPECT_EQ(o.stats.totals.userCount, static_cast<int>(k));
-    EXPECT_EQ(o.stats.totals.totalMessages, (1 << k) - 1);
-    EXPECT_EQ(o.stats.ages.users, static_cast<int>(k));
+    EXPECT_EQ(o.stats.users.userCount, static_cast<int>(k));
+    EXPECT_EQ(o.stats.users.totalMessages, (1 << k) - 1);
+    EXPECT_EQ(o.stats.users.ages.users, static_cast<int>(k));
   };
   checks["USERSPB.BBS"] = [](const Outcome& o, std::size_t k) {
-    EXPECT_EQ(o.stats.totals.totalOnlineMinutes, 10 * ((1 << k) - 1));
+    EXPECT_EQ(o.stats.online.totalOnlineMinutes, 10 * ((1 << k) - 1));
   };
   return checks;
 }
@@ -272,8 +272,8 @@ TEST(DamagedTree, CutOrLengthenedFilesKeepTheirWholeRecords) {
       // but in the counts of records.
       std::size_t named = std::min(whole, file.bytes.size() / file.recordSize);
       if (name == "USERS.BBS") {
-        EXPECT_EQ(o.stats.totals.userCount, static_cast<int>(whole));
-        EXPECT_EQ(o.stats.totals.totalMessages, (1 << named) - 1);
+        EXPECT_EQ(o.stats.users.userCount, static_cast<int>(whole));
+        EXPECT_EQ(o.stats.users.totalMessages, (1 << named) - 1);
       } else if (name == "BINLOG.PB" || name == "FILESIDX.PB" || name == "CONFIG.PRO" ||
                  name == "TIMELOG.PRO") {
         if (whole == named) checks.at(name)(o, whole);
@@ -312,16 +312,16 @@ TEST(DamagedTree, RandomBytesInEveryFile) {
       ASSERT_TRUE(o.status.ok()) << o.status.message();
       const auto whole = static_cast<int>(size / file.recordSize);
       if (name == "USERS.BBS") {
-        EXPECT_EQ(o.stats.totals.userCount, whole);
+        EXPECT_EQ(o.stats.users.userCount, whole);
       }
       if (name == "BINLOG.PB") {
-        EXPECT_EQ(o.stats.callsBySpeed[14], whole);
+        EXPECT_EQ(o.stats.callLog.callsBySpeed[14], whole);
       }
       if (name == "FILESIDX.PB") {
-        EXPECT_EQ(o.stats.totals.indexedFileCount, whole);
+        EXPECT_EQ(o.stats.system.indexedFileCount, whole);
       }
       if (name == "FGROUPS.PB") {
-        EXPECT_LE(o.stats.totals.fileGroupCount, whole);
+        EXPECT_LE(o.stats.system.fileGroupCount, whole);
       }
     }
   }
@@ -351,62 +351,62 @@ TEST(DamagedTree, ImpossibleFieldValues) {
       {"call dated 99-99-99", "BINLOG.PB",
        [](std::string& b) { Place(b, 4 * kCall, "\x63\x63\x63"); },
        [](const Outcome& o) {
-         EXPECT_EQ(o.stats.callsBySpeed[14], 5);
-         EXPECT_EQ(o.stats.monthActivity[0][3].monthCalls, 4);  // month 99 counts in none
-         EXPECT_EQ(o.stats.totals.lastCallDateText, "99.99.99");
-         EXPECT_EQ(o.stats.totals.lastCallDate, 0);
-         EXPECT_EQ(o.stats.recent[5].recentMonth, 99);
+         EXPECT_EQ(o.stats.callLog.callsBySpeed[14], 5);
+         EXPECT_EQ(o.stats.callLog.monthCalls[0][3], 4);  // month 99 counts in none
+         EXPECT_EQ(o.stats.callLog.lastCallDateText, "99.99.99");
+         EXPECT_EQ(o.stats.callLog.lastCallDate, 0);
+         EXPECT_EQ(o.stats.callLog.recent[5].recentMonth, 99);
        }},
       {"call in month 0", "BINLOG.PB", [](std::string& b) { b[kCall + 1] = 0; },
        [](const Outcome& o) {
-         EXPECT_EQ(o.stats.monthActivity[0][3].monthCalls, 4);
-         EXPECT_EQ(o.stats.monthActivity[2][3].monthCalls, 1);  // node 2 keeps its other call
-         EXPECT_EQ(o.stats.callsBySpeed[14], 5);
+         EXPECT_EQ(o.stats.callLog.monthCalls[0][3], 4);
+         EXPECT_EQ(o.stats.callLog.monthCalls[2][3], 1);  // node 2 keeps its other call
+         EXPECT_EQ(o.stats.callLog.callsBySpeed[14], 5);
        }},
       {"call with year byte 200", "BINLOG.PB", [](std::string& b) { b[2] = '\xc8'; },
        [](const Outcome& o) {
-         EXPECT_EQ(o.stats.totals.firstCallDateText, "20.3.200");
-         EXPECT_EQ(o.stats.totals.firstCallDate, 0);  // 2100 has no time count
-         EXPECT_EQ(o.stats.monthActivity[0][3].monthCalls, 5);
+         EXPECT_EQ(o.stats.callLog.firstCallDateText, "20.3.200");
+         EXPECT_EQ(o.stats.callLog.firstCallDate, 0);  // 2100 has no time count
+         EXPECT_EQ(o.stats.callLog.monthCalls[0][3], 5);
        }},
       {"login at hour 99", "BINLOG.PB", [](std::string& b) { b[3] = 99; },
        [](const Outcome& o) {
-         EXPECT_EQ(o.stats.totals.totalOnlineSeconds, 4 * 1800);  // that call has no length
-         EXPECT_EQ(o.stats.recent[1].recentLogin[0], 99);
+         EXPECT_EQ(o.stats.callLog.onlineSeconds, 4 * 1800);  // that call has no length
+         EXPECT_EQ(o.stats.callLog.recent[1].recentLogin[0], 99);
        }},
       {"logout at 25:61:61", "BINLOG.PB",
        [](std::string& b) { Place(b, kCall + 6, "\x19\x3d\x3d"); },
-       [](const Outcome& o) { EXPECT_EQ(o.stats.totals.totalOnlineSeconds, 4 * 1800); }},
+       [](const Outcome& o) { EXPECT_EQ(o.stats.callLog.onlineSeconds, 4 * 1800); }},
       {"negative speed, node 65535", "BINLOG.PB",
        [](std::string& b) { Place(b, 97, "\xff\xff\xff\xff\xff\xff"); },
        [](const Outcome& o) {
-         EXPECT_EQ(o.stats.callsBySpeed[13], 2);  // with the 33600 call
-         EXPECT_EQ(o.stats.recent[1].recentSpeed, -1);
-         EXPECT_EQ(o.stats.recent[1].recentNode, 65535);
-         EXPECT_EQ(o.stats.monthActivity[1][3].monthCalls, 1);  // only Carl's call on node 1
+         EXPECT_EQ(o.stats.callLog.callsBySpeed[13], 2);  // with the 33600 call
+         EXPECT_EQ(o.stats.callLog.recent[1].recentSpeed, -1);
+         EXPECT_EQ(o.stats.callLog.recent[1].recentNode, 65535);
+         EXPECT_EQ(o.stats.callLog.monthCalls[1][3], 1);  // only Carl's call on node 1
        }},
       {"caller name and city without NUL", "BINLOG.PB",
        [](std::string& b) { Place(b, 9, std::string(36 + 21, 'N')); },
        [](const Outcome& o) {
-         EXPECT_EQ(o.stats.recent[1].recentName, std::string(23, 'N'));
-         EXPECT_EQ(o.stats.recent[1].recentCity, std::string(21, 'N'));
+         EXPECT_EQ(o.stats.callLog.recent[1].recentName, std::string(23, 'N'));
+         EXPECT_EQ(o.stats.callLog.recent[1].recentCity, std::string(21, 'N'));
        }},
       {"caller name of escape sequences", "BINLOG.PB",
        [escapes](std::string& b) { Place(b, 9, escapes); },
        [escapes](const Outcome& o) {
-         EXPECT_EQ(o.stats.recent[1].recentName.substr(0, escapes.size()), escapes);
+         EXPECT_EQ(o.stats.callLog.recent[1].recentName.substr(0, escapes.size()), escapes);
        }},
       {"user dates 99-99-99", "USERS.BBS",
        [](std::string& b) {
          for (std::size_t at : {425, 887, 896}) Place(b, kUser + at, Pascal("99-99-99"));
        },
        [](const Outcome& o) {
-         EXPECT_EQ(o.stats.monthActivity[0][3].newUsers, 3);  // Anna's first call has no month
+         EXPECT_EQ(o.stats.users.newUsers[3], 3);  // Anna's first call has no month
          // Her birth year 99 is 1999 (after 2026's 26): age 27, whatever month 99 is.
-         EXPECT_EQ(o.stats.ages.ageCount[46], 3);
-         EXPECT_EQ(o.stats.ages.ageCount[27], 1);
+         EXPECT_EQ(o.stats.users.ages.ageCount[46], 3);
+         EXPECT_EQ(o.stats.users.ages.ageCount[27], 1);
          // A last call without a date enters no absence list.
-         for (const TopEntry& e : o.stats.topAbsent.entries) EXPECT_NE(e.name, "Anna Berg");
+         for (const TopEntry& e : o.stats.users.topAbsent.entries) EXPECT_NE(e.name, "Anna Berg");
        }},
       {"user dates in month 0 and empty", "USERS.BBS",
        [](std::string& b) {
@@ -415,61 +415,61 @@ TEST(DamagedTree, ImpossibleFieldValues) {
          Place(b, kUser + 425, Pascal("00-00-00"));
        },
        [](const Outcome& o) {
-         EXPECT_EQ(o.stats.monthActivity[0][3].newUsers, 3);
-         EXPECT_EQ(o.stats.ages.ageCount[46], 3);
+         EXPECT_EQ(o.stats.users.newUsers[3], 3);
+         EXPECT_EQ(o.stats.users.ages.ageCount[46], 3);
        }},
       {"user date length byte 255", "USERS.BBS", [](std::string& b) { b[kUser + 896] = '\xff'; },
-       [](const Outcome& o) { EXPECT_EQ(o.stats.totals.userCount, 4); }},
+       [](const Outcome& o) { EXPECT_EQ(o.stats.users.userCount, 4); }},
       {"negative user counters", "USERS.BBS",
        [](std::string& b) {
          Place(b, kUser + 460, "\xfb\xff\xff\xff");  // uploads -5
          Place(b, kUser + 472, "\xff\xff\xff\x7f");  // KB downloaded INT32_MAX
        },
        [](const Outcome& o) {
-         EXPECT_EQ(o.stats.totals.totalUploads, 1 + -5 + 1 + 1);
-         EXPECT_EQ(o.stats.totals.totalDownloadKB, INT32_MAX);  // the sum stops at its maximum
+         EXPECT_EQ(o.stats.users.totalUploads, 1 + -5 + 1 + 1);
+         EXPECT_EQ(o.stats.users.totalDownloadKB, INT32_MAX);  // the sum stops at its maximum
        }},
       {"user name length byte 255 without NUL", "USERS.BBS",
        [](std::string& b) { Place(b, kUser, "\xff" + std::string(60, 'Z')); },
        [](const Outcome& o) {
-         EXPECT_EQ(o.stats.topMessages.entries[13].name, std::string(23, 'Z'));
+         EXPECT_EQ(o.stats.users.topMessages.entries[13].name, std::string(23, 'Z'));
        }},
       {"user name of escape sequences", "USERS.BBS",
        [escapes](std::string& b) { Place(b, 3 * kUser, Pascal(escapes)); },
        [escapes](const Outcome& o) {
          // Kept as stored; the terminal writes its control characters as blanks.
-         EXPECT_EQ(o.stats.topMessages.entries[15].name, escapes);
+         EXPECT_EQ(o.stats.users.topMessages.entries[15].name, escapes);
          doorkit::StringSink sink;
          doorkit::Terminal terminal(sink, doorkit::Emulation::kAnsi);
-         terminal.WriteData(o.stats.topMessages.entries[15].name);
+         terminal.WriteData(o.stats.users.topMessages.entries[15].name);
          EXPECT_EQ(sink.bytes().find_first_of("\x1b\x16\x01\x0c"), std::string::npos)
              << sink.bytes();
        }},
       {"extended user name without NUL", "USERSPB.BBS",
        [](std::string& b) { Place(b, 0, std::string(300, 'A')); },
        [](const Outcome& o) {
-         EXPECT_EQ(o.stats.topOnlineTime.entries[13].name, std::string(23, 'A'));
+         EXPECT_EQ(o.stats.online.topOnlineTime.entries[13].name, std::string(23, 'A'));
        }},
       {"negative online minutes", "USERSPB.BBS",
        [](std::string& b) { Place(b, 301, "\x9c\xff\xff\xff"); },
-       [](const Outcome& o) { EXPECT_EQ(o.stats.totals.totalOnlineMinutes, -100 + 20 + 40); }},
+       [](const Outcome& o) { EXPECT_EQ(o.stats.online.totalOnlineMinutes, -100 + 20 + 40); }},
       {"sysop name without NUL", "CONFIG.PRO",
        [](std::string& b) { Place(b, 81, std::string(36, 'S')); },
        [](const Outcome& o) {
          EXPECT_EQ(o.system.config.sysopName, std::string(36, 'S'));
-         EXPECT_EQ(o.stats.topMessages.entries[12].name, "Sam Sysop");  // no sysop now
+         EXPECT_EQ(o.stats.users.topMessages.entries[12].name, "Sam Sysop");  // no sysop now
        }},
       {"negative time log and call count", "TIMELOG.PRO",
        [](std::string& b) {
          Place(b, 341, "\xff\xff\xff\xff");
          Place(b, 5, "\x00\x00\x00\x80");
        },
-       [](const Outcome& o) { EXPECT_EQ(o.stats.totals.systemCalls, -1); }},
+       [](const Outcome& o) { EXPECT_EQ(o.stats.system.systemCalls, -1); }},
       {"level 65535 and negative limits", "LIMITS.PRO",
        [](std::string& b) { Place(b, 0, "\xff\xff\x80\x80\x80\x80"); },
        [](const Outcome& o) {
-         EXPECT_EQ(o.stats.levels[1].level, 65535);
-         EXPECT_EQ(o.stats.levels[1].users, 0);
+         EXPECT_EQ(o.stats.system.levels[1], 65535);
+         EXPECT_EQ(o.stats.users.levelUsers[1], 0);
        }},
   };
   for (const FieldCase& c : cases) {
@@ -493,12 +493,12 @@ TEST(DamagedTree, MissingMsgAreasCountsMessagesAndMissingFilesKeepStartValues) {
                              ByteBuilder(500).Chars(4, "Net").str().substr(0, 499)};
   Outcome o = Analyse(tree);
   ASSERT_TRUE(o.status.ok()) << o.status.message();
-  EXPECT_EQ(o.stats.totals.messageAreaCount, 1);  // the cut third record is not read
-  EXPECT_EQ(o.stats.totals.fileGroupCount, 1);
-  EXPECT_EQ(o.stats.totals.fileAreaCount, 1);
-  EXPECT_EQ(o.stats.totals.messageGroupCount, 1);
-  EXPECT_EQ(o.stats.callsBySpeed[14], 0);
-  EXPECT_EQ(o.stats.totals.userCount, 4);
+  EXPECT_EQ(o.stats.system.messageAreaCount, 1);  // the cut third record is not read
+  EXPECT_EQ(o.stats.system.fileGroupCount, 1);
+  EXPECT_EQ(o.stats.system.fileAreaCount, 1);
+  EXPECT_EQ(o.stats.system.messageGroupCount, 1);
+  EXPECT_EQ(o.stats.callLog.callsBySpeed[14], 0);
+  EXPECT_EQ(o.stats.users.userCount, 4);
   EXPECT_TRUE(Has(o.diagnostics, "MESSAGES.PB: 499 bytes after the last whole record of 500"))
       << o.diagnostics;
   EXPECT_TRUE(Has(o.diagnostics, "cannot open")) << o.diagnostics;

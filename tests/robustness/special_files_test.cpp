@@ -72,8 +72,8 @@ TEST_F(SpecialFiles, AnalysisSkipsAFifoCallLogAndStopsAtAFifoUserFile) {
   EXPECT_TRUE(FinishesPromptly(
       callLog, [&] { status = RunAnalysisSequence(f.Input(), f.Results(), f.terminal); }));
   EXPECT_TRUE(status.ok()) << status.message();
-  EXPECT_EQ(f.stats.callsBySpeed[14], 0);
-  EXPECT_EQ(f.stats.totals.userCount, 1);
+  EXPECT_EQ(f.stats.callLog.callsBySpeed[14], 0);
+  EXPECT_EQ(f.stats.users.userCount, 1);
   EXPECT_NE(f.diagnostics.str().find("BINLOG.PB"), std::string::npos) << f.diagnostics.str();
 
   ASSERT_EQ(::unlink(f.dir.File("users/USERS.BBS").c_str()), 0);

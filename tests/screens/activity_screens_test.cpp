@@ -19,12 +19,12 @@ class DayScreen : public ScreenTest {
     std::int32_t today = 0;
     EXPECT_TRUE(DateToCount(0, 2024, 3, 10, 0, 0, 0, today));
     for (int i = 1; i <= 29; ++i) {
-      stats_.recent[static_cast<std::size_t>(i)].dayStart = today + (i - 28) * 86400;
+      stats_.callLog.recent[static_cast<std::size_t>(i)].dayStart = today + (i - 28) * 86400;
     }
   }
   void SetDay(int i, std::int32_t calls, std::int32_t seconds) {
-    stats_.wide.dayCalls[static_cast<std::size_t>(i)] = calls;
-    stats_.recent[static_cast<std::size_t>(i)].daySeconds = seconds;
+    stats_.callLog.recent[static_cast<std::size_t>(i)].dayCalls = calls;
+    stats_.callLog.recent[static_cast<std::size_t>(i)].daySeconds = seconds;
   }
 };
 
@@ -98,7 +98,7 @@ TEST_F(DayScreen, NoCallsAtAllShowZeroAverages) {
 }
 
 TEST_F(ActivityScreen, RecentCallersNewestFirstAndTrimmedOnTheScreenOnly) {
-  RecentEntry& newest = stats_.recent[29];
+  RecentEntry& newest = stats_.callLog.recent[29];
   newest.recentName = std::string("Ann Able\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 23);
   newest.recentCity = "  Gent  ";
   newest.recentDay = 5;
@@ -107,8 +107,8 @@ TEST_F(ActivityScreen, RecentCallersNewestFirstAndTrimmedOnTheScreenOnly) {
   newest.recentLogout = {23, 59, 1};
   newest.recentNode = 0x00120003;  // a stored 32-bit field with bytes above the node
   newest.recentSpeed = 28800;
-  stats_.recent[15].recentName = "Oldest Shown";
-  stats_.recent[14].recentName = "Not Shown";
+  stats_.callLog.recent[15].recentName = "Oldest Shown";
+  stats_.callLog.recent[14].recentName = "Not Shown";
   const Statistics before = stats_;
   VirtualTerminal vt = Show('C');
   EXPECT_EQ(vt.Text(8, 4, 23), "Ann Able" + std::string(15, ' '));
@@ -128,10 +128,10 @@ TEST_F(ActivityScreen, RecentCallersNewestFirstAndTrimmedOnTheScreenOnly) {
 }
 
 TEST_F(ActivityScreen, SpeedsCountsSharesAndBars) {
-  stats_.wide.callsBySpeed[1] = 9;    // 0.9 percent: at least one block
-  stats_.wide.callsBySpeed[2] = 250;  // 25 percent: 12.5 rounds up to 13 blocks
-  stats_.wide.callsBySpeed[10] = 741;
-  stats_.wide.callsBySpeed[14] = 1000;
+  stats_.callLog.callsBySpeed[1] = 9;    // 0.9 percent: at least one block
+  stats_.callLog.callsBySpeed[2] = 250;  // 25 percent: 12.5 rounds up to 13 blocks
+  stats_.callLog.callsBySpeed[10] = 741;
+  stats_.callLog.callsBySpeed[14] = 1000;
   VirtualTerminal vt = Show('B');
   EXPECT_EQ(vt.Text(3, 52, 6), "  1000");
   EXPECT_EQ(vt.Text(8, 64, 13), "    9    0.90");
@@ -146,8 +146,8 @@ TEST_F(ActivityScreen, SpeedsCountsSharesAndBars) {
 }
 
 TEST_F(ActivityScreen, SpeedBarBands) {
-  stats_.wide.callsBySpeed[1] = 100;
-  stats_.wide.callsBySpeed[14] = 100;
+  stats_.callLog.callsBySpeed[1] = 100;
+  stats_.callLog.callsBySpeed[14] = 100;
   VirtualTerminal vt = Show('B');
   EXPECT_EQ(vt.Text(8, 11, 51), std::string(50, '\xdb') + " ");
   // Dark blue, bright blue, dark cyan, bright cyan, dark green, bright green,
@@ -162,8 +162,8 @@ TEST_F(ActivityScreen, SpeedBarBands) {
 }
 
 TEST_F(ActivityScreen, SpeedBarIsAtMostSixtyBlocks) {
-  stats_.wide.callsBySpeed[13] = 500;  // a damaged table: more than all calls
-  stats_.wide.callsBySpeed[14] = 100;
+  stats_.callLog.callsBySpeed[13] = 500;  // a damaged table: more than all calls
+  stats_.callLog.callsBySpeed[14] = 100;
   VirtualTerminal vt = Show('B');
   // The bar runs over the count; the share from column 71 stays.
   EXPECT_EQ(vt.Text(20, 11, 61), std::string(60, '\xdb') + "5");
@@ -172,8 +172,8 @@ TEST_F(ActivityScreen, SpeedBarIsAtMostSixtyBlocks) {
 }
 
 TEST_F(ActivityScreen, AgesGroupsSharesAndMaximum) {
-  WideCounts& ages = stats_.wide;
-  ages.ageUsers = 40;
+  AgeStats& ages = stats_.users.ages;
+  ages.users = 40;
   ages.ageCount[5] = 2;
   ages.ageCount[9] = 1;
   ages.ageCount[10] = 4;
@@ -183,7 +183,7 @@ TEST_F(ActivityScreen, AgesGroupsSharesAndMaximum) {
   ages.ageCount[63] = 1;
   ages.ageCount[64] = 5;
   ages.ageCount[99] = 4;
-  stats_.ages.ageSum = 1234;
+  ages.ageSum = 1234;
   VirtualTerminal vt = Show('U');
   EXPECT_EQ(vt.Text(3, 43, 5), "   40");
   EXPECT_EQ(vt.Text(3, 63, 5), "30.85");
@@ -201,34 +201,34 @@ TEST_F(ActivityScreen, AgesGroupsSharesAndMaximum) {
 }
 
 TEST_F(ActivityScreen, AgeMaximumOutsideTheLinesMarksNoLineButGroupFollowsAge63) {
-  stats_.wide.ageUsers = 10;
-  stats_.wide.ageCount[5] = 7;  // the maximum, below 10
-  stats_.wide.ageCount[63] = 0;
-  stats_.wide.ageCount[30] = 3;
+  stats_.users.ages.users = 10;
+  stats_.users.ages.ageCount[5] = 7;  // the maximum, below 10
+  stats_.users.ages.ageCount[63] = 0;
+  stats_.users.ages.ageCount[30] = 3;
   VirtualTerminal vt = Show('U');
   EXPECT_EQ(vt.Foreground(15, 28), kText);  // age 30
   EXPECT_EQ(vt.Foreground(20, 66), kText);  // age 63
   EXPECT_EQ(vt.Foreground(21, 66), kText);
-  stats_.wide.ageCount[5] = 0;
-  stats_.wide.ageCount[30] = 0;
-  stats_.wide.ageCount[63] = 2;
-  stats_.wide.ageCount[70] = 2;
+  stats_.users.ages.ageCount[5] = 0;
+  stats_.users.ages.ageCount[30] = 0;
+  stats_.users.ages.ageCount[63] = 2;
+  stats_.users.ages.ageCount[70] = 2;
   vt = Show('U');
   EXPECT_EQ(vt.Foreground(20, 66), kBest);
   EXPECT_EQ(vt.Foreground(21, 66), kBest);  // in the colour of age 63
 }
 
 TEST_F(ActivityScreen, MonthsAllNodesPerNodeAndNewUsers) {
-  MonthActivity& months = stats_.monthActivity;
-  months[0][1].monthCalls = 100;
-  months[0][2].monthCalls = 56;
-  months[1][1].monthCalls = 100;
-  months[2][2].monthCalls = 28;
-  stats_.wide.newUsers[3] = 7;
-  stats_.wide.newUsers[12] = 2;
-  stats_.wide.callsBySpeed[14] = 156;
-  stats_.totals.firstCallDate = 0;
-  stats_.totals.lastCallDate = 10 * 86400;
+  auto& months = stats_.callLog.monthCalls;
+  months[0][1] = 100;
+  months[0][2] = 56;
+  months[1][1] = 100;
+  months[2][2] = 28;
+  stats_.users.newUsers[3] = 7;
+  stats_.users.newUsers[12] = 2;
+  stats_.callLog.callsBySpeed[14] = 156;
+  stats_.callLog.firstCallDate = 0;
+  stats_.callLog.lastCallDate = 10 * 86400;
   system_.config.nodeCount = 10;  // only nodes 1..6 are listed
   VirtualTerminal vt = Show('A');
   EXPECT_EQ(vt.Text(6, 11, 9), " 100   56");
@@ -253,9 +253,9 @@ TEST_F(ActivityScreen, MonthsAllNodesPerNodeAndNewUsers) {
 
 TEST_F(ActivityScreen, MonthsWithoutNodesOrLogDays) {
   system_.config.nodeCount = 0;
-  stats_.wide.callsBySpeed[14] = 5;
-  stats_.totals.firstCallDate = 1000;
-  stats_.totals.lastCallDate = 1000;
+  stats_.callLog.callsBySpeed[14] = 5;
+  stats_.callLog.firstCallDate = 1000;
+  stats_.callLog.lastCallDate = 1000;
   VirtualTerminal vt = Show('A');
   EXPECT_EQ(vt.Text(7, 71, 6), "   0.0");
   EXPECT_EQ(vt.Row(8), "");

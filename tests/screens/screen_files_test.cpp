@@ -136,9 +136,9 @@ TEST(ScreenFiles, ValuesLandOnBlankFields) {
     SCOPED_TRACE(name);
     Statistics stats = bbs.stats;
     // Long names and wide values, so that every field is filled to its end.
-    stats.topCalls.entries[15].name = "Maximilian Vanderstee23";
-    stats.recent[29].recentName = "Maximilian Vanderstee23";
-    stats.recent[29].recentCity = "Sint-Martens-Latem 21";
+    stats.users.topCalls.entries[15].name = "Maximilian Vanderstee23";
+    stats.callLog.recent[29].recentName = "Maximilian Vanderstee23";
+    stats.callLog.recent[29].recentCity = "Sint-Martens-Latem 21";
     std::string file = ReadFile(kAssets / (std::string(name) + ".ANS"));
     doorkit::StringSink sink;
     doorkit::Terminal terminal(sink, doorkit::Emulation::kAnsi);

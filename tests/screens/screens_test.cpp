@@ -73,19 +73,18 @@ TEST_F(StatisticsScreen, EmptyBbsShowsZeroInTheColumnFormat) {
 // do not. `was` is what the screens wrote from the 16-bit fields (32767,
 // saturated) or, for wider values, in full over the field beside them.
 TEST_F(StatisticsScreen, ABusyBbsFitsItsFields) {
-  WideCounts& w = stats_.wide;
-  w.callsBySpeed[10] = 124000;
-  w.callsBySpeed[11] = 40000;
-  w.callsBySpeed[14] = 1000000;
-  w.dayCalls[1] = 2037;
-  w.newUsers[1] = 41234;
-  w.ageUsers = 100000;
-  w.ageCount[30] = 3000;
-  w.totalOnlineSeconds = 5'000'000'000;
-  stats_.monthActivity[0][1].monthCalls = 96312;
-  stats_.recent[29].recentSpeed = 115200;
-  stats_.totals.userCount = 100000;
-  stats_.totals.lastCallDate = 730 * 86400;
+  stats_.callLog.callsBySpeed[10] = 124000;
+  stats_.callLog.callsBySpeed[11] = 40000;
+  stats_.callLog.callsBySpeed[14] = 1000000;
+  stats_.callLog.recent[1].dayCalls = 2037;
+  stats_.users.newUsers[1] = 41234;
+  stats_.users.ages.users = 100000;
+  stats_.users.ages.ageCount[30] = 3000;
+  stats_.callLog.onlineSeconds = 5'000'000'000;
+  stats_.callLog.monthCalls[0][1] = 96312;
+  stats_.callLog.recent[29].recentSpeed = 115200;
+  stats_.users.userCount = 100000;
+  stats_.callLog.lastCallDate = 730 * 86400;
   const struct {
     char key;
     int row, column;
@@ -139,7 +138,7 @@ TEST_F(StatisticsScreen, AScreenShownTwiceShowsTheSame) {
   SampleBbs bbs;
   FillSampleBbs(bbs);
   stats_ = bbs.stats;
-  stats_.recent[29].recentName = std::string("Padded\0\0\0", 9);
+  stats_.callLog.recent[29].recentName = std::string("Padded\0\0\0", 9);
   for (char key : std::string("MC")) {
     SCOPED_TRACE(key);
     VirtualTerminal first = Show(key);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "screens/screen_fixture.h"
+#include "store/snapshot_records.h"
 
 namespace korvan::testing {
 
@@ -94,13 +95,13 @@ TEST_F(SystemScreen, SystemInformation) {
   system_.timeLog.count = 12;
   system_.timeLog.calls = 345;
   system_.onlineHours = 1234.5;
-  stats_.totals.userCount = 250;
-  stats_.totals.firstCallDate = 0;
-  stats_.totals.lastCallDate = 10 * 86400 + 43200;  // 10.5 days
-  stats_.totals.firstCallDateText = "1.1.97";
-  stats_.totals.lastCallDateText = "11.1.97";
-  stats_.wide.totalOnlineSeconds = 36000;
-  stats_.wide.callsBySpeed[14] = 21;
+  stats_.users.userCount = 250;
+  stats_.callLog.firstCallDate = 0;
+  stats_.callLog.lastCallDate = 10 * 86400 + 43200;  // 10.5 days
+  stats_.callLog.firstCallDateText = "1.1.97";
+  stats_.callLog.lastCallDateText = "11.1.97";
+  stats_.callLog.onlineSeconds = 36000;
+  stats_.callLog.callsBySpeed[14] = 21;
   VirtualTerminal vt = Show('I');
   EXPECT_EQ(vt.Text(7, 33, 37), "Korvan Test BBS" + std::string(22, ' '));
   EXPECT_EQ(vt.Text(8, 33, 13), "Gent, Belgium");
@@ -114,7 +115,7 @@ TEST_F(SystemScreen, SystemInformation) {
   EXPECT_EQ(vt.Text(16, 33, 6), "    11");  // 10.5 rounds away from zero
   // The stored texts hold years since 1900; the screen shows them in full.
   EXPECT_EQ(vt.Text(16, 46, 22), "(1.1.1997 - 11.1.1997)");
-  EXPECT_EQ(stats_.totals.firstCallDateText, "1.1.97");
+  EXPECT_EQ(stats_.callLog.firstCallDateText, "1.1.97");
   EXPECT_EQ(vt.Text(17, 33, 6), "    21");
   EXPECT_EQ(vt.Text(18, 33, 9), "    10.00");
   EXPECT_EQ(vt.Text(19, 33, 6), "   2.0");  // 21 / 10.5
@@ -136,18 +137,18 @@ TEST_F(SystemScreen, TheCallLogsSpanShowsFourDigitYears) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
-    stats_.totals.firstCallDateText = c.first;
-    stats_.totals.lastCallDateText = c.last;
+    stats_.callLog.firstCallDateText = c.first;
+    stats_.callLog.lastCallDateText = c.last;
     VirtualTerminal vt = Show('I');
     EXPECT_EQ(vt.Text(16, 46, static_cast<int>(std::string_view(c.shown).size())), c.shown);
   }
 }
 
 TEST_F(SystemScreen, FileTransfers) {
-  SystemTotals& t = stats_.totals;
-  t.fileGroupCount = 3;
-  t.fileAreaCount = 40;
-  t.indexedFileCount = 12345;
+  UserTables& t = stats_.users;
+  stats_.system.fileGroupCount = 3;
+  stats_.system.fileAreaCount = 40;
+  stats_.system.indexedFileCount = 12345;
   t.totalDownloads = 800;
   t.totalDownloadKB = 2097152;  // 2 GB
   t.totalUploads = 200;
@@ -170,13 +171,14 @@ TEST_F(SystemScreen, FileTransfers) {
 }
 
 TEST_F(SystemScreen, UsersBucketsAndLevels) {
-  SystemTotals& t = stats_.totals;
+  UserTables& t = stats_.users;
   t.userCount = 200;
-  t.systemCalls = 5000;
-  t.usersCalledOnce = 50;
-  t.usersCalledOver100 = 3;
-  for (int k = 1; k <= 3; ++k) {
-    stats_.levels[static_cast<std::size_t>(k)] = {k * 10, k * 20};
+  stats_.system.systemCalls = 5000;
+  t.usersByCalls[0] = 50;
+  t.usersByCalls[6] = 3;
+  for (std::size_t k = 1; k <= 3; ++k) {
+    stats_.system.levels[k] = static_cast<std::int32_t>(k * 10);
+    t.levelUsers[k] = static_cast<std::int32_t>(k * 20);
   }
   VirtualTerminal vt = Show('X');
   EXPECT_EQ(vt.Text(5, 23, 10), "   50 25.0");
@@ -205,9 +207,10 @@ TEST_F(SystemScreen, CountsAndSharesKeepABlankBetweenThem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.levelRow);
-    stats_.totals.userCount = c.userCount;
-    stats_.totals.usersCalledOnce = c.users;
-    stats_.levels[1] = {c.level, c.users};
+    stats_.users.userCount = c.userCount;
+    stats_.users.usersByCalls[0] = c.users;
+    stats_.system.levels[1] = c.level;
+    stats_.users.levelUsers[1] = c.users;
     VirtualTerminal vt = Show('X');
     EXPECT_EQ(vt.Text(5, 40, 15), c.levelRow);
     EXPECT_EQ(vt.Text(5, 23, 10).substr(5), vt.Text(5, 50, 5));  // the bucket's share as well
@@ -215,8 +218,11 @@ TEST_F(SystemScreen, CountsAndSharesKeepABlankBetweenThem) {
 }
 
 TEST_F(SystemScreen, LevelsOverflowIntoTheRightColumn) {
-  stats_.totals.userCount = 100;
-  for (int k = 1; k <= 20; ++k) stats_.levels[static_cast<std::size_t>(k)] = {k, 1};
+  stats_.users.userCount = 100;
+  for (std::size_t k = 1; k <= 20; ++k) {
+    stats_.system.levels[k] = static_cast<std::int32_t>(k);
+    stats_.users.levelUsers[k] = 1;
+  }
   VirtualTerminal vt = Show('X');
   EXPECT_EQ(vt.Text(21, 40, 5), "   17");
   EXPECT_EQ(vt.Text(5, 62, 15), "   18    1  1.0");
@@ -225,12 +231,12 @@ TEST_F(SystemScreen, LevelsOverflowIntoTheRightColumn) {
 }
 
 TEST_F(SystemScreen, MessagesAndAddresses) {
-  SystemTotals& t = stats_.totals;
-  t.messageGroupCount = 2;
-  t.messageAreaCount = 17;
+  UserTables& t = stats_.users;
+  stats_.system.messageGroupCount = 2;
+  stats_.system.messageAreaCount = 17;
   t.totalMessages = 999;
   t.userCount = 10;
-  t.systemCalls = 333;
+  stats_.system.systemCalls = 333;
   system_.akas[0] = {2, 292, 854, 0};
   system_.akas[1] = {21, 1, 101, 7};
   system_.akas[3] = {1, 1, 1, 1};  // after the zone-0 entry: not shown

@@ -13,9 +13,9 @@ namespace {
 using TopListScreen = ScreenTest;
 
 TEST_F(TopListScreen, CounterListRowsCallerHighlightAndCallerLine) {
-  stats_.topDownloads.entries[15] = {"Ann Able", 4321};
-  stats_.topDownloads.entries[14] = {"Jane Caller", 977};
-  stats_.topDownloads.entries[13] = {"Bob Baker", 12};
+  stats_.users.topDownloads.entries[15] = {"Ann Able", 4321};
+  stats_.users.topDownloads.entries[14] = {"Jane Caller", 977};
+  stats_.users.topDownloads.entries[13] = {"Bob Baker", 12};
   standing_.callerRank[CallerStanding::kDownloads] = 2;
   standing_.callerCounters.downloads = 977;
   VirtualTerminal vt = Show('3');
@@ -39,16 +39,16 @@ TEST_F(TopListScreen, CounterListRowsCallerHighlightAndCallerLine) {
 TEST_F(TopListScreen, EachKeyShowsItsListAndCounters) {
   struct Case {
     char key;
-    TopList Statistics::*list;
+    TopList UserTables::*list;
     CallerStanding::Category category;
   };
   const Case cases[] = {
-      {'1', &Statistics::topCalls, CallerStanding::kCalls},
-      {'3', &Statistics::topDownloads, CallerStanding::kDownloads},
-      {'4', &Statistics::topDownloadKB, CallerStanding::kDownloadKB},
-      {'5', &Statistics::topUploads, CallerStanding::kUploads},
-      {'6', &Statistics::topUploadKB, CallerStanding::kUploadKB},
-      {'7', &Statistics::topMessages, CallerStanding::kMessages},
+      {'1', &UserTables::topCalls, CallerStanding::kCalls},
+      {'3', &UserTables::topDownloads, CallerStanding::kDownloads},
+      {'4', &UserTables::topDownloadKB, CallerStanding::kDownloadKB},
+      {'5', &UserTables::topUploads, CallerStanding::kUploads},
+      {'6', &UserTables::topUploadKB, CallerStanding::kUploadKB},
+      {'7', &UserTables::topMessages, CallerStanding::kMessages},
   };
   standing_.callerCounters = {11, 22, 33,
                               44, 55, 66};  // messages, calls, uploads, downloads, KB up, KB down
@@ -59,7 +59,7 @@ TEST_F(TopListScreen, EachKeyShowsItsListAndCounters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     SetStartValues(stats_);
-    (stats_.*c.list).entries[15] = {"First Place", 900 + c.category};
+    (stats_.users.*c.list).entries[15] = {"First Place", 900 + c.category};
     standing_.callerRank = {};
     standing_.callerRank[c.category] = 7 + c.category;
     VirtualTerminal vt = Show(c.key);
@@ -79,8 +79,9 @@ TEST_F(TopListScreen, WithoutCallerTheCallerRowIsLeftAndNoPlaceHighlighted) {
     SCOPED_TRACE(key);
     SetStartValues(stats_);
     for (TopList* list :
-         {&stats_.topCalls, &stats_.topOnlineTime, &stats_.topDownloads, &stats_.topDownloadKB,
-          &stats_.topUploads, &stats_.topUploadKB, &stats_.topMessages}) {
+         {&stats_.users.topCalls, &stats_.online.topOnlineTime, &stats_.users.topDownloads,
+          &stats_.users.topDownloadKB, &stats_.users.topUploads, &stats_.users.topUploadKB,
+          &stats_.users.topMessages}) {
       list->entries[15] = {"Ann Able", 300};
     }
     standing_.callerRank = {4, 4, 4, 4, 4, 4};
@@ -104,9 +105,9 @@ TEST_F(TopListScreen, WithoutCallerTheCallerRowIsLeftAndNoPlaceHighlighted) {
 // DORINFOn.DEF and some DOOR.SYS writers give the name in capitals.
 TEST_F(TopListScreen, TheCallersRowIsFoundWithoutRegardToCase) {
   callerName_ = "JANE CALLER";
-  stats_.topCalls.entries[15] = {"Jane Caller", 50};
-  stats_.topCalls.entries[14] = {"Jane Callers", 40};
-  stats_.topOnlineTime.entries[15] = {"jane caller", 90};
+  stats_.users.topCalls.entries[15] = {"Jane Caller", 50};
+  stats_.users.topCalls.entries[14] = {"Jane Callers", 40};
+  stats_.online.topOnlineTime.entries[15] = {"jane caller", 90};
   VirtualTerminal calls = Show('1');
   EXPECT_EQ(calls.Foreground(5, 25), kBest);
   EXPECT_EQ(calls.Foreground(6, 25), kText);
@@ -116,28 +117,28 @@ TEST_F(TopListScreen, TheCallersRowIsFoundWithoutRegardToCase) {
 
 TEST_F(TopListScreen, CallerCutToTwentyThreeIsNotHighlighted) {
   callerName_ = "Bartholomew Fitzgerald-Smythe";  // 29 characters
-  stats_.topCalls.entries[15] = {callerName_.substr(0, 23), 50};
+  stats_.users.topCalls.entries[15] = {callerName_.substr(0, 23), 50};
   VirtualTerminal vt = Show('1');
   EXPECT_EQ(vt.Foreground(5, 25), kText);
 }
 
 TEST_F(TopListScreen, TrailingBlanksAndNulOfStoredNameStillMatchAndShowAsBlanks) {
-  stats_.topCalls.entries[15] = {std::string("Jane Caller \0", 13), 5};
+  stats_.users.topCalls.entries[15] = {std::string("Jane Caller \0", 13), 5};
   VirtualTerminal vt = Show('1');
   EXPECT_EQ(vt.Foreground(5, 25), kBest);
   EXPECT_EQ(vt.Text(5, 25, 36), "Jane Caller" + std::string(24, ' ') + "5");
 }
 
 TEST_F(TopListScreen, ControlCharactersOfANameReachNoTerminal) {
-  stats_.topCalls.entries[15] = {"Evil\x1b[2J\x0c", 5};
+  stats_.users.topCalls.entries[15] = {"Evil\x1b[2J\x0c", 5};
   VirtualTerminal vt = Show('1');
   EXPECT_EQ(vt.Text(5, 25, 12), "Evil [2J    ");
   EXPECT_EQ(bytes_.find("\x1b[2J"), std::string::npos);
 }
 
 TEST_F(TopListScreen, OnlineTimeInHoursAndMinutes) {
-  stats_.topOnlineTime.entries[15] = {"  Ann Able  ", 135};
-  stats_.topOnlineTime.entries[14] = {"Jane Caller", 6001};
+  stats_.online.topOnlineTime.entries[15] = {"  Ann Able  ", 135};
+  stats_.online.topOnlineTime.entries[14] = {"Jane Caller", 6001};
   standing_.callerOnlineMinutes = 59;
   VirtualTerminal vt = Show('2');
   // Other names are trimmed; 135 minutes are 2h 15m.
@@ -153,9 +154,9 @@ TEST_F(TopListScreen, OnlineTimeInHoursAndMinutes) {
 TEST_F(TopListScreen, AbsentUsersWithDateAndDaysSinceAndBlankEmptyPlaces) {
   std::int32_t lastCall = 0;
   ASSERT_TRUE(DateToCount(0, 2023, 12, 1, 0, 0, 0, lastCall));
-  stats_.topAbsent.entries[15] = {"Long Gone", lastCall};
+  stats_.users.topAbsent.entries[15] = {"Long Gone", lastCall};
   ASSERT_TRUE(DateToCount(0, 2024, 3, 9, 0, 0, 0, lastCall));
-  stats_.topAbsent.entries[14] = {"Jane Caller", lastCall};
+  stats_.users.topAbsent.entries[14] = {"Jane Caller", lastCall};
   VirtualTerminal vt = Show('F');
   // Today is 10.03.2024: 100 days since 1.12.2023.
   EXPECT_EQ(vt.Text(6, 17, 49), "Long Gone" + std::string(21, ' ') + " 1.12.2023      100");
@@ -170,7 +171,7 @@ TEST_F(TopListScreen, AbsentUsersWithDateAndDaysSinceAndBlankEmptyPlaces) {
 TEST_F(TopListScreen, AbsentUsersReadTodayFromTheClockAndTheZone) {
   std::int32_t lastCall = 0;
   ASSERT_TRUE(DateToCount(-1, 2024, 3, 1, 0, 0, 0, lastCall));
-  stats_.topAbsent.entries[15] = {"Away", lastCall};
+  stats_.users.topAbsent.entries[15] = {"Away", lastCall};
   tzOffset_ = -1;
   clock_ = doorkit::FixedClock(doorkit::DateTime{2024, 3, 31, 0, 9, 0, 0, 0});
   VirtualTerminal vt = Show('F');
@@ -178,7 +179,7 @@ TEST_F(TopListScreen, AbsentUsersReadTodayFromTheClockAndTheZone) {
 }
 
 TEST_F(TopListScreen, AbsentCountThatIsNoDateShowsTheNameOnly) {
-  stats_.topAbsent.entries[15] = {"Damaged", -5};
+  stats_.users.topAbsent.entries[15] = {"Damaged", -5};
   VirtualTerminal vt = Show('F');
   EXPECT_EQ(vt.Row(6), std::string(16, ' ') + "Damaged");
 }
@@ -190,8 +191,8 @@ BirthdayEntry Birthday(std::string name, std::string date, std::int32_t key, std
 }
 
 TEST_F(TopListScreen, BirthdaysTodayInBestColourWithTheAgeReached) {
-  stats_.birthdays[299] = Birthday("Birthday Girl", "10.03.1990", 1, 34, true);
-  stats_.birthdays[300] = Birthday("Soon Three", "13.03.1980", 4, 43, false);
+  stats_.users.birthdays[299] = Birthday("Birthday Girl", "10.03.1990", 1, 34, true);
+  stats_.users.birthdays[300] = Birthday("Soon Three", "13.03.1980", 4, 43, false);
   VirtualTerminal vt = Show('G');
   EXPECT_EQ(vt.Text(7, 2, 10), "10.03.1990");
   EXPECT_EQ(vt.Background(7, 2), kDateBack);
@@ -207,9 +208,9 @@ TEST_F(TopListScreen, BirthdaysTodayInBestColourWithTheAgeReached) {
 
 TEST_F(TopListScreen, BirthdaysFillTwoColumnsOfFifteenAndSkipTheSysop) {
   system_.config.sysopName = "The Sysop";
-  stats_.birthdays[260] = Birthday("The Sysop", "11.03.1970", 2, 53, false);
+  stats_.users.birthdays[260] = Birthday("The Sysop", "11.03.1970", 2, 53, false);
   for (int j = 0; j < 31; ++j) {
-    stats_.birthdays[static_cast<std::size_t>(270 + j)] =
+    stats_.users.birthdays[static_cast<std::size_t>(270 + j)] =
         Birthday("User " + std::to_string(j), "12.03.2000", 3, 23, false);
   }
   VirtualTerminal vt = Show('G');
@@ -227,17 +228,17 @@ TEST_F(TopListScreen, BirthdaysFillTwoColumnsOfFifteenAndSkipTheSysop) {
 // "Rafaela Y. Shaughnes39" with the age over its last character): 20 of
 // them are shown, then a blank.
 TEST_F(TopListScreen, BirthdayNamesKeepABlankBeforeTheAge) {
-  stats_.birthdays[299] = Birthday("Xavier P. Gebremedhin", "25.12.1985", 2, 40, false);
-  stats_.birthdays[300] = Birthday("Rafaela Y. Shaughnessy", "25.12.1987", 2, 38, false);
+  stats_.users.birthdays[299] = Birthday("Xavier P. Gebremedhin", "25.12.1985", 2, 40, false);
+  stats_.users.birthdays[300] = Birthday("Rafaela Y. Shaughnessy", "25.12.1987", 2, 38, false);
   VirtualTerminal vt = Show('G');
   EXPECT_EQ(vt.Text(7, 13, 24), "Xavier P. Gebremedhi 41 ");
   EXPECT_EQ(vt.Text(8, 13, 24), "Rafaela Y. Shaughnes 39 ");
-  EXPECT_EQ(stats_.birthdays[299].name, "Xavier P. Gebremedhin");  // the table keeps them
+  EXPECT_EQ(stats_.users.birthdays[299].name, "Xavier P. Gebremedhin");  // the table keeps them
 }
 
 TEST_F(TopListScreen, SysopNameLongerThanTheStoredNameIsShown) {
   system_.config.sysopName = "A Sysop With A Very Long Name";  // 29 characters
-  stats_.birthdays[300] =
+  stats_.users.birthdays[300] =
       Birthday(system_.config.sysopName.substr(0, 23), "11.03.1970", 2, 53, false);
   VirtualTerminal vt = Show('G');
   EXPECT_EQ(vt.Text(7, 13, 10), "A Sysop Wi");

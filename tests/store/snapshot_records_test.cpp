@@ -33,20 +33,21 @@ TEST(SnapshotRecords, CallsBySpeedStoresEntriesOneToFourteen) {
   ByteBuilder golden(28);
   CallsBySpeed speeds{};
   for (int e = 1; e <= 14; ++e) {
-    speeds[e] = static_cast<std::int16_t>(e * 1000 - 7);
-    golden.I16(static_cast<std::size_t>(2 * (e - 1)), speeds[e]);
+    speeds[e] = e * 1000 - 7;
+    golden.I16(static_cast<std::size_t>(2 * (e - 1)), static_cast<std::int16_t>(speeds[e]));
   }
   speeds[14] = -1;
   golden.I16(26, -1);
   ExpectGolden(golden, speeds);
 }
 
+// The minutes per call at 10 are the day screen's own: a save writes 0
+// there, a load passes over what a file holds.
 TEST(SnapshotRecords, RecentEntry) {
   ByteBuilder golden(79);
   golden.I32(0, 857520000)
       .I32(4, 3661)
       .I16(8, 17)
-      .Raw(10, {0x85, 0x00, 0x00, 0x00, 0x00, 0x70})  // 30.0
       .Pascal(16, std::string("John\0Doe", 8))
       .Pascal(40, "Amsterdam")
       .U8(62, 31)
@@ -59,7 +60,6 @@ TEST(SnapshotRecords, RecentEntry) {
   entry.dayStart = 857520000;
   entry.daySeconds = 3661;
   entry.dayCalls = 17;
-  entry.dayMinutesPerCall = 30.0;
   entry.recentName = std::string("John\0Doe", 8);
   entry.recentCity = "Amsterdam";
   entry.recentDay = 31;
@@ -69,16 +69,20 @@ TEST(SnapshotRecords, RecentEntry) {
   entry.recentNode = 0x10005;
   entry.recentSpeed = 28800;
   ExpectGolden(golden, entry);
+  golden.Raw(10, {0x85, 0x00, 0x00, 0x00, 0x00, 0x70});  // 30.0
+  RecentEntry loaded;
+  DecodeRecord(golden.bytes(), loaded);
+  EXPECT_TRUE(loaded == entry);
 }
 
 TEST(SnapshotRecords, SystemTotalsEveryField) {
   ByteBuilder golden(596);
   SystemTotals t;
-  std::int32_t* fields32[] = {&t.totalDownloads,    &t.totalDownloadKB,    &t.totalUploads,
-                              &t.totalUploadKB,     &t.totalMessages,      &t.totalOnlineMinutes,
-                              &t.userCount,         &t.systemCalls,        &t.usersCalledOnce,
-                              &t.usersCalled2to5,   &t.usersCalled6to10,   &t.usersCalled11to25,
-                              &t.usersCalled26to50, &t.usersCalled51to100, &t.usersCalledOver100};
+  std::int32_t* fields32[] = {&t.totalDownloads,  &t.totalDownloadKB, &t.totalUploads,
+                              &t.totalUploadKB,   &t.totalMessages,   &t.totalOnlineMinutes,
+                              &t.userCount,       &t.systemCalls,     &t.usersByCalls[0],
+                              &t.usersByCalls[1], &t.usersByCalls[2], &t.usersByCalls[3],
+                              &t.usersByCalls[4], &t.usersByCalls[5], &t.usersByCalls[6]};
   for (std::size_t i = 0; i < 15; ++i) {
     *fields32[i] = static_cast<std::int32_t>(0x01000000 * (i + 1) + i);
     golden.I32(4 * i, *fields32[i]);
@@ -149,6 +153,35 @@ TEST(SnapshotRecords, BirthdayEntry) {
   ByteBuilder golden(42);
   golden.Pascal(0, "Mary Smith").Pascal(24, "07.03.1971").I32(35, 8).I16(39, 54).U8(41, 1);
   ExpectGolden(golden, BirthdayEntry{"Mary Smith", "07.03.1971", 8, 54, 1});
+}
+
+// The tables count whole; a field narrower than its count stops at the
+// field's largest value on the way out.
+TEST(SnapshotRecords, NarrowFieldsSaturate) {
+  std::vector<std::uint8_t> out(kSystemTotalsSize);
+  CallsBySpeed speeds{};
+  speeds[3] = 40000;
+  speeds[14] = 1'000'000;
+  EncodeRecord(out, speeds);
+  EXPECT_EQ(DecodeI16(out, 4), 32767);
+  EXPECT_EQ(DecodeI16(out, 26), 32767);
+  EncodeRecord(out, MonthCell{1'000'000, 40000});
+  EXPECT_EQ(DecodeI32(out, 0), 1'000'000);
+  EXPECT_EQ(DecodeI16(out, 9), 32767);
+  RecentEntry day;
+  day.dayCalls = 70000;
+  EncodeRecord(out, day);
+  EXPECT_EQ(DecodeI16(out, 8), 32767);
+  AgeStats ages;
+  ages.users = 100000;
+  ages.ageCount[17] = 300;
+  EncodeRecord(out, ages);
+  EXPECT_EQ(DecodeI16(out, 0), 32767);
+  EXPECT_EQ(DecodeU8(out, 18), 255);
+  SystemTotals totals;
+  totals.totalOnlineSeconds = std::int64_t{1} << 33;
+  EncodeRecord(out, totals);
+  EXPECT_EQ(DecodeI32(out, 592), 2147483647);
 }
 
 TEST(SnapshotRecords, ShortRecordLeavesTheEntryAlone) {

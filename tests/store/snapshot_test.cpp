@@ -67,23 +67,21 @@ Statistics DistinctStatistics(std::int32_t seed) {
     return s;
   };
   Statistics s;
-  for (auto& group : s.monthActivity) {
-    for (std::size_t m = 1; m <= 12; ++m) {
-      group[m].monthCalls = next();
-      group[m].newUsers = static_cast<std::int16_t>(next());  // group 0's from the wide counts
-    }
+  CallLogTables& calls = s.callLog;
+  UserTables& users = s.users;
+  SystemTables& system = s.system;
+  for (auto& group : calls.monthCalls) {
+    for (std::size_t m = 1; m <= 12; ++m) group[m] = next();
   }
-  WideCounts& w = s.wide;
-  for (std::size_t e = 1; e < w.callsBySpeed.size(); ++e) w.callsBySpeed[e] = next();
-  w.callsBySpeed[14] = 40000 + next();  // beyond the 16 bits of KORVAN.$$2
-  for (std::size_t d = 1; d <= 28; ++d) w.dayCalls[d] = next();
-  for (std::size_t m = 1; m <= 12; ++m) w.newUsers[m] = next();
-  w.ageUsers = 100000 + next();
-  for (std::size_t a = 1; a <= 99; ++a) w.ageCount[a] = next();
-  w.totalOnlineSeconds = 5'000'000'000 + next();
-  CallLogRecords& log = s.callLog;
+  for (std::size_t m = 1; m <= 12; ++m) users.newUsers[m] = 40000 + next();  // beyond 16 bits
+  for (std::size_t e = 1; e < calls.callsBySpeed.size(); ++e) calls.callsBySpeed[e] = next();
+  calls.callsBySpeed[kSpeedAll] = 40000 + next();  // beyond the 16 bits of KORVAN.$$2
+  users.ages.users = 100000 + next();
+  for (std::size_t a = 1; a <= 99; ++a) users.ages.ageCount[a] = next();
+  calls.onlineSeconds = 5'000'000'000 + next();
+  CallLogRecords& log = calls.records;
   for (auto& day : log.callsByWeekdayHour) {
-    for (std::int32_t& calls : day) calls = next();
+    for (std::int32_t& count : day) count = next();
   }
   log.busiestDay = {static_cast<std::uint16_t>(next()), 2, 3};
   log.busiestDayCalls = next();
@@ -95,11 +93,13 @@ Statistics DistinctStatistics(std::int32_t seed) {
   log.mostCallsName = text(static_cast<std::size_t>(n % 36));
   log.mostCallsDate = {static_cast<std::uint16_t>(next()), 9, 10};
   log.mostCalls = next();
-  for (RecentEntry& r : s.recent) {
+  for (std::size_t e = 0; e < calls.recent.size(); ++e) {
+    RecentEntry& r = calls.recent[e];
     r.dayStart = next();
     r.daySeconds = next();
-    r.dayCalls = static_cast<std::int16_t>(next());  // days 1..28 from the wide counts
-    r.dayMinutesPerCall = next() / 8.0;
+    // Days 1..28 beyond 16 bits (KORVAN.$17 keeps them); the spare entries
+    // within them.
+    r.dayCalls = e >= 1 && e <= 28 ? 33000 + next() : next() % 30000;
     r.recentName = text(static_cast<std::size_t>(n % 24));
     r.recentCity = text(static_cast<std::size_t>(n % 22));
     r.recentDay = static_cast<std::uint8_t>(next());
@@ -109,39 +109,52 @@ Statistics DistinctStatistics(std::int32_t seed) {
     r.recentNode = next();
     r.recentSpeed = next();
   }
-  SystemTotals& t = s.totals;
   for (std::int32_t* f :
-       {&t.totalDownloads, &t.totalDownloadKB, &t.totalUploads, &t.totalUploadKB, &t.totalMessages,
-        &t.totalOnlineMinutes, &t.userCount, &t.systemCalls, &t.usersCalledOnce, &t.usersCalled2to5,
-        &t.usersCalled6to10, &t.usersCalled11to25, &t.usersCalled26to50, &t.usersCalled51to100,
-        &t.usersCalledOver100, &t.indexedFileCount, &t.firstCallDate, &t.lastCallDate}) {
+       {&users.totalDownloads, &users.totalDownloadKB, &users.totalUploads, &users.totalUploadKB,
+        &users.totalMessages, &s.online.totalOnlineMinutes, &users.userCount, &system.systemCalls,
+        &system.indexedFileCount, &calls.firstCallDate, &calls.lastCallDate}) {
     *f = next();
   }
-  for (std::int16_t* f :
-       {&t.fileGroupCount, &t.fileAreaCount, &t.messageGroupCount, &t.messageAreaCount}) {
+  for (std::int32_t& bucket : users.usersByCalls) bucket = next();
+  for (std::int16_t* f : {&system.fileGroupCount, &system.fileAreaCount, &system.messageGroupCount,
+                          &system.messageAreaCount}) {
     *f = static_cast<std::int16_t>(next());
   }
-  t.firstCallDateText = text(200);
-  t.lastCallDateText = text(255);
-  for (TopList* list : {&s.topMessages, &s.topDownloads, &s.topUploads, &s.topDownloadKB,
-                        &s.topUploadKB, &s.topCalls, &s.topOnlineTime, &s.topAbsent}) {
+  calls.firstCallDateText = text(200);
+  calls.lastCallDateText = text(255);
+  for (TopList* list :
+       {&users.topMessages, &users.topDownloads, &users.topUploads, &users.topDownloadKB,
+        &users.topUploadKB, &users.topCalls, &s.online.topOnlineTime, &users.topAbsent}) {
     for (TopEntry& e : list->entries) {
       e.name = text(static_cast<std::size_t>(n % 24));
       e.value = next();
     }
   }
-  for (std::size_t k = 1; k <= 34; ++k) s.levels[k] = {next(), next()};
-  s.ages.ageSum = next();
-  for (BirthdayEntry& b : s.birthdays) {
+  for (std::size_t k = 1; k <= 34; ++k) {
+    system.levels[k] = next();
+    users.levelUsers[k] = next();
+  }
+  users.ages.ageSum = next();
+  for (BirthdayEntry& b : users.birthdays) {
     b.name = text(static_cast<std::size_t>(n % 24));
     b.dateText = text(10);
     b.daysKey = next();
     b.age = static_cast<std::int16_t>(next());
     b.isToday = static_cast<std::uint8_t>(next() & 1);
   }
-  // The narrow fields as a save writes them.
-  NarrowFromWide(s);
   return s;
+}
+
+// `stats` as the sixteen files give it back without KORVAN.$17: every count
+// at the width of its field there.
+Statistics ThroughTheSixteenFiles(const Statistics& stats) {
+  Statistics back;
+  SetStartValues(back);
+  for (std::size_t i = 0; i < kSnapshotFileCount; ++i) {
+    DecodeSnapshotFile(i, EncodeSnapshotFile(i, stats), back);
+  }
+  back.callLog.records = stats.callLog.records;
+  return back;
 }
 
 TEST(SaveSnapshot, WritesEighteenFilesOfTheirSizesAndLoadsBackEqual) {
@@ -181,82 +194,86 @@ TEST(SaveSnapshot, FieldsAtKnownOffsets) {
   const Case cases[] = {
       {"KORVAN.$$1", 924,
        [](Statistics& s) {
-         s.monthActivity[0][1].monthCalls = 0x01020304;
-         s.monthActivity[1][3].monthCalls = 7;
-         s.monthActivity[6][12].newUsers = -2;
-         s.wide.newUsers[2] = 70000;  // group 0: saturated to its 16 bits
+         s.callLog.monthCalls[0][1] = 0x01020304;
+         s.callLog.monthCalls[1][3] = 7;
+         s.users.newUsers[2] = 70000;  // group 0: saturated to its 16 bits
+         s.users.newUsers[12] = -2;
        },
        [](ByteBuilder& b) {
-         b.I32(0, 0x01020304).I32(132 + 22, 7).I16(6 * 132 + 11 * 11 + 9, -2).I16(11 + 9, 32767);
+         // The groups of the nodes have no new users: 0 in their field.
+         b.I32(0, 0x01020304).I32(132 + 22, 7).I16(11 * 11 + 9, -2).I16(11 + 9, 32767);
        }},
       {"KORVAN.$$2", 28,
        [](Statistics& s) {
-         s.wide.callsBySpeed[1] = 0x0102;
-         s.wide.callsBySpeed[13] = 5;
-         s.wide.callsBySpeed[14] = 40000;
+         s.callLog.callsBySpeed[1] = 0x0102;
+         s.callLog.callsBySpeed[13] = 5;
+         s.callLog.callsBySpeed[14] = 40000;
        },
        [](ByteBuilder& b) { b.I16(0, 0x0102).I16(24, 5).I16(26, 32767); }},
       {"KORVAN.$$3", 2449,
        [](Statistics& s) {
-         s.recent[0].dayStart = 11;
-         s.recent[1].dayMinutesPerCall = 30.0;
-         s.recent[29].recentName = "SYSOP";
-         s.recent[30].recentSpeed = 28800;
-         s.wide.dayCalls[28] = 33000;
+         s.callLog.recent[0].dayStart = 11;
+         s.callLog.recent[29].recentName = "SYSOP";
+         s.callLog.recent[30].recentSpeed = 28800;
+         s.callLog.recent[28].dayCalls = 33000;
        },
        [](ByteBuilder& b) {
-         b.I32(0, 11).Raw(79 + 10, {0x85, 0, 0, 0, 0, 0x70}).Pascal(29 * 79 + 16, "SYSOP");
+         // The minutes per call at 10 of each entry are 0 (the day screen's
+         // own figure).
+         b.I32(0, 11).Pascal(29 * 79 + 16, "SYSOP");
          b.I32(30 * 79 + 75, 28800).I16(28 * 79 + 8, 32767);
        }},
       {"KORVAN.$$4", 596,
        [](Statistics& s) {
-         s.totals.totalDownloads = 0x0A0B0C0D;
-         s.totals.fileGroupCount = 1;
-         s.totals.firstCallDateText = "5.3.97";
-         s.wide.totalOnlineSeconds = 0x7F000001;
+         s.users.totalDownloads = 0x0A0B0C0D;
+         s.system.fileGroupCount = 1;
+         s.callLog.firstCallDateText = "5.3.97";
+         s.callLog.onlineSeconds = 0x7F000001;
        },
        [](ByteBuilder& b) {
          b.I32(0, 0x0A0B0C0D).I16(60, 1).Pascal(72, "5.3.97").I32(592, 0x7F000001);
        }},
       {"KORVAN.$$5", 448,
        [](Statistics& s) {
-         s.topMessages.entries[15] = {"Top", 5};
+         s.users.topMessages.entries[15] = {"Top", 5};
        },
        [](ByteBuilder& b) { b.Pascal(15 * 28, "Top").I32(15 * 28 + 24, 5); }},
       {"KORVAN.$$6", 448,
        [](Statistics& s) {
-         s.topDownloads.entries[0] = {"Scratch", 6};
+         s.users.topDownloads.entries[0] = {"Scratch", 6};
        },
        [](ByteBuilder& b) { b.Pascal(0, "Scratch").I32(24, 6); }},
-      {"KORVAN.$$7", 448, [](Statistics& s) { s.topUploads.entries[1].value = 7; },
+      {"KORVAN.$$7", 448, [](Statistics& s) { s.users.topUploads.entries[1].value = 7; },
        [](ByteBuilder& b) { b.I32(28 + 24, 7); }},
-      {"KORVAN.$$8", 448, [](Statistics& s) { s.topDownloadKB.entries[2].value = 8; },
+      {"KORVAN.$$8", 448, [](Statistics& s) { s.users.topDownloadKB.entries[2].value = 8; },
        [](ByteBuilder& b) { b.I32(2 * 28 + 24, 8); }},
-      {"KORVAN.$$9", 448, [](Statistics& s) { s.topUploadKB.entries[3].value = 9; },
+      {"KORVAN.$$9", 448, [](Statistics& s) { s.users.topUploadKB.entries[3].value = 9; },
        [](ByteBuilder& b) { b.I32(3 * 28 + 24, 9); }},
-      {"KORVAN.$10", 448, [](Statistics& s) { s.topCalls.entries[4].value = 10; },
+      {"KORVAN.$10", 448, [](Statistics& s) { s.users.topCalls.entries[4].value = 10; },
        [](ByteBuilder& b) { b.I32(4 * 28 + 24, 10); }},
-      {"KORVAN.$11", 448, [](Statistics& s) { s.topOnlineTime.entries[5].value = 11; },
+      {"KORVAN.$11", 448, [](Statistics& s) { s.online.topOnlineTime.entries[5].value = 11; },
        [](ByteBuilder& b) { b.I32(5 * 28 + 24, 11); }},
       {"KORVAN.$12", 272,
        [](Statistics& s) {
-         s.levels[0] = {99, 99};  // not stored
-         s.levels[1] = {10, 1};
-         s.levels[34].users = 3;
+         s.system.levels[0] = 99;  // not stored
+         s.users.levelUsers[0] = 99;
+         s.system.levels[1] = 10;
+         s.users.levelUsers[1] = 1;
+         s.users.levelUsers[34] = 3;
        },
        [](ByteBuilder& b) { b.I32(0, 10).I32(4, 1).I32(33 * 8 + 4, 3); }},
       {"KORVAN.$13", 105,
        [](Statistics& s) {
-         s.wide.ageUsers = 300;
-         s.wide.ageCount[0] = 77;  // not stored
-         s.wide.ageCount[1] = 1;
-         s.wide.ageCount[99] = 300;
-         s.ages.ageSum = 12345;
+         s.users.ages.users = 300;
+         s.users.ages.ageCount[0] = 77;  // not stored
+         s.users.ages.ageCount[1] = 1;
+         s.users.ages.ageCount[99] = 300;
+         s.users.ages.ageSum = 12345;
        },
        [](ByteBuilder& b) { b.I16(0, 300).U8(2, 1).U8(100, 255).I32(101, 12345); }},
       {"KORVAN.$14", 12642,
        [](Statistics& s) {
-         s.birthdays[300] = {"Last", "31.12.1999", 8, 26, 1};
+         s.users.birthdays[300] = {"Last", "31.12.1999", 8, 26, 1};
        },
        [](ByteBuilder& b) {
          b.Pascal(300 * 42, "Last").Pascal(300 * 42 + 24, "31.12.1999").I32(300 * 42 + 35, 8);
@@ -264,12 +281,12 @@ TEST(SaveSnapshot, FieldsAtKnownOffsets) {
        }},
       {"KORVAN.$15", 2449,
        [](Statistics& s) {
-         s.recent[2].recentLogin = {23, 59, 58};
+         s.callLog.recent[2].recentLogin = {23, 59, 58};
        },
        [](ByteBuilder& b) {
          b.Raw(2 * 79 + 65, {23, 59, 58});
        }},
-      {"KORVAN.$16", 448, [](Statistics& s) { s.topAbsent.entries[15].value = 2147483647; },
+      {"KORVAN.$16", 448, [](Statistics& s) { s.users.topAbsent.entries[15].value = 2147483647; },
        [](ByteBuilder& b) { b.I32(15 * 28 + 24, 2147483647); }},
   };
   for (const Case& c : cases) {
@@ -289,27 +306,27 @@ TEST(SaveSnapshot, FieldsAtKnownOffsets) {
 TEST(SaveSnapshot, WideFileAtKnownOffsets) {
   TempDir dir;
   Statistics s;
-  s.wide.callsBySpeed[1] = 40001;
-  s.wide.callsBySpeed[14] = 1000000;
-  s.wide.dayCalls[1] = 33000;
-  s.wide.dayCalls[28] = 70000;
-  s.wide.newUsers[12] = 41234;
-  s.wide.ageUsers = 100000;
-  s.wide.ageCount[1] = 256;
-  s.wide.ageCount[99] = 1000;
-  s.wide.totalOnlineSeconds = 0x123456789;
-  s.callLog.callsByWeekdayHour[0][0] = 11;
-  s.callLog.callsByWeekdayHour[6][23] = 12;
-  s.callLog.busiestDay = {2026, 12, 24};
-  s.callLog.busiestDayCalls = 1370;
-  s.callLog.longestCallName = "Longest Caller";
-  s.callLog.longestCallDate = {2025, 1, 2};
-  s.callLog.longestCallLogin = {23, 58, 59};
-  s.callLog.longestCallSeconds = 86399;
-  s.callLog.longestCallNode = 258;
-  s.callLog.mostCallsName = "Busy Bee";
-  s.callLog.mostCallsDate = {2024, 2, 29};
-  s.callLog.mostCalls = 42;
+  s.callLog.callsBySpeed[1] = 40001;
+  s.callLog.callsBySpeed[14] = 1000000;
+  s.callLog.recent[1].dayCalls = 33000;
+  s.callLog.recent[28].dayCalls = 70000;
+  s.users.newUsers[12] = 41234;
+  s.users.ages.users = 100000;
+  s.users.ages.ageCount[1] = 256;
+  s.users.ages.ageCount[99] = 1000;
+  s.callLog.onlineSeconds = 0x123456789;
+  s.callLog.records.callsByWeekdayHour[0][0] = 11;
+  s.callLog.records.callsByWeekdayHour[6][23] = 12;
+  s.callLog.records.busiestDay = {2026, 12, 24};
+  s.callLog.records.busiestDayCalls = 1370;
+  s.callLog.records.longestCallName = "Longest Caller";
+  s.callLog.records.longestCallDate = {2025, 1, 2};
+  s.callLog.records.longestCallLogin = {23, 58, 59};
+  s.callLog.records.longestCallSeconds = 86399;
+  s.callLog.records.longestCallNode = 258;
+  s.callLog.records.mostCallsName = "Busy Bee";
+  s.callLog.records.mostCallsDate = {2024, 2, 29};
+  s.callLog.records.mostCalls = 42;
   ASSERT_TRUE(SaveSnapshot(RunIn(dir), s).ok());
   std::uint32_t crc = 0;
   for (std::size_t i = 0; i < 16; ++i) {
@@ -343,9 +360,9 @@ TEST(SaveSnapshot, WideFileAtKnownOffsets) {
 // the sixteen files: 16 bits wide.
 TEST(LoadSnapshot, WithoutItsWideFileTheSixteenFilesCountsAreShown) {
   Statistics wide;
-  wide.wide.callsBySpeed[14] = 40000;
-  wide.wide.ageCount[30] = 300;
-  wide.callLog.mostCalls = 9;
+  wide.callLog.callsBySpeed[14] = 40000;
+  wide.users.ages.ageCount[30] = 300;
+  wide.callLog.records.mostCalls = 9;
   struct Case {
     const char* what;
     std::function<void(const TempDir&, const std::string& wideFile)> damage;
@@ -360,8 +377,8 @@ TEST(LoadSnapshot, WithoutItsWideFileTheSixteenFilesCountsAreShown) {
       {"of an earlier save",  // a later save by a version that writes no KORVAN.$17
        [](const TempDir& dir, const std::string& wideFile) {
          Statistics other;
-         other.wide.callsBySpeed[14] = 40000;
-         other.totals.userCount = 5;
+         other.callLog.callsBySpeed[14] = 40000;
+         other.users.userCount = 5;
          ASSERT_TRUE(SaveSnapshot(RunIn(dir), other).ok());
          ASSERT_TRUE(WriteFile(dir.File("KORVAN.$17"), wideFile));
        },
@@ -392,18 +409,19 @@ TEST(LoadSnapshot, WithoutItsWideFileTheSixteenFilesCountsAreShown) {
     std::ostringstream diagnostics;
     Statistics loaded;
     ASSERT_TRUE(LoadSnapshot(RunIn(dir, &diagnostics), loaded).ok());
-    EXPECT_EQ(loaded.wide.callsBySpeed[14], 32767);
-    EXPECT_EQ(loaded.wide.ageCount[30], std::string_view(c.what) == "of an earlier save" ? 0 : 255);
-    EXPECT_EQ(loaded.callLog.mostCalls, 0);
+    EXPECT_EQ(loaded.callLog.callsBySpeed[14], 32767);
+    EXPECT_EQ(loaded.users.ages.ageCount[30],
+              std::string_view(c.what) == "of an earlier save" ? 0 : 255);
+    EXPECT_EQ(loaded.callLog.records.mostCalls, 0);
     EXPECT_NE(diagnostics.str().find(c.said), std::string::npos) << diagnostics.str();
   }
   TempDir dir;
   ASSERT_TRUE(SaveSnapshot(RunIn(dir), wide).ok());
   Statistics loaded;
   ASSERT_TRUE(LoadSnapshot(RunIn(dir), loaded).ok());
-  EXPECT_EQ(loaded.wide.callsBySpeed[14], 40000);
-  EXPECT_EQ(loaded.wide.ageCount[30], 300);
-  EXPECT_EQ(loaded.callLog.mostCalls, 9);
+  EXPECT_EQ(loaded.callLog.callsBySpeed[14], 40000);
+  EXPECT_EQ(loaded.users.ages.ageCount[30], 300);
+  EXPECT_EQ(loaded.callLog.records.mostCalls, 9);
 }
 
 TEST(SaveSnapshot, ReplacesFilesThatExistUnderAnotherCase) {
@@ -462,24 +480,25 @@ TEST(LoadSnapshot, MissingShortAndLongFiles) {
 
   Statistics before;
   SetStartValues(before);
-  for (std::size_t k = 1; k <= 5; ++k) before.levels[k].level = static_cast<std::int32_t>(k * 10);
-  before.callsBySpeed[0] = 99;  // not in the file: never touched
+  for (std::size_t k = 1; k <= 5; ++k) before.system.levels[k] = static_cast<std::int32_t>(k * 10);
+  before.callLog.callsBySpeed[0] = 99;  // not in the file: never touched
   Statistics loaded = before;
   std::ostringstream diagnostics;
   ASSERT_TRUE(LoadSnapshot(RunIn(dir, &diagnostics), loaded).ok());
 
-  Statistics expected = snapshot.saved;
-  expected.totals = before.totals;
-  expected.callsBySpeed = before.callsBySpeed;
-  for (std::size_t i = 2; i < expected.recent.size(); ++i) expected.recent[i] = before.recent[i];
-  expected.birthdays = before.birthdays;
-  // KORVAN.$17 belongs to other files now: the wide counts come from the
-  // narrow fields loaded, the records keep their values.
-  WideFromNarrow(expected);
-  expected.callLog = before.callLog;
-  EXPECT_TRUE(loaded.totals == expected.totals);
-  EXPECT_TRUE(loaded.recent == expected.recent);
-  EXPECT_TRUE(loaded.levels == snapshot.saved.levels);
+  // KORVAN.$17 belongs to other files now: the counts are those of the
+  // sixteen files' narrower fields, the records keep their values.
+  Statistics expected = ThroughTheSixteenFiles(snapshot.saved);
+  PutTotals(TotalsOf(before), expected);
+  expected.callLog.callsBySpeed = before.callLog.callsBySpeed;
+  for (std::size_t i = 2; i < expected.callLog.recent.size(); ++i) {
+    expected.callLog.recent[i] = before.callLog.recent[i];
+  }
+  expected.users.birthdays = before.users.birthdays;
+  expected.callLog.records = before.callLog.records;
+  EXPECT_TRUE(TotalsOf(loaded) == TotalsOf(expected));
+  EXPECT_TRUE(loaded.callLog.recent == expected.callLog.recent);
+  EXPECT_TRUE(loaded.system.levels == snapshot.saved.system.levels);
   EXPECT_TRUE(loaded == expected);
   for (const char* name :
        {"KORVAN.$$2", "KORVAN.$$3", "KORVAN.$$4", "KORVAN.$14", "KORVAN.$15", "KORVAN.$17"}) {
@@ -492,7 +511,7 @@ TEST(LoadSnapshot, NoSnapshotLeavesTheStartValues) {
   TempDir dir;
   Statistics loaded;
   SetStartValues(loaded);
-  loaded.levels[1].level = 10;  // as LIMITS.PRO gave it
+  loaded.system.levels[1] = 10;  // as LIMITS.PRO gave it
   Statistics before = loaded;
   ASSERT_TRUE(LoadSnapshot(RunIn(dir), loaded).ok());
   EXPECT_TRUE(loaded == before);
@@ -505,8 +524,11 @@ TEST(LoadSnapshot, FifteenWinsOverThree) {
   ASSERT_TRUE(WriteFile(snapshot.dir.File("KORVAN.$15"), std::string(other.begin(), other.end())));
   Statistics loaded;
   ASSERT_TRUE(LoadSnapshot(RunIn(snapshot.dir), loaded).ok());
-  EXPECT_TRUE(loaded.recent == DistinctStatistics(5000).recent);
-  EXPECT_TRUE(loaded.totals == snapshot.saved.totals);
+  // KORVAN.$17 belongs to the files saved, not to this KORVAN.$15: the
+  // counts are those of the sixteen files.
+  EXPECT_TRUE(loaded.callLog.recent ==
+              ThroughTheSixteenFiles(DistinctStatistics(5000)).callLog.recent);
+  EXPECT_TRUE(TotalsOf(loaded) == TotalsOf(ThroughTheSixteenFiles(snapshot.saved)));
 }
 
 TEST(LoadSnapshot, DirectoryInPlaceOfAFileIsSkipped) {
@@ -516,8 +538,8 @@ TEST(LoadSnapshot, DirectoryInPlaceOfAFileIsSkipped) {
   Statistics loaded;
   std::ostringstream diagnostics;
   ASSERT_TRUE(LoadSnapshot(RunIn(snapshot.dir, &diagnostics), loaded).ok());
-  EXPECT_TRUE(loaded.topMessages == TopList{});
-  EXPECT_TRUE(loaded.topDownloads == snapshot.saved.topDownloads);
+  EXPECT_TRUE(loaded.users.topMessages == TopList{});
+  EXPECT_TRUE(loaded.users.topDownloads == snapshot.saved.users.topDownloads);
   EXPECT_NE(diagnostics.str().find("KORVAN.$$5"), std::string::npos);
 }
 
@@ -784,27 +806,27 @@ doorkit::DateTime DateOf(std::int32_t generation) {
 Statistics GenerationStatistics(std::int32_t g) {
   Statistics s = DistinctStatistics(g);
   auto g16 = static_cast<std::int16_t>(g & kGenerationMask);
-  s.monthActivity[0][1].monthCalls = g;
-  s.monthActivity[6][12].monthCalls = g;
-  s.wide.callsBySpeed[1] = g16;
-  s.wide.callsBySpeed[14] = g16;
-  s.recent[0].dayStart = g;
-  s.recent[30].recentSpeed = g;
-  s.totals.totalDownloads = g;
-  s.wide.totalOnlineSeconds = g;
-  s.callLog.mostCalls = g;
-  for (TopList* list : {&s.topMessages, &s.topDownloads, &s.topUploads, &s.topDownloadKB,
-                        &s.topUploadKB, &s.topCalls, &s.topOnlineTime, &s.topAbsent}) {
+  s.callLog.monthCalls[0][1] = g;
+  s.callLog.monthCalls[6][12] = g;
+  s.callLog.callsBySpeed[1] = g16;
+  s.callLog.callsBySpeed[14] = g16;
+  s.callLog.recent[0].dayStart = g;
+  s.callLog.recent[30].recentSpeed = g;
+  s.users.totalDownloads = g;
+  s.callLog.onlineSeconds = g;
+  s.callLog.records.mostCalls = g;
+  for (TopList* list :
+       {&s.users.topMessages, &s.users.topDownloads, &s.users.topUploads, &s.users.topDownloadKB,
+        &s.users.topUploadKB, &s.users.topCalls, &s.online.topOnlineTime, &s.users.topAbsent}) {
     list->entries[0].value = g;
     list->entries[15].value = g;
   }
-  s.levels[1].level = g;
-  s.levels[34].users = g;
-  s.wide.ageUsers = g16;
-  s.ages.ageSum = g;
-  s.birthdays[0].daysKey = g;
-  s.birthdays[300].daysKey = g;
-  NarrowFromWide(s);
+  s.system.levels[1] = g;
+  s.users.levelUsers[34] = g;
+  s.users.ages.users = g16;
+  s.users.ages.ageSum = g;
+  s.users.birthdays[0].daysKey = g;
+  s.users.birthdays[300].daysKey = g;
   return s;
 }
 
@@ -892,7 +914,7 @@ std::optional<std::int32_t> GenerationLoaded(const RunContext& run, std::string&
                                              bool sameStamp = true) {
   Statistics s;
   (void)LoadSnapshot(run, s);
-  std::int32_t g = s.monthActivity[0][1].monthCalls;
+  std::int32_t g = s.callLog.monthCalls[0][1];
   std::string stamp = ReadUpdateStamp(run);
   if (!(s == GenerationStatistics(g))) {
     why = "loaded tables are not all of generation " + std::to_string(g);

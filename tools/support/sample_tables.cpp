@@ -37,16 +37,16 @@ void FillList(TopList& list, int top, int step, int offset) {
 void FillSampleBbs(SampleBbs& bbs) {
   Statistics& s = bbs.stats;
   SetStartValues(s);
-  FillList(s.topCalls, 1840, 97, 0);
-  FillList(s.topDownloads, 5210, 310, 3);
-  FillList(s.topDownloadKB, 912344, 51000, 5);
-  FillList(s.topUploads, 640, 41, 7);
-  FillList(s.topUploadKB, 210456, 12000, 2);
-  FillList(s.topMessages, 2950, 160, 9);
-  FillList(s.topOnlineTime, 48210, 2800, 1);
+  FillList(s.users.topCalls, 1840, 97, 0);
+  FillList(s.users.topDownloads, 5210, 310, 3);
+  FillList(s.users.topDownloadKB, 912344, 51000, 5);
+  FillList(s.users.topUploads, 640, 41, 7);
+  FillList(s.users.topUploadKB, 210456, 12000, 2);
+  FillList(s.users.topMessages, 2950, 160, 9);
+  FillList(s.online.topOnlineTime, 48210, 2800, 1);
   for (int e = 15; e >= 4; --e) {
     int place = 15 - e;
-    s.topAbsent.entries[static_cast<std::size_t>(e)] = {
+    s.users.topAbsent.entries[static_cast<std::size_t>(e)] = {
         kNames[static_cast<std::size_t>((place + 11) % 20)],
         Count(2021 + place / 4, 1 + place, 3 + place)};
   }
@@ -56,7 +56,7 @@ void FillSampleBbs(SampleBbs& bbs) {
 
   const int birthdayDays[] = {10, 10, 11, 12, 12, 13, 14, 15, 16, 17};
   for (int j = 0; j < 10; ++j) {
-    BirthdayEntry& b = s.birthdays[static_cast<std::size_t>(291 + j)];
+    BirthdayEntry& b = s.users.birthdays[static_cast<std::size_t>(291 + j)];
     b.name = kNames[static_cast<std::size_t>((j * 3) % 20)];
     int year = 1960 + j * 4;
     std::string day = std::to_string(birthdayDays[j]);
@@ -68,15 +68,15 @@ void FillSampleBbs(SampleBbs& bbs) {
 
   std::int32_t today = Count(2024, 3, 10);
   for (int i = 1; i <= 29; ++i) {
-    RecentEntry& d = s.recent[static_cast<std::size_t>(i)];
+    RecentEntry& d = s.callLog.recent[static_cast<std::size_t>(i)];
     d.dayStart = today + (i - 28) * 86400;
     if (i <= 28) {
-      d.dayCalls = static_cast<std::int16_t>(18 + (i * 7) % 23);
+      d.dayCalls = 18 + (i * 7) % 23;
       d.daySeconds = d.dayCalls * (900 + (i * 131) % 1400);
     }
   }
   for (int k = 1; k <= 29; ++k) {
-    RecentEntry& r = s.recent[static_cast<std::size_t>(k)];
+    RecentEntry& r = s.callLog.recent[static_cast<std::size_t>(k)];
     r.recentName = kNames[static_cast<std::size_t>((k * 7) % 20)];
     r.recentCity = kCities[static_cast<std::size_t>(k % 8)];
     r.recentDay = static_cast<std::uint8_t>(k < 20 ? 9 : 10);
@@ -96,83 +96,77 @@ void FillSampleBbs(SampleBbs& bbs) {
                                  98, 260, 311, 3904, 180,  44,  1209};
   int total = 0;
   for (int e = 1; e <= 13; ++e) {
-    s.callsBySpeed[static_cast<std::size_t>(e)] = speeds[e];
+    s.callLog.callsBySpeed[static_cast<std::size_t>(e)] = speeds[e];
     total += speeds[e];
   }
-  s.callsBySpeed[14] = static_cast<std::int16_t>(total);
+  s.callLog.callsBySpeed[kSpeedAll] = total;
 
   for (int m = 1; m <= 12; ++m) {
     int calls = 700 + (m * 97) % 400;
-    s.monthActivity[0][static_cast<std::size_t>(m)].monthCalls = calls;
-    s.monthActivity[0][static_cast<std::size_t>(m)].newUsers =
-        static_cast<std::int16_t>(3 + (m * 5) % 11);
+    s.callLog.monthCalls[0][static_cast<std::size_t>(m)] = calls;
+    s.users.newUsers[static_cast<std::size_t>(m)] = 3 + (m * 5) % 11;
     int left = calls;
     for (int n = 1; n <= 4; ++n) {
       int share = n == 4 ? left : calls * (5 - n) / 11;
-      s.monthActivity[static_cast<std::size_t>(n)][static_cast<std::size_t>(m)].monthCalls = share;
+      s.callLog.monthCalls[static_cast<std::size_t>(n)][static_cast<std::size_t>(m)] = share;
       left -= share;
     }
   }
 
-  s.ages.users = 420;
+  s.users.ages.users = 420;
   for (int age = 8; age <= 80; ++age) {
     int d = age - 31;
     int count = 22 - d * d / 40;
-    s.ages.ageCount[static_cast<std::size_t>(age)] =
-        static_cast<std::uint8_t>(count < 0 ? 0 : count);
+    s.users.ages.ageCount[static_cast<std::size_t>(age)] = count < 0 ? 0 : count;
   }
-  s.ages.ageSum = 420 * 33;
+  s.users.ages.ageSum = 420 * 33;
 
-  SystemTotals& t = s.totals;
+  UserTables& t = s.users;
   t.totalDownloads = 48211;
   t.totalDownloadKB = 9123456;
   t.totalUploads = 6120;
   t.totalUploadKB = 1544321;
   t.totalMessages = 38002;
   t.userCount = 420;
-  t.systemCalls = 10470;
-  t.usersCalledOnce = 61;
-  t.usersCalled2to5 = 88;
-  t.usersCalled6to10 = 72;
-  t.usersCalled11to25 = 90;
-  t.usersCalled26to50 = 55;
-  t.usersCalled51to100 = 31;
-  t.usersCalledOver100 = 23;
-  t.fileGroupCount = 6;
-  t.fileAreaCount = 48;
-  t.indexedFileCount = 23410;
-  t.messageGroupCount = 4;
-  t.messageAreaCount = 37;
-  t.firstCallDateText = "14.3.122";
-  t.firstCallDate = Count(2022, 3, 14);
-  t.lastCallDateText = "10.3.124";
-  t.lastCallDate = today;
-  t.totalOnlineSeconds = 10470 * 1260;
+  t.usersByCalls = {61, 88, 72, 90, 55, 31, 23};
+  SystemTables& system = s.system;
+  system.systemCalls = 10470;
+  system.fileGroupCount = 6;
+  system.fileAreaCount = 48;
+  system.indexedFileCount = 23410;
+  system.messageGroupCount = 4;
+  system.messageAreaCount = 37;
+  s.callLog.firstCallDateText = "14.3.122";
+  s.callLog.firstCallDate = Count(2022, 3, 14);
+  s.callLog.lastCallDateText = "10.3.124";
+  s.callLog.lastCallDate = today;
+  s.callLog.onlineSeconds = 10470 * 1260;
   const int levels[][2] = {{5, 12}, {10, 210}, {20, 120}, {50, 61}, {80, 11}, {100, 5}, {32000, 1}};
-  for (std::size_t k = 0; k < 7; ++k) s.levels[k + 1] = {levels[k][0], levels[k][1]};
-  // The counts above are small enough for the snapshot's narrow fields.
-  WideFromNarrow(s);
+  for (std::size_t k = 0; k < 7; ++k) {
+    system.levels[k + 1] = levels[k][0];
+    t.levelUsers[k + 1] = levels[k][1];
+  }
   // The call log's records: its 10470 calls by weekday and hour (evenings
   // and weekends busiest), and its extremes.
   for (std::size_t w = 0; w < 7; ++w) {
     for (std::size_t h = 0; h < 24; ++h) {
-      s.callLog.callsByWeekdayHour[w][h] =
+      s.callLog.records.callsByWeekdayHour[w][h] =
           static_cast<std::int32_t>((h >= 18  ? 90
                                      : h >= 8 ? 60
                                               : 12) +
                                     (w >= 5 ? 25 : 0) + (w * 7 + h * 3) % 11);
     }
   }
-  s.callLog.busiestDay = {2023, 12, 31};
-  s.callLog.busiestDayCalls = 61;
-  s.callLog.longestCallName = kNames[4];
-  s.callLog.longestCallDate = {2023, 1, 7};
-  s.callLog.longestCallLogin = {21, 4, 9};
-  s.callLog.longestCallSeconds = 4 * 3600 + 12 * 60 + 7;
-  s.callLog.longestCallNode = 2;
-  s.callLog.mostCallsName = kNames[7];
-  s.callLog.mostCallsDate = {2024, 2, 29};
-  s.callLog.mostCalls = 9;
+  s.callLog.records.busiestDay = {2023, 12, 31};
+  s.callLog.records.busiestDayCalls = 61;
+  s.callLog.records.longestCallName = kNames[4];
+  s.callLog.records.longestCallDate = {2023, 1, 7};
+  s.callLog.records.longestCallLogin = {21, 4, 9};
+  s.callLog.records.longestCallSeconds = 4 * 3600 + 12 * 60 + 7;
+  s.callLog.records.longestCallNode = 2;
+  s.callLog.records.mostCallsName = kNames[7];
+  s.callLog.records.mostCallsDate = {2024, 2, 29};
+  s.callLog.records.mostCalls = 9;
 
   ProBoardSystem& p = bbs.system;
   p.config.sysopName = "Wim Sysop";
