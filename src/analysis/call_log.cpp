@@ -9,6 +9,7 @@
 #include "base/coding.h"
 #include "calendar/date_time.h"
 #include "host/dos_path.h"
+#include "proboard/call_record.h"
 #include "proboard/proboard_file.h"
 #include "text/text.h"
 
@@ -18,7 +19,6 @@ namespace {
 constexpr std::uint64_t kRecentCallers = 29;
 constexpr std::size_t kRecentNameLength = 23;
 constexpr std::size_t kRecentCityLength = 21;
-constexpr std::size_t kCallNameWidth = 36;
 constexpr std::size_t kRecordNameLength = 35;
 
 std::int32_t Wrap32(std::int64_t value) {
@@ -27,8 +27,9 @@ std::int32_t Wrap32(std::int64_t value) {
 
 // "5.3.97": day, month and year byte without leading zeros (year byte 100
 // for 2000 gives "5.3.100").
-std::string DateText(Bytes r) {
-  return std::to_string(r[0]) + "." + std::to_string(r[1]) + "." + std::to_string(r[2]);
+std::string DateText(const CallRecord& call) {
+  return std::to_string(call.day) + "." + std::to_string(call.month) + "." +
+         std::to_string(call.yearByte);
 }
 
 // The time count of a call's date at 00:00:00. The calls come in date
@@ -58,9 +59,9 @@ class DateCounts {
 // The length of the call in seconds: the logout time of day less the login
 // time of day (the date and the time-zone offset cancel), plus a day for a
 // session over midnight; 0 when either time is none.
-std::int32_t SessionSeconds(Bytes r) {
-  const std::uint8_t inHour = r[3], inMinute = r[4], inSecond = r[5];
-  const std::uint8_t outHour = r[6], outMinute = r[7], outSecond = r[8];
+std::int32_t SessionSeconds(const CallRecord& call) {
+  const auto [inHour, inMinute, inSecond] = call.login;
+  const auto [outHour, outMinute, outSecond] = call.logout;
   if (inHour > 23 || inMinute > 59 || inSecond > 59 || outHour > 23 || outMinute > 59 ||
       outSecond > 59) {
     return 0;
@@ -180,7 +181,7 @@ class RecordKeeper {
  public:
   explicit RecordKeeper(CallLogRecords& records) : records_(records) {}
 
-  void Add(Bytes r, const CallDate& date, std::int32_t seconds, std::uint16_t node) {
+  void Add(const CallRecord& call, const CallDate& date, std::int32_t seconds) {
     const std::uint32_t key = date.day | (static_cast<std::uint32_t>(date.month) << 8) |
                               (static_cast<std::uint32_t>(date.year) << 16);
     if (key != dayKey_) {
@@ -191,19 +192,19 @@ class RecordKeeper {
     }
     SaturatingAdd(dayCalls_, 1);
 
-    const std::string_view name = NameOf(r);
-    if (weekday_ >= 0 && r[3] < 24) {
-      SaturatingAdd(records_.callsByWeekdayHour[static_cast<std::size_t>(weekday_)][r[3]], 1);
+    const std::string_view name = NameOf(call);
+    const std::uint8_t loginHour = call.login[0];
+    if (weekday_ >= 0 && loginHour < 24) {
+      SaturatingAdd(records_.callsByWeekdayHour[static_cast<std::size_t>(weekday_)][loginHour], 1);
     }
     if (seconds > records_.longestCallSeconds) {
       records_.longestCallName.assign(name);
       records_.longestCallDate = date;
-      records_.longestCallLogin = {r[3], r[4], r[5]};
+      records_.longestCallLogin = call.login;
       records_.longestCallSeconds = seconds;
-      records_.longestCallNode = node;
+      records_.longestCallNode = call.node;
     }
-    const std::int32_t calls =
-        callers_.Count(r.subspan(9, kCallNameWidth), doorkit::TrimmedView(name));
+    const std::int32_t calls = callers_.Count(call.nameField, doorkit::TrimmedView(name));
     if (calls > records_.mostCalls) {
       records_.mostCallsName.assign(name);
       records_.mostCallsDate = date;
@@ -216,8 +217,8 @@ class RecordKeeper {
 
  private:
   // The name field up to its NUL, at most 35 characters.
-  static std::string_view NameOf(Bytes r) {
-    std::string_view all(reinterpret_cast<const char*>(r.data()) + 9, kCallNameWidth);
+  static std::string_view NameOf(const CallRecord& call) {
+    std::string_view all(reinterpret_cast<const char*>(call.nameField.data()), kCallNameWidth);
     return all.substr(0, std::min(all.find('\0'), kRecordNameLength));
   }
 
@@ -274,13 +275,14 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& 
   Bytes r;
   for (std::uint64_t i = 1; reader.Next(r); ++i) {
     if (ProgressLine::IsShown(i) || i == count) progress.Show(i);
-    const std::uint8_t day = r[0];
-    const std::uint8_t month = r[1];
-    const std::uint8_t yearByte = r[2];
-    const std::int32_t speed = DecodeI32(r, 97);
+    const CallRecord call = DecodeCallRecord(r);
+    const std::uint8_t day = call.day;
+    const std::uint8_t month = call.month;
+    const std::uint8_t yearByte = call.yearByte;
+    const std::int32_t speed = call.speed;
     // The node is a 16-bit word; the 32 bits from offset 101 would take in
     // the low half of the KB counter that follows it.
-    const std::uint16_t node = DecodeU16(r, 101);
+    const std::uint16_t node = call.node;
 
     if (month >= 1 && month <= 12) {
       SaturatingAdd(tables.monthCalls[0][month], 1);
@@ -291,12 +293,12 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& 
 
     if (i >= firstRecent && k + 1 < recent.size()) {
       RecentEntry& caller = recent[++k];
-      caller.recentName = DecodeFixedBytes(r, 9, kRecentNameLength);
-      caller.recentCity = DecodeFixedBytes(r, 45, kRecentCityLength);
+      caller.recentName = DecodeFixedBytes(r, kCallNameAt, kRecentNameLength);
+      caller.recentCity = DecodeFixedBytes(r, kCallCityAt, kRecentCityLength);
       caller.recentDay = day;
       caller.recentMonth = month;
-      caller.recentLogin = {r[3], r[4], r[5]};
-      caller.recentLogout = {r[6], r[7], r[8]};
+      caller.recentLogin = call.login;
+      caller.recentLogout = call.logout;
       caller.recentNode = node;
       caller.recentSpeed = speed;
     }
@@ -306,15 +308,15 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& 
     std::int32_t t = 0;
     const bool dated = dates.Count(day, month, yearByte, t);
     if (i == 1) {
-      tables.firstCallDateText = DateText(r);
+      tables.firstCallDateText = DateText(call);
       tables.firstCallDate = dated ? t : 0;
     }
     if (i == count) {
-      tables.lastCallDateText = DateText(r);
+      tables.lastCallDateText = DateText(call);
       tables.lastCallDate = dated ? t : 0;
     }
 
-    const std::int32_t seconds = SessionSeconds(r);
+    const std::int32_t seconds = SessionSeconds(call);
 
     if (dated && t >= windowStart) {
       std::int64_t d = (t - windowStart + kSecondsPerDay) / kSecondsPerDay;
@@ -325,8 +327,7 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& 
     }
     tables.onlineSeconds += seconds;
     if (dated)
-      records.Add(r, CallDate{static_cast<std::uint16_t>(yearByte + 1900), month, day}, seconds,
-                  node);
+      records.Add(call, CallDate{static_cast<std::uint16_t>(yearByte + 1900), month, day}, seconds);
   }
   records.Finish();
   return reader.status();

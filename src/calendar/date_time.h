@@ -3,6 +3,7 @@
 // since 1970-01-01 00:00:00 of local time shifted by the whole-hour offset of
 // TZ (so that a POSIX TZ such as EST+05 makes it universal time).
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,13 @@
 namespace korvan {
 
 constexpr std::int32_t kSecondsPerDay = 86400;
+
+// The months' names, January first: in three letters and in full.
+inline constexpr std::array<std::string_view, 12> kShortMonthNames = {
+    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+inline constexpr std::array<std::string_view, 12> kMonthNames = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
 
 // The offset of TZ in whole hours (-23..23): characters 4 to 6 of a TZ value
 // of exactly six characters ("CET-01" is -1, "EST+05" and "EST005" are +5);

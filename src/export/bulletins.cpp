@@ -1,5 +1,6 @@
 #include "export/bulletins.h"
 
+#include "base/version.h"
 #include "session/door.h"
 #include "session/screen_file.h"
 #include "text/text.h"
@@ -118,7 +119,7 @@ std::string IndexBulletin(doorkit::Emulation emulation, std::string_view bbsName
   p.Text(19, 20, kRule, std::string(42, kSingleHorizontal));
   p.Centred(21, kHint, "Press the key of your choice");
   p.Text(kBottom, 64, kFrame, std::string(1, kTitleLeft));
-  p.Text(kBottom, 65, kCaption, " KORVAN 1.11 ");
+  p.Text(kBottom, 65, kCaption, " KORVAN " + std::string(kVersion) + " ");
   p.Text(kBottom, 78, kFrame, std::string(1, kTitleRight));
   terminal.SetBackground(0);
   terminal.SetForeground(7);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "base/version.h"
+
 namespace korvan {
 namespace {
 
@@ -82,7 +84,7 @@ std::string JsonDocument(const ExportFigures& f) {
   Json doc;
   doc["format"] = kFormatName;
   doc["version"] = kJsonFormatVersion;
-  doc["generator"] = "KORVAN 1.11";
+  doc["generator"] = "KORVAN " + std::string(kVersion);
   doc["analysisTime"] = DateOrNull(f.analysisTime);
   doc["exportTime"] = f.exportTime;
   doc["bbs"] = {{"name", f.bbsName},

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "base/version.h"
 #include "calendar/date_time.h"
 #include "export/charts.h"
 #include "export/export_text.h"
@@ -14,11 +15,6 @@
 namespace korvan {
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr std::array<std::string_view, 12> kMonthNames = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
 constexpr std::array<std::string_view, 7> kWeekdays = {"Mon", "Tue", "Wed", "Thu",
                                                        "Fri", "Sat", "Sun"};
 constexpr std::array<std::string_view, 7> kWeekdayNames = {
@@ -55,8 +51,9 @@ bool DateParts(std::string_view iso, int& year, int& month, int& day) {
 std::string ShortDate(std::string_view iso) {
   int year = 0, month = 0, day = 0;
   if (!DateParts(iso, year, month, day)) return {};
-  return std::to_string(day) + " " + std::string(kMonths[static_cast<std::size_t>(month - 1)]) +
-         " " + std::to_string(year);
+  return std::to_string(day) + " " +
+         std::string(kShortMonthNames[static_cast<std::size_t>(month - 1)]) + " " +
+         std::to_string(year);
 }
 
 // "22 December 2026, 04:30"; the date alone without a time.
@@ -96,8 +93,9 @@ std::string Head(std::string_view title, std::string_view pageClass = {}) {
   return html +
          ">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-         "<meta name=\"generator\" content=\"KORVAN 1.11\">\n<title>" +
-         Esc(title) + "</title>\n<link rel=\"stylesheet\" href=\"" + std::string(kStyleSheetName) +
+         "<meta name=\"generator\" content=\"KORVAN " +
+         std::string(kVersion) + "\">\n<title>" + Esc(title) +
+         "</title>\n<link rel=\"stylesheet\" href=\"" + std::string(kStyleSheetName) +
          "\">\n</head>\n";
 }
 
@@ -382,7 +380,7 @@ std::string DaysChart(const ExportFigures& f) {
       int year = 0, month = 0, dayOfMonth = 0;
       if (DateParts(day.date, year, month, dayOfMonth)) {
         bar.label = std::to_string(dayOfMonth) + " " +
-                    std::string(kMonths[static_cast<std::size_t>(month - 1)]);
+                    std::string(kShortMonthNames[static_cast<std::size_t>(month - 1)]);
       }
     }
     chart.bars.push_back(std::move(bar));
@@ -430,7 +428,7 @@ std::string MonthsChart(const ExportFigures& f) {
       if (f.shownNodes > 0)
         parts += ", other nodes " + Int(std::max<std::int64_t>(0, m.calls - nodes));
     }
-    bar.label = std::string(kMonths[static_cast<std::size_t>(m.month - 1)]);
+    bar.label = std::string(kShortMonthNames[static_cast<std::size_t>(m.month - 1)]);
     bar.tooltip = std::string(kMonthNames[static_cast<std::size_t>(m.month - 1)]) + ": " +
                   Int(m.calls) + " calls" + (parts.empty() ? "" : " (" + parts + ")") + ", " +
                   Int(m.newUsers) + " new users";
@@ -692,7 +690,8 @@ std::string IndexPage(const ExportFigures& f, std::string_view previousExportTim
   html += Users(f);
   html += System(f);
   html += ScreenLinks();
-  html += "</main>\n<footer>Made by KORVAN 1.11 from the files of ProBoard";
+  html +=
+      "</main>\n<footer>Made by KORVAN " + std::string(kVersion) + " from the files of ProBoard";
   if (!f.exportTime.empty()) html += ", exported " + Esc(LongTime(f.exportTime));
   return html + ".</footer>\n</body>\n</html>\n";
 }

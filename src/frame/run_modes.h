@@ -6,15 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/version.h"
 #include "session/door.h"
 #include "terminal/terminal.h"
 
 namespace korvan {
 
-// The version the title banner and --version show.
-inline constexpr std::string_view kVersion = "1.11";
-
-// "KORVAN" in bright red and " Version 1.11" in cyan at column 1, row 1, the
+// "KORVAN" in bright red and " Version " and kVersion in cyan at column 1, row 1, the
 // colours as ANSI sequences of its own, then a line end.
 void WriteTitleBanner(doorkit::Terminal& terminal);
 
@@ -25,7 +23,7 @@ void WriteHelpText(doorkit::Terminal& terminal);
 // documentation is; plain text, lines ended by LF.
 void WriteUsage(doorkit::Terminal& terminal);
 
-// "korvan 1.11" and LF (--version).
+// "korvan ", kVersion and LF (--version).
 void WriteVersion(doorkit::Terminal& terminal);
 
 // Resets the terminal's colours at the end of a command-line mode, so that

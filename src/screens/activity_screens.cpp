@@ -51,10 +51,8 @@ constexpr std::size_t kCallerNameWidth = 23;
 constexpr std::size_t kCallerCityWidth = 21;
 constexpr int kCallerNodeWidth = 2;
 constexpr int kCallerSpeedWidth = 5;
-constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 // A month that is not 1..12 (an entry the call log did not fill).
-constexpr const char* kNoMonthName = "   ";
+constexpr std::string_view kNoMonthName = "   ";
 
 // Speed screen (key B).
 constexpr int kSpeedEntries = 13;
@@ -160,8 +158,8 @@ void ShowDayActivity(const ScreenContext& context, doorkit::Terminal& terminal) 
     terminal.GotoXY(left ? kLeftDateColumn : kRightDateColumn, row);
     CalendarTime date;
     if (CountToDate(context.tzOffset, day.dayStart, date)) {
-      terminal.Write(FormatInt(date.day, 2) + "." + FormatInt(date.month, 2) + "." +
-                     FormatInt(date.year, 0));
+      terminal.Write(FitInt(date.day, 2) + "." + FitInt(date.month, 2) + "." +
+                     FitInt(date.year, 0));
     } else {
       terminal.Write("          ");  // a day start that is no date
     }
@@ -169,7 +167,7 @@ void ShowDayActivity(const ScreenContext& context, doorkit::Terminal& terminal) 
     terminal.GotoXY(left ? kLeftValuesColumn : kRightValuesColumn, row);
     // The maximum test comes first: a value that is both is best.
     terminal.SetForeground(MarkColour(settings, calls == maxCalls, calls == minCalls));
-    terminal.Write(FormatInt(calls, kDayCallsWidth));
+    terminal.Write(FitInt(calls, kDayCallsWidth));
     terminal.SetForeground(
         MarkColour(settings, day.daySeconds == maxSeconds, day.daySeconds == minSeconds));
     terminal.Write(FormatReal(day.daySeconds / kSecondsPerHour, kDayHoursWidth, 2));
@@ -182,7 +180,7 @@ void ShowDayActivity(const ScreenContext& context, doorkit::Terminal& terminal) 
   const std::int32_t todayCalls = days[kToday].dayCalls;
   terminal.SetForeground(settings.textColor);
   terminal.GotoXY(kTodayColumn, kTodayRow);
-  terminal.Write(FormatInt(todayCalls, kDayCallsWidth));
+  terminal.Write(FitInt(todayCalls, kDayCallsWidth));
   terminal.Write(FormatReal(today.daySeconds / kSecondsPerHour, kDayHoursWidth, 2));
   terminal.Write(
       FormatReal(todayCalls == 0 ? 0.0 : Ratio(today.daySeconds / kSecondsPerMinute, todayCalls),
@@ -217,8 +215,9 @@ void ShowRecentCallers(const ScreenContext& context, doorkit::Terminal& terminal
                                  kCallerCityWidth));
     terminal.GotoXY(kCallerDateColumn, row);
     bool knownMonth = caller.recentMonth >= 1 && caller.recentMonth <= 12;
-    terminal.Write(FormatTwoDigits(caller.recentDay) + "." +
-                   (knownMonth ? kMonthNames[caller.recentMonth - 1u] : kNoMonthName));
+    terminal.Write(
+        FormatTwoDigits(caller.recentDay) + "." +
+        std::string(knownMonth ? kShortMonthNames[caller.recentMonth - 1u] : kNoMonthName));
     terminal.GotoXY(kCallerLoginColumn, row);
     terminal.Write(FormatTwoDigits(caller.recentLogin[0]) + ":" +
                    FormatTwoDigits(caller.recentLogin[1]));
@@ -227,9 +226,9 @@ void ShowRecentCallers(const ScreenContext& context, doorkit::Terminal& terminal
                    FormatTwoDigits(caller.recentLogout[1]));
     terminal.GotoXY(kCallerNodeColumn, row);
     // The node is a 16-bit number; a snapshot may hold other bytes above it.
-    terminal.Write(FormatInt(static_cast<std::uint16_t>(caller.recentNode), kCallerNodeWidth));
+    terminal.Write(FitInt(static_cast<std::uint16_t>(caller.recentNode), kCallerNodeWidth));
     terminal.GotoXY(kCallerSpeedColumn, row);
-    terminal.Write(FormatInt(caller.recentSpeed, kCallerSpeedWidth));
+    terminal.Write(FitInt(caller.recentSpeed, kCallerSpeedWidth));
   }
 }
 
@@ -256,7 +255,7 @@ void ShowSpeeds(const ScreenContext& context, doorkit::Terminal& terminal) {
     terminal.SetBackground(settings.backgroundColor);
     terminal.SetForeground(settings.textColor);
     terminal.GotoXY(kSpeedCountColumn, row);
-    terminal.Write(FormatInt(count, kSpeedCountWidth));
+    terminal.Write(FitInt(count, kSpeedCountWidth));
     terminal.GotoXY(kSpeedShareColumn, row);
     terminal.Write(FormatReal(share, 6, 2));
     terminal.GotoXY(kSpeedBarColumn, row);
@@ -265,7 +264,7 @@ void ShowSpeeds(const ScreenContext& context, doorkit::Terminal& terminal) {
   terminal.SetBackground(settings.backgroundColor);
   terminal.SetForeground(settings.textColor);
   terminal.GotoXY(kSpeedTotalColumn, kSpeedTotalRow);
-  terminal.Write(FormatInt(speeds[kSpeedAll], kSpeedTotalWidth));
+  terminal.Write(FitInt(speeds[kSpeedAll], kSpeedTotalWidth));
 }
 
 void ShowAges(const ScreenContext& context, doorkit::Terminal& terminal) {
@@ -278,13 +277,13 @@ void ShowAges(const ScreenContext& context, doorkit::Terminal& terminal) {
     maxCount = std::max(maxCount, ages.ageCount[static_cast<std::size_t>(age)]);
   }
   auto countAndShare = [&](std::int64_t count) {
-    return FormatInt(count, kAgeCountWidth) +
+    return FitInt(count, kAgeCountWidth) +
            FormatReal(Share(static_cast<double>(count), users), kAgeShareWidth, 2);
   };
 
   terminal.SetForeground(settings.textColor);
   terminal.GotoXY(kUsersColumn, kAgeHeadRow);
-  terminal.Write(FormatInt(ages.users, kUsersWidth));
+  terminal.Write(FitInt(ages.users, kUsersWidth));
   terminal.GotoXY(kAverageAgeColumn, kAgeHeadRow);
   terminal.Write(FormatReal(Ratio(ages.ageSum, users), kAverageAgeWidth, 2, kAverageAgeRoom));
 
@@ -325,14 +324,14 @@ void ShowMonthActivity(const ScreenContext& context, doorkit::Terminal& terminal
   for (int m = 1; m <= 12; ++m) {
     const std::int32_t monthCalls = months[0][static_cast<std::size_t>(m)];
     terminal.GotoXY(monthColumn(m), kAllCallsRow);
-    terminal.Write(FormatInt(monthCalls, kMonthWidth));
+    terminal.Write(FitInt(monthCalls, kMonthWidth));
     terminal.GotoXY(monthColumn(m), kAllAverageRow);
     terminal.Write(
         FormatReal(static_cast<double>(monthCalls) / kMonthLength[static_cast<std::size_t>(m)],
                    kMonthWidth, 1));
   }
   terminal.GotoXY(kMonthTotalColumn, kAllCallsRow);
-  terminal.Write(FormatInt(calls.callsBySpeed[kSpeedAll], kMonthTotalWidth));
+  terminal.Write(FitInt(calls.callsBySpeed[kSpeedAll], kMonthTotalWidth));
   terminal.GotoXY(kMonthTotalColumn, kAllAverageRow);
   double logDays = (static_cast<double>(calls.lastCallDate) - calls.firstCallDate) / kSecondsPerDay;
   terminal.Write(FormatReal(Ratio(allCalls, logDays), kMonthTotalWidth, 1));
@@ -345,14 +344,14 @@ void ShowMonthActivity(const ScreenContext& context, doorkit::Terminal& terminal
       const std::int32_t monthCalls = group[static_cast<std::size_t>(m)];
       nodeSum += monthCalls;
       terminal.GotoXY(monthColumn(m), kAllCallsRow + 2 * n);
-      terminal.Write(FormatInt(monthCalls, kMonthWidth));
+      terminal.Write(FitInt(monthCalls, kMonthWidth));
       terminal.GotoXY(monthColumn(m), kAllAverageRow + 2 * n);
       // One more than the month's calls: never a zero divisor.
       double ofAll = static_cast<double>(months[0][static_cast<std::size_t>(m)]) + 1;
       terminal.Write(FormatReal(Share(monthCalls, ofAll), kMonthWidth, 1));
     }
     terminal.GotoXY(kMonthTotalColumn, kAllCallsRow + 2 * n);
-    terminal.Write(FormatInt(nodeSum, kMonthTotalWidth));
+    terminal.Write(FitInt(nodeSum, kMonthTotalWidth));
     terminal.GotoXY(kMonthTotalColumn, kAllAverageRow + 2 * n);
     terminal.Write(FormatReal(Share(static_cast<double>(nodeSum), allCalls), kMonthTotalWidth, 1));
   }
@@ -362,10 +361,10 @@ void ShowMonthActivity(const ScreenContext& context, doorkit::Terminal& terminal
     const std::int32_t monthNewUsers = context.stats.users.newUsers[static_cast<std::size_t>(m)];
     newUsers += monthNewUsers;
     terminal.GotoXY(monthColumn(m), kNewUsersRow);
-    terminal.Write(FormatInt(monthNewUsers, kMonthWidth));
+    terminal.Write(FitInt(monthNewUsers, kMonthWidth));
   }
   terminal.GotoXY(kMonthTotalColumn, kNewUsersRow);
-  terminal.Write(FormatInt(newUsers, kMonthTotalWidth));
+  terminal.Write(FitInt(newUsers, kMonthTotalWidth));
 }
 
 }  // namespace korvan

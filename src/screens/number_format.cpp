@@ -63,7 +63,7 @@ std::string FitToWidth(std::string exact, double value, std::size_t width, int d
   return std::string(width, '*');
 }
 
-std::string FormatInt(std::int64_t value, std::size_t width) {
+std::string FitInt(std::int64_t value, std::size_t width) {
   return FitToWidth(std::to_string(value), static_cast<double>(value), width, 0);
 }
 
@@ -92,7 +92,7 @@ std::string FormatHoursAndMinutes(std::int64_t minutes) {
   if (hours.size() <= kHoursWidth && rest.size() <= kMinutesWidth) {
     return hours + "h " + rest + "m";
   }
-  return FormatInt(minutes / 60, kHoursAloneWidth) + "h";
+  return FitInt(minutes / 60, kHoursAloneWidth) + "h";
 }
 
 double Ratio(double numerator, double denominator) {

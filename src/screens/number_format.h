@@ -39,8 +39,9 @@ namespace korvan {
 // whole number).
 std::string FitToWidth(std::string exact, double value, std::size_t width, int decimals);
 
-// int w, shortened by FitToWidth when wider than w (w 0: the digits alone).
-std::string FormatInt(std::int64_t value, std::size_t width);
+// int w, shortened by FitToWidth when wider than w (w 0: the digits alone);
+// the name tells it from the exact doorkit::FormatInt.
+std::string FitInt(std::int64_t value, std::size_t width);
 // real w.d, shortened by FitToWidth when wider than w. A format whose w is
 // less than its field on the screen (the average age, real 2.2 in a field of
 // 5) gives the field as `room`: the value is padded to w and shortened only

@@ -162,7 +162,7 @@ void WriteHeadValues(const ScreenContext& context, doorkit::Terminal& terminal) 
   terminal.GotoXY(kOnlineHoursColumn, kHeadRow);
   terminal.Write(FormatReal(context.system.onlineHours, 8, 2));
   terminal.GotoXY(kLogCountColumn, kHeadRow);
-  terminal.Write(FormatInt(context.system.timeLog.count, 0));
+  terminal.Write(FitInt(context.system.timeLog.count, 0));
 }
 
 // A text of a fixed NUL-terminated field, ended at its first NUL and padded
@@ -242,13 +242,13 @@ void ShowSystemInfoScreen(const ScreenContext& context, doorkit::Terminal& termi
   const std::int64_t wholeDays =
       (static_cast<std::int64_t>(calls.lastCallDate) - calls.firstCallDate) / kSecondsPerDay;
   const double totalHours = static_cast<double>(calls.onlineSeconds) / 3600.0;
-  WriteAt(kInfoColumn, kInfoLogCountRow, FormatInt(context.system.timeLog.count, kInfoIntWidth),
+  WriteAt(kInfoColumn, kInfoLogCountRow, FitInt(context.system.timeLog.count, kInfoIntWidth),
           terminal);
-  WriteAt(kInfoColumn, kInfoNodesRow, FormatInt(config.nodeCount, kInfoIntWidth), terminal);
-  WriteAt(kInfoColumn, kInfoLogCallsRow, FormatInt(context.system.timeLog.calls, kInfoIntWidth),
+  WriteAt(kInfoColumn, kInfoNodesRow, FitInt(config.nodeCount, kInfoIntWidth), terminal);
+  WriteAt(kInfoColumn, kInfoLogCallsRow, FitInt(context.system.timeLog.calls, kInfoIntWidth),
           terminal);
   WriteAt(kInfoColumn, kInfoOnlineHoursRow, FormatReal(context.system.onlineHours, 9, 2), terminal);
-  WriteAt(kInfoColumn, kInfoUsersRow, FormatInt(context.stats.users.userCount, kInfoIntWidth),
+  WriteAt(kInfoColumn, kInfoUsersRow, FitInt(context.stats.users.userCount, kInfoIntWidth),
           terminal);
   WriteAt(kInfoColumn, kInfoDaysRow, FormatReal(days, 6, 0), terminal);
   terminal.GotoXY(kInfoSpanColumn, kInfoDaysRow);
@@ -257,7 +257,7 @@ void ShowSystemInfoScreen(const ScreenContext& context, doorkit::Terminal& termi
   terminal.Write(" - ");
   terminal.WriteData(FieldText(CallLogDateText(calls.lastCallDateText), 0));
   terminal.Write(")");
-  WriteAt(kInfoColumn, kInfoAllCallsRow, FormatInt(calls.callsBySpeed[kSpeedAll], kInfoIntWidth),
+  WriteAt(kInfoColumn, kInfoAllCallsRow, FitInt(calls.callsBySpeed[kSpeedAll], kInfoIntWidth),
           terminal);
   WriteAt(kInfoColumn, kInfoTotalHoursRow, FormatReal(totalHours, 9, 2), terminal);
   WriteAt(kInfoColumn, kInfoCallsPerDayRow, FormatReal(Ratio(allCalls, days), 6, 1), terminal);
@@ -273,7 +273,7 @@ void ShowFileScreen(const ScreenContext& context, doorkit::Terminal& terminal) {
   const SystemTables& areas = context.stats.system;
   terminal.SetForeground(context.settings.textColor);
   terminal.SetBackground(context.settings.backgroundColor);
-  auto count = [](std::int64_t value) { return FormatInt(value, kFileIntWidth); };
+  auto count = [](std::int64_t value) { return FitInt(value, kFileIntWidth); };
   const double downloadKB = t.totalDownloadKB;
   const double uploadKB = t.totalUploadKB;
   WriteAt(kFileColumn, kFileGroupsRow, count(areas.fileGroupCount), terminal);
@@ -315,7 +315,7 @@ void ShowUserScreen(const ScreenContext& context, doorkit::Terminal& terminal) {
   terminal.SetForeground(context.settings.textColor);
   int row = kCallBucketFirstRow;
   for (std::int32_t bucket : t.usersByCalls) {
-    WriteAt(kUserColumn, row++, FormatInt(bucket, 5) + ShareAfterCount(Share(bucket, t.userCount)),
+    WriteAt(kUserColumn, row++, FitInt(bucket, 5) + ShareAfterCount(Share(bucket, t.userCount)),
             terminal);
     terminal.LineEnd();
   }
@@ -329,8 +329,7 @@ void ShowUserScreen(const ScreenContext& context, doorkit::Terminal& terminal) {
     bool left = k <= kLevelsLeft;
     WriteAt(left ? kLevelLeftColumn : kLevelRightColumn,
             k + (left ? kLevelLeftRowOffset : kLevelRightRowOffset),
-            FormatInt(level, 5) + " " + FormatInt(users, 4) +
-                ShareAfterCount(Share(users, t.userCount)),
+            FitInt(level, 5) + " " + FitInt(users, 4) + ShareAfterCount(Share(users, t.userCount)),
             terminal);
   }
 }
@@ -340,9 +339,9 @@ void ShowMessageScreen(const ScreenContext& context, doorkit::Terminal& terminal
   const SystemTables& system = context.stats.system;
   terminal.SetBackground(context.settings.backgroundColor);
   terminal.SetForeground(context.settings.textColor);
-  WriteAt(kMessageColumn, kMessageGroupsRow, FormatInt(system.messageGroupCount, 5), terminal);
-  WriteAt(kMessageColumn, kMessageAreasRow, FormatInt(system.messageAreaCount, 5), terminal);
-  WriteAt(kMessageColumn, kMessagesRow, FormatInt(t.totalMessages, 5), terminal);
+  WriteAt(kMessageColumn, kMessageGroupsRow, FitInt(system.messageGroupCount, 5), terminal);
+  WriteAt(kMessageColumn, kMessageAreasRow, FitInt(system.messageAreaCount, 5), terminal);
+  WriteAt(kMessageColumn, kMessagesRow, FitInt(t.totalMessages, 5), terminal);
   WriteAt(kMessageColumn, kMessagesPerUserRow,
           FormatReal(Ratio(t.totalMessages, t.userCount), 5, 2), terminal);
   WriteAt(kMessageColumn, kMessagesPerCallRow,
@@ -351,8 +350,8 @@ void ShowMessageScreen(const ScreenContext& context, doorkit::Terminal& terminal
     const AkaAddress& aka = context.system.akas[static_cast<std::size_t>(a)];
     if (aka.zone == 0) break;
     WriteAt(kMessageColumn, kFirstAkaRow + a,
-            FormatInt(aka.zone, 0) + ":" + FormatInt(aka.net, 0) + "/" + FormatInt(aka.node, 0) +
-                "." + FormatInt(aka.point, 0),
+            FitInt(aka.zone, 0) + ":" + FitInt(aka.net, 0) + "/" + FitInt(aka.node, 0) + "." +
+                FitInt(aka.point, 0),
             terminal);
   }
 }
@@ -366,17 +365,17 @@ void ShowLimitsScreen(const ScreenContext& context, doorkit::Terminal& terminal)
     bool left = k <= kLimitsLeft;
     const LimitColumns& columns = left ? kLimitLeft : kLimitRight;
     int row = k + (left ? kLimitLeftRowOffset : kLimitRightRowOffset);
-    WriteAt(columns.level, row, FormatInt(limit.level, 5), terminal);
+    WriteAt(columns.level, row, FitInt(limit.level, 5), terminal);
     terminal.LineEnd();
     terminal.GotoXY(columns.group, row);
     terminal.Write("  ");
     WriteFieldText(limit.groupText, kGroupTextWidth, terminal);
     terminal.LineEnd();
-    WriteAt(columns.time, row, FormatInt(limit.timeLimit, 6), terminal);
+    WriteAt(columns.time, row, FitInt(limit.timeLimit, 6), terminal);
     terminal.LineEnd();
-    WriteAt(columns.download, row, FormatInt(limit.downloadLimit, 6), terminal);
+    WriteAt(columns.download, row, FitInt(limit.downloadLimit, 6), terminal);
     terminal.LineEnd();
-    WriteAt(columns.upload, row, FormatInt(limit.uploadPercent, 6), terminal);
+    WriteAt(columns.upload, row, FitInt(limit.uploadPercent, 6), terminal);
     terminal.LineEnd();
   }
 }

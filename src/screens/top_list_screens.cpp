@@ -101,19 +101,19 @@ void ShowTopList(CallerStanding::Category category, const ScreenContext& context
                     doorkit::EqualIgnoringCase(doorkit::Trim(entry.name), context.callerName);
     terminal.SetForeground(isCaller ? settings.bestValueColor : settings.textColor);
     terminal.WriteData(FieldText(entry.name, kCounterNameWidth));
-    terminal.Write(FormatInt(entry.value, kCounterValueWidth));
+    terminal.Write(FitInt(entry.value, kCounterValueWidth));
   }
   if (!context.hasCaller) return;
   terminal.SetBackground(settings.dateBackgroundColor);
   terminal.SetForeground(settings.bestValueColor);
   terminal.GotoXY(kCallerPlaceColumn, kCallerRow);
-  terminal.Write(FormatInt(context.standing.callerRank[category], kCallerPlaceWidth));
+  terminal.Write(FitInt(context.standing.callerRank[category], kCallerPlaceWidth));
   terminal.SetBackground(settings.backgroundColor);
   terminal.SetForeground(settings.textColor);
   terminal.GotoXY(kListNameColumn, kCallerRow);
   terminal.WriteData(FieldText(context.callerName, kCounterNameWidth));
   terminal.Write(
-      FormatInt(CallerCounter(context.standing.callerCounters, category), kCounterValueWidth));
+      FitInt(CallerCounter(context.standing.callerCounters, category), kCounterValueWidth));
 }
 
 void ShowOnlineTimeList(const ScreenContext& context, doorkit::Terminal& terminal) {
@@ -164,9 +164,9 @@ void ShowAbsentUsers(const ScreenContext& context, doorkit::Terminal& terminal) 
       continue;
     }
     std::int64_t days = (static_cast<std::int64_t>(now) - entry.value) / kSecondsPerDay;
-    terminal.Write(FormatInt(lastCall.day, kAbsentDayWidth) + "." +
-                   FormatInt(lastCall.month, kAbsentMonthWidth) + "." +
-                   FormatInt(lastCall.year, kAbsentYearWidth) + FormatInt(days, kAbsentDaysWidth));
+    terminal.Write(FitInt(lastCall.day, kAbsentDayWidth) + "." +
+                   FitInt(lastCall.month, kAbsentMonthWidth) + "." +
+                   FitInt(lastCall.year, kAbsentYearWidth) + FitInt(days, kAbsentDaysWidth));
   }
 }
 
@@ -190,7 +190,7 @@ void ShowBirthdays(const ScreenContext& context, doorkit::Terminal& terminal) {
       terminal.LineEnd();
       terminal.GotoXY(left ? kLeftAgeColumn : kRightAgeColumn, row);
       // Always the age reached on the birthday.
-      terminal.Write(FormatInt(entry.isToday == 1 ? entry.age : entry.age + 1, 0));
+      terminal.Write(FitInt(entry.isToday == 1 ? entry.age : entry.age + 1, 0));
       terminal.LineEnd();
     }
     ++r;

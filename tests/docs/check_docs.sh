@@ -153,8 +153,13 @@ check_install() {
   usage=$(cd "$scratch" && env -i "$prefix/bin/korvan" --help 2>&1) ||
     fail "korvan --help failed on a fresh install"
   grep -q '^Usage: korvan' <<<"$usage" || fail "korvan --help printed no usage: $usage"
-  [ "$(env -i "$prefix/bin/korvan" --version 2>&1)" = "korvan 1.11" ] ||
+  local version
+  version=$(sed -n 's/^project(korvan VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
+  [ "$(env -i "$prefix/bin/korvan" --version 2>&1)" = "korvan $version" ] ||
     fail "korvan --version on a fresh install"
+  # The man page names the version of the program.
+  grep -q "^\.TH KORVAN 1 .* \"KORVAN $version\"" "$src/man/korvan.1" ||
+    fail "man/korvan.1 does not name version $version in its .TH line"
 
   # The default screen files: exactly those of assets/screens, when it exists.
   local screen count=0

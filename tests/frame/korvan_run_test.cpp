@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/version.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -114,7 +115,7 @@ TEST_F(KorvanRun, HelpAndVersionOptions) {
   }
   ProcessResult version = Run({"--version"}, "", false);
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, "korvan 1.11\n");
+  EXPECT_EQ(version.out, "korvan " + std::string(kVersion) + "\n");
 }
 
 // The command-line modes leave the terminal in its own colours.

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/version.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -477,7 +478,7 @@ TEST_F(Session, TheGuidesLocalTestGivesAReadableScreen) {
   std::string seen;
   ReadUntil(master, "update data : <", 5s, seen);
   ASSERT_EQ(::write(master, "N", 1), 1);
-  ReadUntil(master, "Version 1.11", 5s, seen);
+  ReadUntil(master, "Version " + std::string(kVersion), 5s, seen);
   ASSERT_EQ(::write(master, "q", 1), 1);
   ReadUntil(master, "now returning to", 5s, seen);
   EXPECT_EQ(WaitExit(pid, 5s), 0);

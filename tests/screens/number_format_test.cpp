@@ -55,7 +55,7 @@ TEST(FitToWidth, ValuesWiderThanTheirFieldAreShortenedToIt) {
   for (const IntCase& c : ints) {
     SCOPED_TRACE(c.value);
     SCOPED_TRACE(c.width);
-    EXPECT_EQ(FormatInt(c.value, c.width), c.expected);
+    EXPECT_EQ(FitInt(c.value, c.width), c.expected);
     EXPECT_EQ(doorkit::FormatInt(c.value, c.width), c.was);  // the kit keeps every digit
   }
   struct RealCase {

@@ -64,9 +64,9 @@ TEST_F(TopListScreen, EachKeyShowsItsListAndCounters) {
     standing_.callerRank[c.category] = 7 + c.category;
     VirtualTerminal vt = Show(c.key);
     EXPECT_EQ(vt.Text(5, 25, 36),
-              "First Place" + std::string(22, ' ') + FormatInt(900 + c.category, 3));
-    EXPECT_EQ(vt.Text(21, 19, 4), FormatInt(7 + c.category, 4));
-    EXPECT_EQ(vt.Text(21, 55, 6), FormatInt(counterOf.at(c.category), 6));
+              "First Place" + std::string(22, ' ') + FitInt(900 + c.category, 3));
+    EXPECT_EQ(vt.Text(21, 19, 4), FitInt(7 + c.category, 4));
+    EXPECT_EQ(vt.Text(21, 55, 6), FitInt(counterOf.at(c.category), 6));
   }
 }
 

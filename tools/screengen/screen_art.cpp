@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/version.h"
 #include "screens/screen_table.h"
 
 namespace korvan::screengen {
@@ -61,7 +62,7 @@ void Frame(Canvas& c, const std::string& title, const std::string& hint) {
   c.Text(kTop, column, shown, kTitle);
   c.Text(kTop, column + static_cast<int>(shown.size()), std::string(1, kTitleRight), kFrame);
   c.Text(kBottom, 64, std::string(1, kTitleLeft), kFrame);
-  c.Text(kBottom, 65, " KORVAN 1.11 ", kCaption);
+  c.Text(kBottom, 65, " KORVAN " + std::string(kVersion) + " ", kCaption);
   c.Text(kBottom, 78, std::string(1, kTitleRight), kFrame);
   if (!hint.empty()) {
     c.Text(kHintRow, (kColumns - static_cast<int>(hint.size())) / 2 + 1, hint, kLeader);

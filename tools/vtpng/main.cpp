@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "base/version.h"
 #include "host/clock.h"
 #include "screens/screen_table.h"
 #include "terminal/terminal.h"
@@ -233,7 +234,7 @@ std::string SampleScreen(char key, const std::string& screenDir) {
   if (key != 'Q') korvan::ShowStatisticsScreen(key, context, terminal);
   // The title banner, as the menu writes it over the top line.
   terminal.GotoXY(1, 1);
-  terminal.Write("\x1b[0;1;31mKORVAN \x1b[36m Version 1.11");
+  terminal.Write("\x1b[0;1;31mKORVAN \x1b[36m Version " + std::string(korvan::kVersion));
   terminal.LineEnd();
   return bytes + sink.bytes();
 }
