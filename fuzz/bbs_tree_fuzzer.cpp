@@ -3,8 +3,7 @@
 // FILESIDX.PB, MGROUPS.PB, MSGAREAS.PB, MESSAGES.PB, BINLOG.PB, USERS.BBS and
 // USERSPB.BBS in this order (a missing part leaves its file away). The
 // analysis sequence returns ok, and its snapshot, saved and loaded into
-// fresh tables, gives back the same files and the same wide counts and
-// call-log records (KORVAN.$17).
+// fresh tables, gives back the same files and the same tables.
 
 #include "fuzz_support.h"
 #include "store/snapshot.h"
@@ -42,7 +41,9 @@ void Run(std::string_view input) {
   for (std::size_t f = 0; f < kSnapshotFiles.size(); ++f) {
     Require(EncodeSnapshotFile(f, loaded) == EncodeSnapshotFile(f, a.stats));
   }
-  Require(loaded.wide == a.stats.wide && loaded.callLog == a.stats.callLog.records);
+  // The snapshot holds the analysis whole, its counts wider than the
+  // sixteen files' fields among them.
+  Require(loaded == a.stats);
 }
 
 }  // namespace

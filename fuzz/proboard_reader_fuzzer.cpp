@@ -6,6 +6,7 @@
 // than a record is ignored) and keeps to its tables.
 
 #include "fuzz_support.h"
+#include "store/snapshot_records.h"
 
 namespace korvan::fuzz {
 namespace {
