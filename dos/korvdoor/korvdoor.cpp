@@ -36,6 +36,8 @@ constexpr uint32_t kFlushTicks = TicksFromMs(3000);
 // How long the rest of the host's screen may take to reach the caller after
 // the session ended.
 constexpr uint32_t kDrainTicks = TicksFromMs(30000);
+// Two ticks at least (the first may end at once).
+constexpr uint32_t kSettleTicks = 3;
 
 constexpr char kNotAvailable[] =
     "The statistics are not available right now - returning to the BBS.\r\n";
@@ -113,6 +115,19 @@ void TellCaller(Door& d, const char* text, int length) {
   door::WriteAll(d.caller, reinterpret_cast<const uint8_t*>(text), length, kFlushTicks);
   const uint32_t start = dos::BiosTicks();
   while (!door::OutputDone(d.caller) && dos::TicksSince(start) < kFlushTicks) {
+  }
+}
+
+// Waits until the caller's line has sent everything, and a little longer: an
+// emulator may still hold the last bytes (DOSBox's nullmodem gathers them for
+// 12 ms before they go out on its TCP link, and drops them if it is closed
+// first).
+void Settle(Line& line) {
+  const uint32_t start = dos::BiosTicks();
+  while (!door::OutputDone(line) && dos::TicksSince(start) < kFlushTicks) {
+  }
+  const uint32_t done = dos::BiosTicks();
+  while (dos::TicksSince(done) < kSettleTicks) {
   }
 }
 
@@ -283,6 +298,7 @@ uint8_t RunDoor(Door& d, const char* tail, int length) {
   if (result == kAccepted) result = Relay(d);
   if (result == kNoAnswer) TellCaller(d, kNotAvailable);
   door::CloseLine(d.link);
+  Settle(d.caller);
   return result;
 }
 

@@ -131,6 +131,10 @@ void CloseLine(Line& line) {
   const uint32_t start = dos::BiosTicks();
   while (!OutputDone(line) && dos::TicksSince(start) < 19) {
   }
+  // An emulator may still hold the last bytes for some milliseconds.
+  const uint32_t done = dos::BiosTicks();
+  while (dos::TicksSince(done) < 3) {
+  }
   if (line.kind == LineKind::kFossil) {
     FossilCall(kFossilDeactivate, 0, line.port);
   } else if (line.kind == LineKind::kUart) {
