@@ -136,7 +136,8 @@ class Case:
     listener: str = "session"       # session, show (ends at once), refuse, mute, silent, none
     caller: str = "keys"            # keys, idle-keys, hangup-close, hangup-dtr, none, local
     screen_size: int = 4096
-    link_options: str = "rxdelay:2000"
+    link_options: str = ""          # more nullmodem settings of COM4
+    dosbox_listens: bool = False    # COM4 is a TCP server that the host connects to
     expect_level: int = 0
     expect_kind: int = 1
     expect_node: int = 1
@@ -219,12 +220,18 @@ def host_side(server, case, outcome, screen, stop):
     """The stand-in for `korvan LISTEN`."""
     if case.listener == "none":
         return
-    server.settimeout(20)
-    try:
-        sock, _ = server.accept()
-    except OSError:
-        outcome.problems.append("DOSBox did not connect COM4")
-        return
+    if case.dosbox_listens:
+        sock = connect_with_retries(server, stop)
+        if sock is None:
+            outcome.problems.append("could not connect to DOSBox's COM4")
+            return
+    else:
+        server.settimeout(20)
+        try:
+            sock, _ = server.accept()
+        except OSError:
+            outcome.problems.append("DOSBox did not connect COM4")
+            return
     link = Nullmodem(sock, line_mode=False)
     hello = read_hello(link, outcome)
     if hello is None:
@@ -335,6 +342,17 @@ def listening_socket():
     return server
 
 
+def connect_with_retries(port, stop):
+    """A connection to DOSBox's listening port, tried until DOSBox is up."""
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline and not stop.is_set():
+        try:
+            return socket.create_connection(("127.0.0.1", port), timeout=1)
+        except OSError:
+            time.sleep(0.02)
+    return None
+
+
 def unused_port():
     probe = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     probe.bind(("127.0.0.1", 0))
@@ -370,7 +388,8 @@ def dosbox_config(case, drive, caller_port, link_port):
         "[serial]",
         "serial1=nullmodem server:127.0.0.1 port:%d%s" % (caller_port, mode),
         "serial2=disabled", "serial3=disabled",
-        "serial4=nullmodem server:127.0.0.1 port:%d %s%s" % (link_port, case.link_options, mode),
+        "serial4=nullmodem %sport:%d %s%s" % ("" if case.dosbox_listens else "server:127.0.0.1 ",
+                                              link_port, case.link_options, mode),
         "[autoexec]", "mount c %s" % drive, "c:", *lines, ""])
 
 
@@ -386,9 +405,10 @@ def run_case(case, build_dir, keep):
     caller_server = listening_socket()
     link_server = listening_socket()
     link_port = link_server.getsockname()[1]
-    if case.listener == "none":
+    if case.listener == "none" or case.dosbox_listens:
         link_server.close()
         link_port = unused_port()
+        link_server = link_port
     conf = os.path.join(work, "dosbox.conf")
     with open(conf, "w", encoding="ascii") as f:
         f.write(dosbox_config(case, drive, caller_server.getsockname()[1], link_port))
@@ -415,7 +435,7 @@ def run_case(case, build_dir, keep):
     for t in threads:
         t.join(10)
     caller_server.close()
-    if case.listener != "none":
+    if not isinstance(link_server, int):
         link_server.close()
 
     for name, attr in (("EL.TXT", "level"), ("OUT.TXT", "out_text")):
@@ -496,6 +516,7 @@ def cases():
         Case("keep-alive", "an idle caller: the door's keep-alives reach the host", caller="idle-keys"),
         Case("hangup-tcp", "the caller's TCP link closes (DOSBox drops DSR): errorlevel 1, DLE H",
              transparent=True, caller="hangup-close", expect_level=1),
+        Case("hangup-tcp-line", "the same in line mode", caller="hangup-close", expect_level=1),
         Case("hangup-dtr", "the caller's terminal drops DTR (line state FF 00): errorlevel 1",
              caller="hangup-dtr", expect_level=1),
         Case("hangup-fossil", "the caller hangs up on the FOSSIL: errorlevel 1", fossil=True,
@@ -515,6 +536,10 @@ def cases():
              expect_node=7, expect_flags=1),
         Case("ra1-exitinfo", "RA 1 EXITINFO.BBS and DORINFO1.DEF in a folder given by /D:",
              drop_files=("DORINFO1.DEF", "ra1-form/EXITINFO.BBS"), command="KORVDOOR.COM /L:4 /D:C:\\"),
+        Case("link-server", "DOSBox listens on COM4's port and the host connects, transparent",
+             dosbox_listens=True, transparent=True),
+        Case("slow-caller", "a 2 KB screen to a caller at 4800 bit/s: the door holds the link back",
+             caller_rate=4800, screen_size=2048),
         Case("link-fossil", "the link through the FOSSIL on COM4 (/LF), the caller on the UART",
              link_fossil=True, command="KORVDOOR.COM /L:4 /LF"),
         Case("local", "/P:0: a local caller, the screen on the console", command="KORVDOOR.COM /L:4 /P:0",
