@@ -36,8 +36,6 @@ constexpr uint32_t kFlushTicks = TicksFromMs(3000);
 // How long the rest of the host's screen may take to reach the caller after
 // the session ended.
 constexpr uint32_t kDrainTicks = TicksFromMs(30000);
-// Two ticks at least (the first may end at once).
-constexpr uint32_t kSettleTicks = 3;
 
 constexpr char kNotAvailable[] =
     "The statistics are not available right now - returning to the BBS.\r\n";
@@ -118,19 +116,6 @@ void TellCaller(Door& d, const char* text, int length) {
   }
 }
 
-// Waits until the caller's line has sent everything, and a little longer: an
-// emulator may still hold the last bytes (DOSBox's nullmodem gathers them for
-// 12 ms before they go out on its TCP link, and drops them if it is closed
-// first).
-void Settle(Line& line) {
-  const uint32_t start = dos::BiosTicks();
-  while (!door::OutputDone(line) && dos::TicksSince(start) < kFlushTicks) {
-  }
-  const uint32_t done = dos::BiosTicks();
-  while (dos::TicksSince(done) < kSettleTicks) {
-  }
-}
-
 template <int N>
 void TellCaller(Door& d, const char (&text)[N]) {
   TellCaller(d, text, N - 1);
@@ -176,6 +161,20 @@ Errorlevel AwaitAnswer(Door& d) {
   return kNoAnswer;
 }
 
+// Hands the oldest bytes of `ring` to `line`, as many as it takes now.
+void Pump(Line& line, Ring& ring) {
+  ring.Drop(static_cast<uint16_t>(door::WriteLine(line, ring.Front(), ring.FrontLength())));
+}
+
+// Pumps until `ring` is empty, at most `ticks`; stops early when the caller
+// hangs up (there is no one to deliver to then).
+void Drain(Door& d, Line& line, Ring& ring, uint32_t ticks) {
+  const uint32_t start = dos::BiosTicks();
+  while (!ring.Empty() && dos::TicksSince(start) < ticks && !door::CarrierLost(d.caller)) {
+    Pump(line, ring);
+  }
+}
+
 // The data phase, until the host ends the session, the caller hangs up or
 // the link falls silent.
 Errorlevel Relay(Door& d) {
@@ -187,73 +186,56 @@ Errorlevel Relay(Door& d) {
     // Host to caller. A full queue stops the reading (the emulator holds the
     // link's bytes back meanwhile), and the silence is not counted then.
     const uint16_t room = d.toCaller.Free();
-    if (room == 0) {
-      lastReceived = dos::BiosTicks();
-    } else {
-      const int n = door::ReadLine(d.link, chunk, room < kChunk ? room : kChunk);
-      if (n > 0) lastReceived = dos::BiosTicks();
-      for (int i = 0; i < n; ++i) {
-        const uint8_t byte = chunk[i];
-        if (afterDle) {
-          afterDle = false;
-          if (byte == kDle) {
-            d.toCaller.Put(kDle);
-          } else if (byte == kControlEnd) {
-            // The rest of the screen still goes to the caller.
-            const uint32_t start = dos::BiosTicks();
-            while (!d.toCaller.Empty() && dos::TicksSince(start) < kDrainTicks &&
-                   !door::CarrierLost(d.caller)) {
-              d.toCaller.Drop(static_cast<uint16_t>(
-                  door::WriteLine(d.caller, d.toCaller.Front(), d.toCaller.FrontLength())));
-            }
-            TellCaller(d, "", 0);
-            return kSessionEnded;
-          }
-          // DLE 'K' and pairs this door does not know: nothing to do.
-        } else if (byte == kDle) {
+    if (room == 0) lastReceived = dos::BiosTicks();
+    const int received = door::ReadLine(d.link, chunk, room < kChunk ? room : kChunk);
+    if (received > 0) lastReceived = dos::BiosTicks();
+    for (int i = 0; i < received; ++i) {
+      const uint8_t byte = chunk[i];
+      if (!afterDle) {
+        if (byte == kDle) {
           afterDle = true;
         } else {
           d.toCaller.Put(byte);
         }
+        continue;
       }
+      afterDle = false;
+      if (byte == kDle) {
+        d.toCaller.Put(kDle);
+      } else if (byte == kControlEnd) {
+        // The rest of the host's last screen still goes to the caller.
+        Drain(d, d.caller, d.toCaller, kDrainTicks);
+        return kSessionEnded;
+      }
+      // DLE 'K' and pairs this door does not know: nothing to do.
     }
-    d.toCaller.Drop(static_cast<uint16_t>(
-        door::WriteLine(d.caller, d.toCaller.Front(), d.toCaller.FrontLength())));
+    Pump(d.caller, d.toCaller);
 
-    // Caller to host: each byte may become two.
-    const uint16_t linkRoom = d.toLink.Free() / 2;
-    if (linkRoom > 0) {
-      const int n = door::ReadLine(d.caller, chunk, linkRoom < kChunk ? linkRoom : kChunk);
-      for (int i = 0; i < n; ++i) {
-        if (chunk[i] == kDle) d.toLink.Put(kDle);
-        d.toLink.Put(chunk[i]);
-      }
+    // Caller to host: each byte may become two, and two bytes stay free for
+    // a control pair.
+    const uint16_t linkFree = d.toLink.Free();
+    const uint16_t keys = linkFree > 2 ? static_cast<uint16_t>((linkFree - 2) / 2) : 0;
+    const int typed = door::ReadLine(d.caller, chunk, keys < kChunk ? keys : kChunk);
+    for (int i = 0; i < typed; ++i) {
+      if (chunk[i] == kDle) d.toLink.Put(kDle);
+      d.toLink.Put(chunk[i]);
+    }
+    if (door::CarrierLost(d.caller)) {
+      // What the caller typed last still goes, then the hang-up.
+      d.toLink.Put(kDle);
+      d.toLink.Put(kControlHangUp);
+      const uint32_t start = dos::BiosTicks();
+      while (!d.toLink.Empty() && dos::TicksSince(start) < kFlushTicks) Pump(d.link, d.toLink);
+      return kCallerHungUp;
     }
     if (d.toLink.Empty() && dos::TicksSince(lastSent) >= kKeepAliveTicks) {
       d.toLink.Put(kDle);
       d.toLink.Put(kControlKeepAlive);
     }
-    const int sent = door::WriteLine(d.link, d.toLink.Front(), d.toLink.FrontLength());
-    if (sent > 0) {
-      d.toLink.Drop(static_cast<uint16_t>(sent));
-      lastSent = dos::BiosTicks();
-    }
+    const uint16_t before = d.toLink.Count();
+    Pump(d.link, d.toLink);
+    if (d.toLink.Count() != before) lastSent = dos::BiosTicks();
 
-    if (door::CarrierLost(d.caller)) {
-      // What the caller typed last still goes, then the hang-up.
-      while (d.toLink.Free() < 2) {
-        d.toLink.Drop(static_cast<uint16_t>(
-            door::WriteLine(d.link, d.toLink.Front(), d.toLink.FrontLength())));
-      }
-      d.toLink.Put(kDle);
-      d.toLink.Put(kControlHangUp);
-      const uint32_t start = dos::BiosTicks();
-      while (!d.toLink.Empty() && dos::TicksSince(start) < kFlushTicks) {
-        d.toLink.Drop(static_cast<uint16_t>(
-            door::WriteLine(d.link, d.toLink.Front(), d.toLink.FrontLength())));
-      }
-      return kCallerHungUp;
-    }
     if (dos::TicksSince(lastReceived) > kSilenceTicks) {
       TellCaller(d, kLinkLost);
       return kLinkDropped;
@@ -298,7 +280,7 @@ uint8_t RunDoor(Door& d, const char* tail, int length) {
   if (result == kAccepted) result = Relay(d);
   if (result == kNoAnswer) TellCaller(d, kNotAvailable);
   door::CloseLine(d.link);
-  Settle(d.caller);
+  door::Settle(d.caller);
   return result;
 }
 

@@ -25,6 +25,11 @@ constexpr uint8_t kFcrOnAndClear = 0x07;
 constexpr uint8_t kMcrDtrRts = 0x03;
 constexpr int kFifoDepth = 16;
 
+// Settle: at most about 3 s for the transmitter, then three ticks (two at
+// least, as the first may end at once).
+constexpr uint32_t kSettleLimitTicks = 55;
+constexpr uint32_t kSettleExtraTicks = 3;
+
 // FOSSIL functions (FSC-0015) and answers.
 constexpr uint8_t kFossilInit = 0x00;
 constexpr uint8_t kFossilStatus = 0x03;
@@ -126,15 +131,18 @@ bool OpenLinkLine(Line& line, int port, bool fossil) {
   return true;
 }
 
+void Settle(Line& line) {
+  const uint32_t start = dos::BiosTicks();
+  while (!OutputDone(line) && dos::TicksSince(start) < kSettleLimitTicks) {
+  }
+  const uint32_t done = dos::BiosTicks();
+  while (dos::TicksSince(done) < kSettleExtraTicks) {
+  }
+}
+
 void CloseLine(Line& line) {
   if (!line.owned) return;
-  const uint32_t start = dos::BiosTicks();
-  while (!OutputDone(line) && dos::TicksSince(start) < 19) {
-  }
-  // An emulator may still hold the last bytes for some milliseconds.
-  const uint32_t done = dos::BiosTicks();
-  while (dos::TicksSince(done) < 3) {
-  }
+  Settle(line);
   if (line.kind == LineKind::kFossil) {
     FossilCall(kFossilDeactivate, 0, line.port);
   } else if (line.kind == LineKind::kUart) {

@@ -40,8 +40,14 @@ bool OpenCallerLine(Line& line, int port);
 // CloseLine. False when there is no such port or FOSSIL.
 bool OpenLinkLine(Line& line, int port, bool fossil);
 
-// Waits (at most about a second) until what was written has left the UART,
-// then puts back what OpenLinkLine changed. The caller's line is left as it is.
+// Waits until what was written has left the line (at most about 3 s), and
+// about 0.1 s more: an emulator may still hold the last bytes (DOSBox's
+// nullmodem gathers them for 12 ms before they go out on its TCP link, and
+// drops them if the emulator ends first).
+void Settle(Line& line);
+
+// Settles the link, then puts back what OpenLinkLine changed. The caller's
+// line is left as it is.
 void CloseLine(Line& line);
 
 // Up to `max` bytes that have arrived; 0 when none.
