@@ -566,6 +566,18 @@ def timing_cases():
     ]
 
 
+def fossil_signature_problems(build_dir):
+    """FSC-0015: 1954h at offset 6 of the INT 14h handler, its highest
+    function (19h here) at offset 8. The handler's address is in the map."""
+    map_text = open(os.path.join(build_dir, "dos-objects", "TESTFOSL", "TESTFOSL.map")).read()
+    address = int(re.search(r"0x([0-9a-f]+)\s+FossilEntry\n", map_text).group(1), 16)
+    image = open(os.path.join(build_dir, "TESTFOSL.COM"), "rb").read()
+    at = address - 0x100
+    if image[at + 6:at + 9] != b"\x54\x19\x19":
+        return ["bytes 6-8 of the handler are %s" % image[at + 6:at + 9].hex(" ")]
+    return []
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build_dir")
@@ -589,6 +601,12 @@ def main():
 
     passed = failed = 0
     startup = []
+    problems = fossil_signature_problems(args.build_dir)
+    print("%s %-18s %s" % ("ok  " if not problems else "FAIL", "fossil-signature",
+                           "TESTFOSL.COM's handler carries the FSC-0015 signature"))
+    for problem in problems:
+        print("       %s" % problem)
+    passed, failed = (0, 1) if problems else (1, 0)
     for case, outcome, problems in results:
         if outcome.t_caller_connected:
             startup.append(outcome.t_caller_connected - outcome.t_launch)

@@ -23,4 +23,8 @@ fi
 for program in KORVDOOR.COM TESTFOSL.COM; do
   [[ -f $build/$program ]] || { echo "run_bridge_tests: no $build/$program (the dos-programs target)" >&2; exit 1; }
 done
+# The link's header as the host will compile it.
+"${CXX:-c++}" -std=c++20 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror \
+  -fsyntax-only "$here/link_protocol_check.cpp"
+echo "ok   link_protocol.h builds as host C++20; its CRC-16 gives the check values"
 exec python3 "$here/bridge_harness.py" "$build" "$@"
