@@ -143,7 +143,8 @@ class Case:
     expect_node: int = 1
     expect_flags: int = 0
     expect_out: str = ""            # text the door's standard output must hold
-    max_seconds: float = 15.0       # the door's run, from the probe to DOSBox's end
+    max_seconds: float = 15.0       # from the probe (or DOSBox's start) to DOSBox's end
+    min_seconds: float = 0.0        # the same, at least (a time-out must not come early)
 
 
 @dataclass
@@ -455,10 +456,14 @@ def check(case, outcome, screen, version):
         problems.append("errorlevel %r, expected %d" % (outcome.level, case.expect_level))
     if case.expect_out and case.expect_out not in outcome.out_text:
         problems.append("standard output lacks %r: %r" % (case.expect_out, outcome.out_text[:200]))
-    if outcome.t_probe:
-        took = outcome.t_end - outcome.t_probe
+    # From the probe, or (no host) from DOSBox's connecting COM1 at its start.
+    since = outcome.t_probe or outcome.t_caller_connected
+    if since:
+        took = outcome.t_end - since
         if took > case.max_seconds:
             problems.append("took %.1f s, at most %.1f s expected" % (took, case.max_seconds))
+        if took < case.min_seconds:
+            problems.append("took %.1f s, at least %.1f s expected" % (took, case.min_seconds))
     hello = outcome.hello
     if case.listener not in ("none",) and case.expect_level != 5:
         if not hello:
@@ -522,13 +527,13 @@ def cases():
         Case("hangup-fossil", "the caller hangs up on the FOSSIL: errorlevel 1", fossil=True,
              transparent=True, caller="hangup-close", expect_level=1),
         Case("no-listener", "nothing listens on the link: errorlevel 3 within its time-out",
-             listener="none", caller="none", expect_level=3, max_seconds=8),
+             listener="none", caller="none", expect_level=3, min_seconds=5, max_seconds=8),
         Case("mute-host", "the host never answers: errorlevel 3", listener="mute", caller="none",
-             expect_level=3, max_seconds=8),
+             expect_level=3, min_seconds=5, max_seconds=8),
         Case("refused", "the host refuses: its line to the caller, errorlevel 4", listener="refuse",
              caller="none", expect_level=4),
         Case("link-silent", "the host goes silent after KVOK: errorlevel 2 after 5 s",
-             listener="silent", caller="none", expect_level=2, max_seconds=9),
+             listener="silent", caller="none", expect_level=2, min_seconds=5, max_seconds=9),
         Case("dorinfo-only", "only DORINFO1.DEF: kind 3, its port", drop_files=("DORINFO1.DEF",),
              expect_kind=3),
         Case("doorsys-direct", "only DOOR.SYS, /N:7 DIRECT: kind 2, node 7, flag DIRECT",
