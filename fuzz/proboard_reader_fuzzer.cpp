@@ -83,8 +83,8 @@ void Run(std::string_view input) {
     case Reader::kUsers: {
       WriteFile(dir + "USERS.BBS", input);
       a.run.mode = RunMode::kExclude;
-      a.caller.callerName = "Anna Berg";
-      a.caller.callerCounters.calls = 5;
+      a.run.caller.name = "Anna Berg";
+      a.run.caller.counters.calls = 5;
       status = ScanUsers(a.Input(), a.Results(), a.terminal);
       records = input.size() / kUserRecordSize;
       Require(static_cast<std::uint64_t>(a.stats.users.userCount) == records);
@@ -100,7 +100,7 @@ void Run(std::string_view input) {
     }
     case Reader::kExtUsers:
       WriteFile(dir + "USERSPB.BBS", input);
-      a.caller.callerName = "Anna Berg";
+      a.run.caller.name = "Anna Berg";
       status = ScanExtendedUsers(a.Input(), a.Results(), a.terminal);
       RequireRankedTables(a.stats);
       break;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "analysis/caller_standing.h"
 #include "analysis/exclusion.h"
@@ -26,31 +27,24 @@
 
 namespace korvan {
 
-// The caller of a door session; empty (and zero) outside one.
-struct CallerData {
-  std::string callerName;
-  doorkit::CallerCounters callerCounters;
-  // The drop file carried the counters; otherwise they are taken from the
-  // caller's own USERS.BBS record.
-  bool hasCounters = false;
-};
-
-// What the scans of the users and the analysis sequence read: the run, the
-// sysop's settings, the caller of a door session and the exclusion list.
+// What the scans of the users and the analysis sequence read: the run (with
+// the caller of a door session, empty outside one), the sysop's settings and
+// the exclusion list.
 struct AnalysisInput {
   const RunContext& run;
   const Settings& settings;
-  const CallerData& caller;
   const ExcludeTable& exclude;
 };
 
 // The tables they fill: ProBoard's system files as read (the scans of the
-// users take the sysop's name and TIMELOG.PRO's calls from there), the
-// statistics and the caller's standing.
+// users take the sysop's name from there), the statistics and the caller's
+// standing; and, for the exclusion list of EXCLUDE, the users whose level is
+// at least excludeSecurity (names as stored, in file order) when it is set.
 struct AnalysisResults {
   ProBoardSystem& system;
   Statistics& stats;
   CallerStanding& standing;
+  std::vector<std::string>* usersToExclude = nullptr;
 };
 
 // The security levels of the system tables from the records of LIMITS.PRO
@@ -84,9 +78,8 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& 
 // USERS.BBS (run.userFileDir) into stats.users, reading the levels of
 // stats.system: totals, call buckets, the users of each level, new users,
 // ages, birthdays, the caller's places (and counters, see CountCallerPlaces)
-// and seven top lists. Progress on row 2. In EXCLUDE mode (run.mode) every
-// user with a security level of at least excludeSecurity is appended to
-// KORVAN.EXC. A missing USERS.BBS is an error.
+// and seven top lists; the users to exclude when out.usersToExclude is set.
+// Progress on row 2. A missing USERS.BBS is an error.
 Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::Terminal& terminal);
 
 // USERSPB.BBS (run.userFileDir) into stats.online: TopOnlineTime,
@@ -106,9 +99,8 @@ Status ScanExtendedUsers(const AnalysisInput& in, const AnalysisResults& out,
 // ReadCallerOnlineMinutes: the online minutes of the caller's (last) record
 // of USERSPB.BBS. Either marks its part of `standing` known, also when the
 // file cannot be read (the values then stay as they were).
-Status CountCallerPlaces(const RunContext& run, const CallerData& caller, CallerStanding& standing);
-Status ReadCallerOnlineMinutes(const RunContext& run, const CallerData& caller,
-                               CallerStanding& standing);
+Status CountCallerPlaces(const RunContext& run, CallerStanding& standing);
+Status ReadCallerOnlineMinutes(const RunContext& run, CallerStanding& standing);
 
 // The analysis in its fixed order: SetUpDayWindow; CountFileGroups,
 // CountFileAreas, CountIndexedFiles, CountMessageGroups, CountMessageAreas;

@@ -52,7 +52,7 @@ Status ScanAtOnce(const AnalysisInput& in, const AnalysisResults& out, std::int1
   Aside userFiles;
   const RunContext userRun = RunAside(in.run, userFiles);
   doorkit::Terminal userTerminal(userFiles.bytes, terminal.emulation());
-  const AnalysisInput userIn{userRun, in.settings, in.caller, in.exclude};
+  const AnalysisInput userIn{userRun, in.settings, in.exclude};
   Status users;
   try {
     users = ScanUsers(userIn, out, userTerminal);
@@ -83,7 +83,7 @@ void TakeTimeLogCalls(const ProBoardSystem& system, SystemTables& tables) {
 Status RunAnalysisSequence(const AnalysisInput& in, const AnalysisResults& out,
                            doorkit::Terminal& terminal) {
   const RunContext& run = in.run;
-  const std::int16_t tz = TimeZone(run.env).TimeZoneOffset();
+  const std::int16_t tz = run.tzOffset;
   SetUpDayWindow(run, tz, out.stats.callLog);
   for (auto count : {CountFileGroups, CountFileAreas, CountIndexedFiles, CountMessageGroups,
                      CountMessageAreas}) {

@@ -264,7 +264,7 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& 
   }
   const std::uint64_t count = reader.recordCount();
   ProgressLine progress(terminal, 1);
-  progress.Start("analysing BBS data - [", count, "]");
+  if (!progress.Start("analysing BBS data - [", count, "]")) return AnalysisAbandoned();
 
   const std::uint64_t firstRecent = count > kRecentCallers ? count - kRecentCallers + 1 : 1;
   RecentTable& recent = tables.recent;
@@ -274,7 +274,7 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& 
   RecordKeeper records(tables.records);
   Bytes r;
   for (std::uint64_t i = 1; reader.Next(r); ++i) {
-    if (ProgressLine::IsShown(i) || i == count) progress.Show(i);
+    if ((ProgressLine::IsShown(i) || i == count) && !progress.Show(i)) return AnalysisAbandoned();
     const CallRecord call = DecodeCallRecord(r);
     const std::uint8_t day = call.day;
     const std::uint8_t month = call.month;

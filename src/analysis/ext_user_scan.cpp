@@ -31,17 +31,17 @@ Status ScanExtendedUsers(const AnalysisInput& in, const AnalysisResults& out,
            .ok()) {
     return Status::Ok();
   }
-  const std::string callerName = doorkit::Trim(in.caller.callerName);
+  const std::string callerName = doorkit::Trim(in.run.caller.name);
   const std::string sysopName = doorkit::Trim(out.system.config.sysopName);
   const ExclusionLookup lookup(in.exclude);
 
   const std::uint64_t n = reader.recordCount();
   ProgressLine progress(terminal, 3);
-  progress.Start("analysing Ext.data - [", n, "]->");
+  if (!progress.Start("analysing Ext.data - [", n, "]->")) return AnalysisAbandoned();
   Bytes r;
   for (std::uint64_t i = 0; reader.Next(r); ++i) {
-    if (ProgressLine::IsShown(i)) progress.Show(i);
-    if (i + 1 == n) progress.Show(n);
+    if (ProgressLine::IsShown(i) && !progress.Show(i)) return AnalysisAbandoned();
+    if (i + 1 == n && !progress.Show(n)) return AnalysisAbandoned();
     const std::int32_t onlineMinutes = DecodeI32(r, 301);
     SaturatingAdd(out.stats.online.totalOnlineMinutes, onlineMinutes);
     // The name ends at its first NUL: ProBoard leaves old bytes after it.
@@ -57,14 +57,13 @@ Status ScanExtendedUsers(const AnalysisInput& in, const AnalysisResults& out,
   return reader.status();
 }
 
-Status ReadCallerOnlineMinutes(const RunContext& run, const CallerData& caller,
-                               CallerStanding& standing) {
+Status ReadCallerOnlineMinutes(const RunContext& run, CallerStanding& standing) {
   standing.onlineMinutesRead = true;
   doorkit::RecordReader reader;
   Status opened = OpenProBoardFile(run, doorkit::JoinDos(run.userFileDir, "userspb.bbs"),
                                    kExtUserRecordSize, reader);
   if (!opened.ok()) return opened;
-  const std::string callerName = doorkit::Trim(caller.callerName);
+  const std::string callerName = doorkit::Trim(run.caller.name);
   Bytes r;
   while (reader.Next(r)) {
     const std::string_view name = doorkit::TrimmedView(CStringView(r, 0, kExtNameWidth));

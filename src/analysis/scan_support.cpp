@@ -4,17 +4,19 @@
 
 namespace korvan {
 
-void ProgressLine::Start(std::string_view label, std::uint64_t count, std::string_view closing) {
+Status AnalysisAbandoned() { return Status::Cancelled("the session ended during the analysis"); }
+
+bool ProgressLine::Start(std::string_view label, std::uint64_t count, std::string_view closing) {
   terminal_.GotoXY(1, row_);
   terminal_.Write(std::string(label) + doorkit::FormatInt(static_cast<std::int64_t>(count), 6) +
                   std::string(closing));
-  if (!terminal_.KeepAlive()) throw AnalysisAbandoned();
+  return terminal_.KeepAlive();
 }
 
-void ProgressLine::Show(std::uint64_t number) {
+bool ProgressLine::Show(std::uint64_t number) {
   terminal_.GotoXY(30, row_);
   terminal_.Write(doorkit::FormatInt(static_cast<std::int64_t>(number), 6));
-  if (!terminal_.KeepAlive()) throw AnalysisAbandoned();
+  return terminal_.KeepAlive();
 }
 
 }  // namespace korvan

@@ -4,33 +4,31 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <string>
 #include <string_view>
 
 #include "base/saturate.h"
+#include "base/status.h"
 #include "terminal/terminal.h"
 
 namespace korvan {
 
-// What a progress line throws when the door session behind its terminal has
-// ended (a hang-up, the caller's time up): the scan is given up at once, its
-// tables are not saved, and the frame ends the session.
-struct AnalysisAbandoned : std::exception {
-  const char* what() const noexcept override { return "the session ended during the analysis"; }
-};
+// What a scan returns when the door session behind its terminal has ended
+// during it (a hang-up, the caller's time up): the scan is given up at once,
+// its tables are not saved, and the frame ends the session.
+Status AnalysisAbandoned();
 
 // A scan's progress line on its own screen row: the label, the record count
 // in 6 columns and the closing text, then the running record number at
 // column 30. Start and Show also serve the door session behind the terminal
 // (Terminal::KeepAlive), so that a caller who hangs up during a fresh
-// analysis ends it within a second; they throw AnalysisAbandoned when the
-// session has ended.
+// analysis ends it within a second; they return false when the session has
+// ended, and the scan then returns AnalysisAbandoned().
 class ProgressLine {
  public:
   ProgressLine(doorkit::Terminal& terminal, int row) : terminal_(terminal), row_(row) {}
-  void Start(std::string_view label, std::uint64_t count, std::string_view closing);
-  void Show(std::uint64_t number);
+  [[nodiscard]] bool Start(std::string_view label, std::uint64_t count, std::string_view closing);
+  [[nodiscard]] bool Show(std::uint64_t number);
 
   // Whether record number i is one to show: every tenth up to 10000, then
   // every thousandth (no one reads faster; the figures shown stay those of

@@ -84,13 +84,13 @@ class CallerPlaces {
  public:
   using Values = std::array<std::int32_t, 6>;  // in the order of CallerStanding::Category
 
-  CallerPlaces(const CallerData& caller, CallerStanding& standing)
+  CallerPlaces(const Caller& caller, CallerStanding& standing)
       : standing_(standing),
-        callerName_(doorkit::Trim(caller.callerName)),
+        callerName_(doorkit::Trim(caller.name)),
         seeking_(!caller.hasCounters && !callerName_.empty()) {
     standing_.callerRank = {};
-    standing_.callerCounters = caller.callerCounters;
-    mine_ = ValuesOf(caller.callerCounters);
+    standing_.callerCounters = caller.counters;
+    mine_ = ValuesOf(caller.counters);
   }
 
   void Add(std::string_view name, const UserRecord& user) {
@@ -180,30 +180,25 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
   // The birthday window, the pivot of two-digit years and the year of a date
   // whose last digit is lost go by the clock's date (not the run's), read
   // once for the whole scan.
-  const doorkit::DateTime today = run.clock != nullptr ? run.clock->Now() : run.runDate;
+  const doorkit::DateTime today = run.Now();
   const std::int32_t yearSetting = YearSettingSince1900(in.settings.yearSetting, today.year);
-  const std::int16_t tz = TimeZone(run.env).TimeZoneOffset();
+  const std::int16_t tz = run.tzOffset;
   const std::string sysopName = doorkit::Trim(out.system.config.sysopName);
   const ExclusionLookup lookup(in.exclude);
-  CallerPlaces places(in.caller, out.standing);
-  ExclusionWriter excluded(run);
-  const bool excludeMode = run.mode == RunMode::kExclude;
-  if (excludeMode) {
-    Status started = excluded.Start();
-    if (!started.ok()) return started;
-  }
+  CallerPlaces places(run.caller, out.standing);
 
   const std::uint64_t n = reader.recordCount();
   ProgressLine progress(terminal, 2);
-  progress.Start("analysing Userdata - [", n, "]->");
+  if (!progress.Start("analysing Userdata - [", n, "]->")) return AnalysisAbandoned();
   Bytes r;
   for (std::uint64_t i = 0; reader.Next(r); ++i) {
-    if (ProgressLine::IsShown(i)) progress.Show(i);
-    if (i + 1 == n) progress.Show(n);
+    if (ProgressLine::IsShown(i) && !progress.Show(i)) return AnalysisAbandoned();
+    if (i + 1 == n && !progress.Show(n)) return AnalysisAbandoned();
     const UserRecord user = DecodeUser(r, today);
 
-    if (excludeMode && static_cast<std::int32_t>(user.security) >= in.settings.excludeSecurity) {
-      excluded.AppendExcludedUser(user.name);
+    if (out.usersToExclude != nullptr &&
+        static_cast<std::int32_t>(user.security) >= in.settings.excludeSecurity) {
+      out.usersToExclude->emplace_back(user.name);
     }
 
     if (user.firstDate.month >= 1 && user.firstDate.month <= 12 &&
@@ -251,8 +246,6 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
   }
   if (!reader.status().ok()) return reader.status();
   places.Finish();
-  Status finished = excluded.Finish();
-  if (!finished.ok()) return finished;
   // Each record leaves the cursor at the top left.
   if (n > 0) terminal.GotoXY(1, 1);
   users.userCount = SaturatedCount<std::int32_t>(n);
@@ -260,15 +253,14 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
   return Status::Ok();
 }
 
-Status CountCallerPlaces(const RunContext& run, const CallerData& caller,
-                         CallerStanding& standing) {
+Status CountCallerPlaces(const RunContext& run, CallerStanding& standing) {
   doorkit::RecordReader reader;
   Status opened = OpenProBoardFile(run, doorkit::JoinDos(run.userFileDir, "USERS.BBS"),
                                    kUserRecordSize, reader);
   standing.placesCounted = true;
   if (!opened.ok()) return opened;
-  const doorkit::DateTime today = run.clock != nullptr ? run.clock->Now() : run.runDate;
-  CallerPlaces places(caller, standing);
+  const doorkit::DateTime today = run.Now();
+  CallerPlaces places(run.caller, standing);
   Bytes r;
   while (reader.Next(r)) {
     const UserRecord user = DecodeUser(r, today);

@@ -19,7 +19,9 @@ enum ErrorNumber : int {
 
 class [[nodiscard]] Status {
  public:
-  enum class Code { kOk, kNotFound, kDamaged, kIoError };
+  // kCancelled: the work was given up because what it was for is gone (the
+  // caller of a door session hung up during a fresh analysis); no error.
+  enum class Code { kOk, kNotFound, kDamaged, kIoError, kCancelled };
 
   Status() = default;
   static Status Ok() { return Status(); }
@@ -32,9 +34,13 @@ class [[nodiscard]] Status {
   static Status IoError(int errorNumber, std::string message) {
     return Status(Code::kIoError, errorNumber, std::move(message));
   }
+  static Status Cancelled(std::string message) {
+    return Status(Code::kCancelled, 0, std::move(message));
+  }
 
   bool ok() const { return code_ == Code::kOk; }
   bool IsNotFound() const { return code_ == Code::kNotFound; }
+  bool IsCancelled() const { return code_ == Code::kCancelled; }
   Code code() const { return code_; }
   // The error exit's number (0 when ok).
   int errorNumber() const { return errorNumber_; }

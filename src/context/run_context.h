@@ -1,11 +1,14 @@
 #pragma once
 // The values of one run that every subsystem may read: the mode, the
-// directories, the run's date and time, the clock and the environment.
+// directories, the caller, the run's date and time, the clock, the time
+// zone and the environment.
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "context/caller.h"
 #include "host/clock.h"
 #include "host/dos_path.h"
 
@@ -19,8 +22,11 @@ struct RunContext {
   std::string programDir;           // host directory of KORVAN's own files, ending in '/'
   std::string proboardDir;          // PROBOARD as given (a host path or a DOS path)
   std::string userFileDir;          // from CONFIG.PRO, as stored there
+  Caller caller;                    // the door session's; empty outside one
   doorkit::DateTime runDate;        // runDate and runTime, read together
-  std::string screenExt;            // ".ANS" or ".AVT"
+  // The whole-hour offset of TZ (TimeZoneOffset), read once at the start.
+  std::int16_t tzOffset = 0;
+  std::string screenExt;  // ".ANS" or ".AVT"
   doorkit::DosPaths paths;
   doorkit::EnvLookup env;
   const doorkit::Clock* clock = nullptr;
@@ -33,6 +39,11 @@ struct RunContext {
   // sysop must mend: a snapshot file or KORVAN.CFG that exists but cannot be
   // opened or read, a KORVAN.CFG fault.
   std::ostream* alerts = nullptr;
+
+  // The local date and time now: the clock's, for what a session shows or
+  // counts later than its start (a session may run past midnight); runDate
+  // without a clock.
+  doorkit::DateTime Now() const { return clock != nullptr ? clock->Now() : runDate; }
 };
 
 }  // namespace korvan

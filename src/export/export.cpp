@@ -69,7 +69,6 @@ Status ExportDirectory(const RunContext& run, const Settings& settings, std::str
 Status WriteExport(const RunContext& run, const Settings& settings, const ProBoardSystem& system,
                    const Statistics& stats, const ExportSnapshotInfo& snapshot,
                    ExportResult& result) {
-  const std::int16_t tzOffset = snapshot.tzOffset;
   Status status = ExportDirectory(run, settings, result.directory);
   if (!status.ok()) return status;
 
@@ -79,14 +78,13 @@ Status WriteExport(const RunContext& run, const Settings& settings, const ProBoa
   if (doorkit::ReadRegularFile(jsonPath, kMaxPreviousJson, previousJson).ok()) {
     previous = ReadPreviousExport(previousJson);
   }
-  FigureSources sources{snapshot.updateStamp, run.clock->Now(), tzOffset, snapshot.callLogRecords};
+  FigureSources sources{snapshot.updateStamp, run.Now(), run.tzOffset, snapshot.callLogRecords};
   ExportFigures figures = CollectFigures(stats, system, sources);
   ApplyPreviousRanks(previous.ranks, figures);
 
   // The screens as no caller sees them.
   CallerStanding noStanding;
-  ScreenContext screens{settings,      stats,      system,   noStanding,
-                        std::string(), *run.clock, tzOffset, false};
+  const ScreenContext screens{settings, stats, system, noStanding, nullptr, run};
   std::vector<ExportFile> files;
   for (const StatisticsScreen& screen : kStatisticsScreens) {
     std::string ansi = ScreenBulletin(screen, doorkit::Emulation::kAnsi, run, screens);

@@ -38,7 +38,6 @@ struct ExportResult {
 // What the export knows of the snapshot besides its tables.
 struct ExportSnapshotInfo {
   std::string_view updateStamp;  // the stamp line: the time of the analysis
-  std::int16_t tzOffset = 0;     // TimeZoneOffset of the run
   // The snapshot held the records of the call log (its KORVAN.$17).
   bool callLogRecords = true;
 };

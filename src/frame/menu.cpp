@@ -1,6 +1,6 @@
 #include "frame/menu.h"
 
-#include "frame/run_modes.h"
+#include "frame/messages.h"
 #include "screens/screen_table.h"
 #include "session/screen_file.h"
 #include "text/text.h"
@@ -22,15 +22,13 @@ bool IsSysop(const std::string& callerName, const std::string& sysopName) {
 // that loaded the snapshot): once in the session. A user file that cannot be
 // read leaves the rows as they are.
 void CountCallerRows(const RunContext& run, const StatisticsScreen& screen,
-                     const CallerRows& rows) {
+                     CallerStanding& standing) {
   switch (screen.caller) {
     case CallerRow::kOnlineMinutes:
-      if (!rows.standing.onlineMinutesRead) {
-        (void)ReadCallerOnlineMinutes(run, rows.caller, rows.standing);
-      }
+      if (!standing.onlineMinutesRead) (void)ReadCallerOnlineMinutes(run, standing);
       break;
     case CallerRow::kPlaces:
-      if (!rows.standing.placesCounted) (void)CountCallerPlaces(run, rows.caller, rows.standing);
+      if (!standing.placesCounted) (void)CountCallerPlaces(run, standing);
       break;
     case CallerRow::kNone:
       break;
@@ -40,14 +38,15 @@ void CountCallerRows(const RunContext& run, const StatisticsScreen& screen,
 }  // namespace
 
 void RunStatisticsMenu(const RunContext& run, Settings& settings, const std::string& sysopName,
-                       const ScreenContext& screens, const CallerRows& rows, doorkit::Door& door) {
+                       const ScreenContext& screens, CallerStanding& standing,
+                       doorkit::Door& door) {
   doorkit::Terminal& terminal = door.terminal();
   for (;;) {
     doorkit::ShowScreenFile(door, run.paths,
                             run.programDir + std::string(kMenuScreenFile) + run.screenExt,
                             run.screenExt, kStopKeys, false);
     WriteTitleBanner(terminal);
-    if (IsSysop(screens.callerName, sysopName)) settings.enabledKeys = std::string(kFullKeySet);
+    if (IsSysop(run.caller.name, sysopName)) settings.enabledKeys = std::string(kFullKeySet);
     // Q leaves whatever ENABLE holds: a KORVAN.CFG whose reading stopped at a
     // mistyped key leaves ENABLE empty, and a caller would be kept waiting
     // for the inactivity time-out.
@@ -59,7 +58,7 @@ void RunStatisticsMenu(const RunContext& run, Settings& settings, const std::str
       doorkit::ShowScreenFile(door, run.paths,
                               run.programDir + std::string(screen->file) + run.screenExt,
                               run.screenExt, kStopKeys, false);
-      CountCallerRows(run, *screen, rows);
+      CountCallerRows(run, *screen, standing);
       screen->draw(screens, terminal);
       WriteTitleBanner(terminal);
       if (!door.WaitAnyKey()) return;

@@ -17,21 +17,17 @@ namespace korvan {
 inline constexpr std::string_view kFullKeySet =
     "aAbBcCdDeEfFgGhHiIjJkKlLmMnNoOpPqQrRsStTuUvVwWxXyYzZ01234567890";
 
-// The caller of the session and the standing that `screens` shows. What a
-// session that did not analyse lacks of it, the menu counts when a screen
-// first shows it: the places (and the caller's own counters) at the first
-// counter list (keys 1, 3 to 7), the online minutes at the first key 2.
-struct CallerRows {
-  const CallerData& caller;
-  CallerStanding& standing;
-};
-
 // Runs the menu loop. A caller may use the keys of `settings.enabledKeys`
 // and always Q (or q); `settings.enabledKeys` becomes the full key set once
 // the caller is recognised as the sysop. A statistics screen and a
 // sysop-defined screen stay until a key. Returns when the caller pressed Q
 // or the session ended (door.ended() tells which).
+//
+// `standing` is what `screens` shows of run.caller. What a session that did
+// not analyse lacks of it, the menu counts when a screen first shows it (the
+// screen's CallerRow): the places (and the caller's own counters) at the
+// first counter list, the online minutes at the first online-time list.
 void RunStatisticsMenu(const RunContext& run, Settings& settings, const std::string& sysopName,
-                       const ScreenContext& screens, const CallerRows& rows, doorkit::Door& door);
+                       const ScreenContext& screens, CallerStanding& standing, doorkit::Door& door);
 
 }  // namespace korvan

@@ -1,132 +1,289 @@
 #include "frame/run_modes.h"
 
+#include <string>
+#include <vector>
+
+#include "export/export.h"
+#include "frame/config_file.h"
+#include "frame/menu.h"
+#include "frame/messages.h"
+#include "host/platform.h"
+#include "screens/screens.h"
+#include "session/error_exit.h"
 #include "text/text.h"
 
 namespace korvan {
 namespace {
 
-constexpr std::uint8_t kLightGreen = 10;
-constexpr std::uint8_t kLightCyan = 11;
-constexpr std::uint8_t kYellow = 14;
-constexpr std::uint8_t kWhite = 15;
-constexpr std::uint8_t kYellowBlinking = 142;
+// The error exit; the sysop also finds the line on standard error (a cron
+// job's mail, the BBS's log), with the host path of the file.
+int EndWithError(Program& program, doorkit::Door& door, const Status& status) {
+  ToStandardError(program, door, doorkit::ErrorExitLine(status));
+  return doorkit::ErrorExit(door, status);
+}
 
-void Line(doorkit::Terminal& terminal, const std::string& text) {
-  terminal.Write(text);
-  terminal.LineEnd();
+// The caller of the door session that `door` started; empty without one.
+Caller CallerOf(const doorkit::Door& door) {
+  Caller caller;
+  if (door.started()) {
+    caller.name = door.caller().callerName;
+    caller.counters = door.caller().callerCounters;
+    caller.hasCounters = door.caller().hasCounters;
+  }
+  return caller;
+}
+
+// PROBOARD names a directory that exists: one line instead of one for each
+// file that cannot be found in it.
+Status CheckProBoardDirectory(const RunContext& run) {
+  std::string host = run.paths.ForReading(run.proboardDir);
+  const std::string shown = "PROBOARD names no directory that exists";
+  if (host.empty()) {
+    return Status::IoError(kErrPathNotFound, "PROBOARD " + run.proboardDir + ": drive " +
+                                                 run.proboardDir.substr(0, 2) + " is not mapped (" +
+                                                 doorkit::DosPaths::DriveVariable(run.proboardDir) +
+                                                 " is not set)")
+        .ShownAs(shown);
+  }
+  doorkit::FileInfo info;
+  if (!doorkit::InfoOfPath(host, true, info) || !info.directory) {
+    return Status::IoError(kErrPathNotFound, "PROBOARD " + run.proboardDir + ": " + host +
+                                                 " is not a directory that exists")
+        .ShownAs(shown);
+  }
+  return Status::Ok();
+}
+
+// The date and time of the run, KORVAN.CFG, PROBOARD's directory and
+// CONFIG.PRO, as EXCLUDE, MAINT and the door session read them. The exit
+// code when the run ends here.
+std::optional<int> ReadSettings(Program& program, doorkit::Door& door) {
+  const bool commandLine = program.run.mode != RunMode::kDoor;
+  program.run.runDate = program.clock.Now();
+  switch (ReadConfigFile(program.run, program.settings, door.terminal())) {
+    case ConfigOutcome::kMalformed:
+      door.Close();
+      return commandLine ? kExitConfigFault : kExitNormal;
+    case ConfigOutcome::kUnknownKey:
+    case ConfigOutcome::kUnreadable:
+      // The settings after the fault would be wrong (EXCLUDESECURITY 0
+      // lists every user, YEAR 0 counts other new users): a command-line
+      // run leaves the list and the snapshot as they are. A caller goes on.
+      if (commandLine) return kExitConfigFault;
+      break;
+    case ConfigOutcome::kRead:
+      break;
+  }
+  Status status = CheckProBoardDirectory(program.run);
+  if (status.ok()) status = ReadProBoardConfig(program.run, program.system.config);
+  if (!status.ok()) return EndWithError(program, door, status);
+  program.run.userFileDir = program.system.config.userFileDir;
+  return std::nullopt;
+}
+
+// The analysis and the snapshot write. In a door session the analysis is
+// given up when the session ends during it (door.ended() tells); nothing is
+// saved then.
+Status AnalyseAndSave(Program& program, doorkit::Door& door) {
+  Status status =
+      RunAnalysisSequence({program.run, program.settings, program.exclude},
+                          {program.system, program.stats, program.standing}, door.terminal());
+  if (status.IsCancelled()) return Status::Ok();
+  if (!status.ok()) return status;
+  if (!door.terminal().KeepAlive()) return Status::Ok();
+  return SaveSnapshot(program.run, program.stats);
+}
+
+// The tables a session shows instead of a fresh analysis's, and whether the
+// snapshot held the records of the call log (its KORVAN.$17).
+struct LoadedTables {
+  ProBoardSystem& system;
+  Statistics& stats;
+  bool callLogRecords = false;
+};
+
+// What a session reads instead of analysing: LIMITS.PRO, TIMELOG.PRO and
+// AKA.PRO afresh, and the snapshot `stored`.
+Status LoadStored(const Program& program, const StoredSnapshot& stored,
+                  doorkit::Terminal& terminal, LoadedTables& into) {
+  const RunContext& run = program.run;
+  Status status = ReadLimits(run, into.system);
+  if (status.ok()) {
+    TakeLevelsOfLimits(into.system, into.stats.system);
+    status = ReadTimeLog(run, into.system);
+    // The screens that follow write in the text colour.
+    terminal.SetForeground(program.settings.textColor);
+  }
+  if (status.ok()) status = ReadAkas(run, into.system);
+  if (status.ok()) into.callLogRecords = ApplyStoredSnapshot(run, stored, into.stats);
+  return status;
+}
+
+// The export of the snapshot `stored`, loaded as a door session loads it, so
+// that the bulletins are what a session shows. NotFound without a snapshot.
+Status ExportSnapshot(Program& program, doorkit::Door& door, const StoredSnapshot& stored) {
+  if (!stored.present) {
+    return Status::NotFound("no snapshot to export in " + program.run.programDir +
+                            " (KORVAN.$$$ is missing): run korvan MAINT first")
+        .ShownAs("no snapshot to export (KORVAN.$$$ is missing): run korvan MAINT first");
+  }
+  ProBoardSystem system;
+  system.config = program.system.config;
+  Statistics stats;
+  SetStartValues(stats);
+  LoadedTables loaded{system, stats};
+  Status status = LoadStored(program, stored, door.terminal(), loaded);
+  if (!status.ok()) return status;
+  ExportResult result;
+  status = WriteExport(program.run, program.settings, system, stats,
+                       {stored.updateText, loaded.callLogRecords}, result);
+  if (!status.ok()) return status;
+  WriteExportDone(door.terminal(), result.files, result.directory);
+  return Status::Ok();
+}
+
+// The exclusion list of a maintenance run: KORVAN.EXC when it can be read,
+// as a caller's fresh analysis uses it (the nightly run is what most callers
+// see); without it the lists leave out only the sysop. A file that is there
+// but cannot be read is said on standard error.
+void LoadMaintExclusions(Program& program, doorkit::Door& door) {
+  Status loaded = LoadExclusionList(program.run, program.exclude);
+  if (loaded.ok()) return;
+  program.exclude = ExcludeTable{};
+  const std::string path = ExclusionFilePath(program.run, false);
+  doorkit::FileInfo info;
+  if (!path.empty() && doorkit::InfoOfPath(path, false, info)) {
+    ToStandardError(program, door, loaded.message() + "; the lists leave out only the sysop");
+  }
+}
+
+// The end of a session that the connection or a time-out made: nothing more
+// goes to the caller.
+int SessionEnded(doorkit::Door& door) {
+  door.Close();
+  return kExitNormal;
 }
 
 }  // namespace
 
-void WriteTitleBanner(doorkit::Terminal& terminal) {
-  terminal.GotoXY(1, 1);
-  terminal.Write("\x1b[0;1;31mKORVAN ");
-  terminal.Write("\x1b[36m Version " + std::string(kVersion));
-  terminal.LineEnd();
+int RunExclude(Program& program, doorkit::Door& door) {
+  if (auto code = ReadSettings(program, door)) return *code;
+  door.terminal().Clear();
+  // The new list's temporary first, so that a directory that cannot take
+  // the file is said before the scan.
+  ExclusionWriter list(program.run);
+  Status status = list.Start();
+  std::vector<std::string> excluded;
+  if (status.ok()) {
+    status = ScanUsers({program.run, program.settings, program.exclude},
+                       {program.system, program.stats, program.standing, &excluded},
+                       door.terminal());
+  }
+  if (status.ok()) {
+    for (const std::string& name : excluded) list.AppendExcludedUser(name);
+    status = list.Finish();
+  }
+  if (!status.ok()) return EndWithError(program, door, status);
+  WriteExitScreen(door, program.system.config.bbsName);
+  return kExitNormal;
 }
 
-void WriteUsage(doorkit::Terminal& terminal) {
-  terminal.Write(
-      "Usage: korvan [WORD [DIRECT]]  a door session (WORD: any but the words below);\n"
-      "                               DIRECT skips the update question\n"
-      "       korvan MAINT            the nightly analysis; writes the snapshot (and\n"
-      "                               the export, when KORVAN.CFG sets EXPORTDIR)\n"
-      "       korvan EXPORT           bulletin files, korvan.json and a web page from\n"
-      "                               the snapshot, into EXPORTDIR\n"
-      "       korvan EXCLUDE          writes KORVAN.EXC, whom the top lists leave out\n"
-      "       korvan HELP             the command-line parameters, as a screen\n"
-      "       korvan --help | -h      this text\n"
-      "       korvan --version        the version\n"
-      "\n"
-      "Environment:\n"
-      "  PROBOARD          ProBoard's system directory; every mode needs it\n"
-      "  KORVAN_DRIVE_<L>  the Linux directory of DOS drive L: KORVAN_DRIVE_C=/srv/c\n"
-      "  KORVAN_HOME       KORVAN's own directory instead of the program's\n"
-      "  KORVAN_DROPFILE   the drop file of a door session; without it, the first of\n"
-      "                    DOOR32.SYS, EXITINFO.BBS, DOOR.SYS and DORINFOn.DEF in the\n"
-      "                    current directory\n"
-      "  TZ                CET-01, EST+05 ...: the whole-hour offset of stored dates\n"
-      "\n"
-      "Files in KORVAN's directory: KORVAN.CFG (the settings), KORVAN.EXC (the\n"
-      "exclusion list), Korvan and korvan-* .ANS/.AVT (the screens), KORVAN.$$1 ..\n"
-      "KORVAN.$17 and KORVAN.$$$ (the snapshot).\n"
-      "\n"
-      "Exit status 0 when the run did its job; the man page lists the others.\n"
-      "Documentation: man korvan; README.md and the guides in share/doc/korvan of\n"
-      "the installation (/usr/local/share/doc/korvan by default).\n");
+int RunMaint(Program& program, doorkit::Door& door) {
+  if (auto code = ReadSettings(program, door)) return *code;
+  door.terminal().Clear();
+  LoadMaintExclusions(program, door);
+  Status status = AnalyseAndSave(program, door);
+  // The export of the snapshot just saved, as the files hold it.
+  if (status.ok() && !program.settings.exportDir.empty()) {
+    status = ExportSnapshot(program, door, SavedSnapshot(program.run, program.stats));
+  }
+  if (!status.ok()) return EndWithError(program, door, status);
+  WriteExitScreen(door, program.system.config.bbsName);
+  return kExitNormal;
 }
 
-void WriteVersion(doorkit::Terminal& terminal) {
-  terminal.Write("korvan " + std::string(kVersion) + "\n");
+int RunExport(Program& program, doorkit::Door& door) {
+  if (auto code = ReadSettings(program, door)) return *code;
+  door.terminal().Clear();
+  // The stamp and the sixteen files under one lock, as a door session
+  // loads them.
+  Status status = ExportSnapshot(program, door, ReadStoredSnapshot(program.run));
+  if (!status.ok()) return EndWithError(program, door, status);
+  WriteExitScreen(door, program.system.config.bbsName);
+  return kExitNormal;
 }
 
-void ResetColours(doorkit::Terminal& terminal) { terminal.Write("\x1b[0m"); }
-
-void WriteHelpText(doorkit::Terminal& terminal) {
-  terminal.Clear();
-  terminal.SetForeground(kLightCyan);
-  Line(terminal, "The following commandline parameters are available");
-  terminal.LineEnd();
-  terminal.SetForeground(kLightCyan);
-  terminal.Write("MAINT   : ");
-  terminal.SetForeground(kWhite);
-  Line(terminal, "do Maintenance Run without activating DOOR");
-  terminal.SetForeground(kLightCyan);
-  terminal.Write("EXPORT  : ");
-  terminal.SetForeground(kWhite);
-  Line(terminal, "write Bulletin files, korvan.json and the Web page of the last data update");
-  terminal.SetForeground(kLightCyan);
-  terminal.Write("EXCLUDE : ");
-  terminal.SetForeground(kWhite);
-  Line(terminal, "Create List of User that should be excluded from TOP-Lists");
-  Line(terminal, "          see EXCLUDESECURITY within KORVAN.CFG");
-  Line(terminal, "          you can add User that do not match the EXCLUDESECURITY");
-  Line(terminal, "          by your own - Editing KORVAN.EXC - using a normal Text-Editor.");
-  terminal.SetForeground(kLightCyan);
-  terminal.LineEnd();
-  Line(terminal, "Only ONE parameter at a time !!");
-}
-
-void WriteProBoardMissing(doorkit::Terminal& terminal) {
-  terminal.Clear();
-  terminal.SetForeground(kYellow);
-  Line(terminal, "Enviroment Variable : PROBOARD not found");
-  Line(terminal, "THIS Program will NOT work on any OTHER BBS-SYSTEM than PROBOARD");
-}
-
-std::optional<char> AskForUpdate(doorkit::Door& door, const std::string& lastUpdateText) {
+int RunDoor(Program& program, doorkit::Door& door) {
+  Status started = door.DoorStart(program.run.env);
+  if (!started.ok()) {
+    // Before the door start the terminal is the local screen, which may be
+    // the caller's; the sysop finds the paths on standard error.
+    door.terminal().WriteData(started.shownMessage());
+    door.terminal().LineEnd();
+    ToStandardError(program, door, started.message());
+    door.Close();
+    return kExitNoDropFile;
+  }
+  if (StandardErrorIsTheSysops(program, door)) program.run.alerts = &program.errors;
   doorkit::Terminal& terminal = door.terminal();
-  WriteTitleBanner(terminal);
-  terminal.LineEnd();
-  terminal.LineEnd();
-  terminal.SetForeground(kYellow);
-  terminal.Write("Last Data Update : ");
-  terminal.WriteData(lastUpdateText);
-  terminal.LineEnd();
-  terminal.SetForeground(kWhite);
-  terminal.Write("update data : <");
-  terminal.SetForeground(kYellowBlinking);
-  terminal.Write("Y");
-  terminal.SetForeground(kWhite);
-  terminal.Write(">es or use last data update <");
-  terminal.SetForeground(kYellowBlinking);
-  terminal.Write("N");
-  terminal.SetForeground(kWhite);
-  terminal.Write(">o");
-  auto key = door.WaitForKey("yYnN");
-  if (!key) return std::nullopt;
-  return doorkit::UpperCase(*key);
-}
+  if (auto code = ReadSettings(program, door)) {
+    door.Close();
+    return *code;
+  }
 
-void WriteExitScreen(doorkit::Door& door, const std::string& bbsName) {
-  doorkit::Terminal& terminal = door.terminal();
-  terminal.LineEnd();
-  terminal.LineEnd();
-  terminal.SetForeground(kLightGreen);
-  terminal.Write("now returning to ");
-  terminal.WriteData(bbsName);
-  terminal.LineEnd();
-  (void)door.Pause(500);
+  program.run.caller = CallerOf(door);
+  program.standing.callerCounters = program.run.caller.counters;
+  if (door.caller().avatarFlag) {
+    program.run.screenExt = ".AVT";
+  } else if (door.caller().ansiFlag) {
+    program.run.screenExt = ".ANS";
+  } else {
+    WriteNoAsciiSupported(terminal);
+    (void)door.Pause(1000);
+    door.Close();
+    return kExitNormal;
+  }
+  // The stamp and the snapshot under one lock: the figures a caller who
+  // answers N is shown are those of the update the prompt names.
+  program.stored = ReadStoredSnapshot(program.run);
+  terminal.Clear();
+
+  const std::vector<std::string>& params = program.run.params;
+  bool direct = params.size() >= 2 && doorkit::UpperCase(params[1]) == "DIRECT";
+  char answer = 'N';
+  if (!direct) {
+    auto key = AskForUpdate(door, program.stored.updateText);
+    if (!key) return SessionEnded(door);
+    answer = *key;
+  }
+  Status status;
+  if (answer == 'Y') {
+    terminal.Clear();
+    status = LoadExclusionList(program.run, program.exclude);
+    if (status.IsNotFound()) {
+      terminal.Clear();
+      WriteExclusionListMissing(terminal);
+      door.Close();
+      return kExitNormal;
+    }
+    if (status.ok()) status = AnalyseAndSave(program, door);
+  } else {
+    LoadedTables loaded{program.system, program.stats};  // the screens show no records
+    status = LoadStored(program, program.stored, terminal, loaded);
+  }
+  if (door.ended() != doorkit::SessionEnd::kNone) return SessionEnded(door);
+  if (!status.ok()) return EndWithError(program, door, status);
+
+  terminal.Clear();
+  const ScreenContext screens{program.settings, program.stats,        program.system,
+                              program.standing, &program.run.caller, program.run};
+  RunStatisticsMenu(program.run, program.settings, program.system.config.sysopName, screens,
+                    program.standing, door);
+  if (door.ended() != doorkit::SessionEnd::kNone) return SessionEnded(door);
+  terminal.Clear();
+  WriteExitScreen(door, program.system.config.bbsName);
+  door.Close();
+  return kExitNormal;
 }
 
 }  // namespace korvan

@@ -1,43 +1,26 @@
 #pragma once
-// The texts the frame writes itself: the title banner, the help text, the
-// update prompt and the exit screen.
+// The run modes: EXCLUDE, MAINT, EXPORT and the door session. Each returns
+// the program's exit code; the exit screen is theirs, the start-up and the
+// mode's choice are RunKorvan's (korvan.h).
 
-#include <optional>
-#include <string>
-#include <string_view>
-
-#include "base/version.h"
+#include "frame/program.h"
 #include "session/door.h"
-#include "terminal/terminal.h"
 
 namespace korvan {
 
-// "KORVAN" in bright red and " Version " and kVersion in cyan at column 1, row 1, the
-// colours as ANSI sequences of its own, then a line end.
-void WriteTitleBanner(doorkit::Terminal& terminal);
+// EXCLUDE: the user scan, writing KORVAN.EXC with the users whose security
+// level is at least EXCLUDESECURITY.
+int RunExclude(Program& program, doorkit::Door& door);
 
-// The command-line parameters (HELP).
-void WriteHelpText(doorkit::Terminal& terminal);
+// MAINT: the analysis, the snapshot, and the export when KORVAN.CFG sets
+// EXPORTDIR.
+int RunMaint(Program& program, doorkit::Door& door);
 
-// The short usage of --help: modes, environment, files, where the
-// documentation is; plain text, lines ended by LF.
-void WriteUsage(doorkit::Terminal& terminal);
+// EXPORT: the export of the stored snapshot.
+int RunExport(Program& program, doorkit::Door& door);
 
-// "korvan ", kVersion and LF (--version).
-void WriteVersion(doorkit::Terminal& terminal);
-
-// Resets the terminal's colours at the end of a command-line mode, so that
-// the shell prompt that follows is in the terminal's own.
-void ResetColours(doorkit::Terminal& terminal);
-
-// The two lines written when PROBOARD is not set.
-void WriteProBoardMissing(doorkit::Terminal& terminal);
-
-// Shows the update prompt and waits for Y or N; 'Y' or 'N', or nullopt when
-// the session ended.
-std::optional<char> AskForUpdate(doorkit::Door& door, const std::string& lastUpdateText);
-
-// Two line ends, "now returning to " and the BBS name, a pause of 500 ms.
-void WriteExitScreen(doorkit::Door& door, const std::string& bbsName);
+// The door session: the drop file, the update prompt, a fresh analysis or
+// the stored snapshot, the menu.
+int RunDoor(Program& program, doorkit::Door& door);
 
 }  // namespace korvan

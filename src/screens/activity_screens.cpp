@@ -157,7 +157,7 @@ void ShowDayActivity(const ScreenContext& context, doorkit::Terminal& terminal) 
     terminal.SetForeground(settings.textColor);
     terminal.GotoXY(left ? kLeftDateColumn : kRightDateColumn, row);
     CalendarTime date;
-    if (CountToDate(context.tzOffset, day.dayStart, date)) {
+    if (CountToDate(context.run.tzOffset, day.dayStart, date)) {
       terminal.Write(FitInt(date.day, 2) + "." + FitInt(date.month, 2) + "." +
                      FitInt(date.year, 0));
     } else {

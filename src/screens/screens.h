@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "analysis/caller_standing.h"
+#include "context/run_context.h"
 #include "context/settings.h"
-#include "host/clock.h"
 #include "proboard/proboard_files.h"
 #include "store/statistics.h"
 #include "terminal/terminal.h"
@@ -24,13 +24,14 @@ struct ScreenContext {
   const ProBoardSystem& system;
   // The caller's place, own counters and online minutes.
   const CallerStanding& standing;
-  std::string callerName;
-  const doorkit::Clock& clock;  // the absence screen reads today's date again
-  std::int16_t tzOffset;        // TimeZoneOffset of the run
-  // False for a screen that no caller sees (the export's bulletin files):
-  // the top lists then highlight no row as the caller's and leave the
-  // caller's row (place, name, own value) as the screen file has it.
-  bool hasCaller = true;
+  // The caller of the session; null for a screen that no caller sees (the
+  // export's bulletin files): the top lists then highlight no row as the
+  // caller's and leave the caller's row (place, name, own value) as the
+  // screen file has it.
+  const Caller* caller;
+  // The run: its time zone, and its clock (the absence screen reads today's
+  // date again).
+  const RunContext& run;
 };
 
 // Writes the values of the statistics screen of menu key `key` (upper case;

@@ -97,13 +97,13 @@ void ShowTopList(CallerStanding::Category category, const ScreenContext& context
   for (int e = kPlaces; e >= 1; --e) {
     const TopEntry& entry = list.entries[static_cast<std::size_t>(e)];
     terminal.GotoXY(kListNameColumn, kFirstPlaceRow + (kPlaces - e));
-    bool isCaller = context.hasCaller &&
-                    doorkit::EqualIgnoringCase(doorkit::Trim(entry.name), context.callerName);
+    bool isCaller = context.caller != nullptr &&
+                    doorkit::EqualIgnoringCase(doorkit::Trim(entry.name), context.caller->name);
     terminal.SetForeground(isCaller ? settings.bestValueColor : settings.textColor);
     terminal.WriteData(FieldText(entry.name, kCounterNameWidth));
     terminal.Write(FitInt(entry.value, kCounterValueWidth));
   }
-  if (!context.hasCaller) return;
+  if (context.caller == nullptr) return;
   terminal.SetBackground(settings.dateBackgroundColor);
   terminal.SetForeground(settings.bestValueColor);
   terminal.GotoXY(kCallerPlaceColumn, kCallerRow);
@@ -111,7 +111,7 @@ void ShowTopList(CallerStanding::Category category, const ScreenContext& context
   terminal.SetBackground(settings.backgroundColor);
   terminal.SetForeground(settings.textColor);
   terminal.GotoXY(kListNameColumn, kCallerRow);
-  terminal.WriteData(FieldText(context.callerName, kCounterNameWidth));
+  terminal.WriteData(FieldText(context.caller->name, kCounterNameWidth));
   terminal.Write(
       FitInt(CallerCounter(context.standing.callerCounters, category), kCounterValueWidth));
 }
@@ -124,27 +124,28 @@ void ShowOnlineTimeList(const ScreenContext& context, doorkit::Terminal& termina
     const TopEntry& entry = context.stats.online.topOnlineTime.entries[static_cast<std::size_t>(e)];
     terminal.GotoXY(kListNameColumn, kFirstPlaceRow + (kPlaces - e));
     std::string trimmed = doorkit::Trim(entry.name);
-    bool isCaller = context.hasCaller && doorkit::EqualIgnoringCase(trimmed, context.callerName);
+    bool isCaller =
+        context.caller != nullptr && doorkit::EqualIgnoringCase(trimmed, context.caller->name);
     // The caller's own row keeps the name as stored; the others are trimmed.
     terminal.SetForeground(isCaller ? settings.bestValueColor : settings.textColor);
     terminal.WriteData(FieldText(isCaller ? entry.name : trimmed, kOnlineNameWidth));
     terminal.Write(FormatHoursAndMinutes(entry.value));
     terminal.LineEnd();
   }
-  if (!context.hasCaller) return;
+  if (context.caller == nullptr) return;
   terminal.SetBackground(settings.backgroundColor);
   terminal.SetForeground(settings.textColor);
   terminal.GotoXY(kListNameColumn, kCallerRow);
-  terminal.WriteData(FieldText(context.callerName, kOnlineNameWidth));
+  terminal.WriteData(FieldText(context.caller->name, kOnlineNameWidth));
   terminal.Write(FormatHoursAndMinutes(context.standing.callerOnlineMinutes));
   terminal.LineEnd();
 }
 
 void ShowAbsentUsers(const ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
-  doorkit::DateTime today = context.clock.Now();
+  doorkit::DateTime today = context.run.Now();
   std::int32_t now = 0;  // a clock outside 1970..2038 counts from 1970-01-01
-  if (!DateToCount(context.tzOffset, today.year, today.month, today.day, 0, 0, 0, now)) now = 0;
+  if (!DateToCount(context.run.tzOffset, today.year, today.month, today.day, 0, 0, 0, now)) now = 0;
   terminal.SetBackground(settings.backgroundColor);
   terminal.SetForeground(settings.textColor);
   for (int e = kPlaces; e >= 1; --e) {
@@ -158,7 +159,7 @@ void ShowAbsentUsers(const ScreenContext& context, doorkit::Terminal& terminal) 
     }
     terminal.WriteData(FieldText(entry.name, kAbsentNameWidth));
     CalendarTime lastCall;
-    if (!CountToDate(context.tzOffset, entry.value, lastCall)) {
+    if (!CountToDate(context.run.tzOffset, entry.value, lastCall)) {
       // A count that is no date (only a damaged snapshot holds one).
       terminal.Write(std::string(kAbsentTailWidth, ' '));
       continue;

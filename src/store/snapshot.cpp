@@ -413,10 +413,20 @@ std::string FormatUpdateStamp(const doorkit::DateTime& runDate) {
          TwoDigits(runDate.minute) + "\r\n";
 }
 
+// The stamp's first line in `text`: up to CR, LF or the DOS end-of-file
+// mark, at most 30 characters.
+std::string FirstStampLine(std::string text) {
+  if (text.size() > kUpdateStampLength) text.resize(kUpdateStampLength);
+  std::size_t end = text.find_first_of("\r\n\x1a");
+  if (end != std::string::npos) text.resize(end);
+  return text;
+}
+
 // The first line of the stamp as `journal` lets it be seen (at most 30
 // characters, ended by CR, LF or the DOS end-of-file mark), or
-// kNoOldDataText when it cannot be opened.
-std::string ReadStampOf(const RunContext& run, const Journal& journal) {
+// kNoOldDataText when it cannot be opened (and then `present` false).
+std::string ReadStampOf(const RunContext& run, const Journal& journal, bool& present) {
+  present = false;
   std::string path = ViewOf(journal, HostPath(run, kUpdateStampName, false));
   std::string text;
   Status read = doorkit::ReadRegularFile(path, kUpdateStampLength, text);
@@ -424,9 +434,8 @@ std::string ReadStampOf(const RunContext& run, const Journal& journal) {
     Alert(run, std::string(kUpdateStampName) + ": " + read.message());
   }
   if (!read.ok() && text.empty()) return std::string(kNoOldDataText);
-  std::size_t end = text.find_first_of("\r\n\x1a");
-  if (end != std::string::npos) text.resize(end);
-  return text;
+  present = true;
+  return FirstStampLine(std::move(text));
 }
 
 // The sixteen binary files, KORVAN.$17 and the stamp, in the order they are
@@ -556,6 +565,27 @@ Status SaveSnapshot(const RunContext& run, const Statistics& stats, const SaveFa
   return Status::Ok();
 }
 
+StoredSnapshot SavedSnapshot(const RunContext& run, const Statistics& stats) {
+  StoredSnapshot stored;
+  auto keep = [&run](std::string_view name, std::vector<std::uint8_t> bytes,
+                     StoredSnapshot::File& file) {
+    file.path = HostPath(run, name, false);
+    file.read = true;
+    file.fileSize = bytes.size();
+    file.bytes = std::move(bytes);
+  };
+  std::uint32_t crc = 0;
+  for (std::size_t i = 0; i < kFiles.size(); ++i) {
+    std::vector<std::uint8_t> bytes = EncodeSnapshotFile(i, stats);
+    crc = Crc32(crc, bytes);
+    keep(kFiles[i].layout.name, std::move(bytes), stored.files[i]);
+  }
+  keep(kWideFileName, EncodeWideFile(stats, crc), stored.wide);
+  stored.updateText = FirstStampLine(FormatUpdateStamp(run.runDate));
+  stored.present = true;
+  return stored;
+}
+
 StoredSnapshot ReadStoredSnapshot(const RunContext& run) {
   StoredSnapshot stored;
   SnapshotLock lock;
@@ -563,7 +593,7 @@ StoredSnapshot ReadStoredSnapshot(const RunContext& run) {
   if (!locked.ok()) Report(run, locked.message() + "; reading the snapshot without the lock");
   Journal journal;
   ReadJournal(HostPath(run, kSnapshotJournalName, false), journal);
-  stored.updateText = ReadStampOf(run, journal);
+  stored.updateText = ReadStampOf(run, journal, stored.present);
   for (std::size_t i = 0; i < kFiles.size(); ++i) {
     const SnapshotFile& layout = kFiles[i].layout;
     ReadStoredFile(run, journal, layout.name, layout.recordSize, layout.recordSize * layout.records,
@@ -611,7 +641,8 @@ std::string ReadUpdateStamp(const RunContext& run) {
   (void)lock.Acquire(HostPath(run, kSnapshotLockName, true), false);
   Journal journal;
   ReadJournal(HostPath(run, kSnapshotJournalName, false), journal);
-  return ReadStampOf(run, journal);
+  bool present = false;
+  return ReadStampOf(run, journal, present);
 }
 
 }  // namespace korvan

@@ -102,6 +102,9 @@ Status SaveSnapshot(const RunContext& run, const Statistics& stats, const SaveFa
 struct StoredSnapshot {
   // The first line of the stamp (as ReadUpdateStamp gives it).
   std::string updateText;
+  // The stamp could be read: there is a snapshot (updateText is
+  // kNoOldDataText otherwise).
+  bool present = false;
   struct File {
     std::string path;   // the host path read
     bool read = false;  // false when the file could not be opened
@@ -125,6 +128,11 @@ StoredSnapshot ReadStoredSnapshot(const RunContext& run);
 // fields, and the records stay as they were. True when it took
 // KORVAN.$17: the statistics then hold the call-log records of the snapshot.
 bool ApplyStoredSnapshot(const RunContext& run, const StoredSnapshot& stored, Statistics& stats);
+
+// The snapshot that SaveSnapshot writes for `stats`, as ReadStoredSnapshot
+// reads it back: the files' bytes made by the same codecs, in memory (the
+// paths those of the files).
+StoredSnapshot SavedSnapshot(const RunContext& run, const Statistics& stats);
 
 // ReadStoredSnapshot and ApplyStoredSnapshot at once. Never fails: the
 // result is always ok.

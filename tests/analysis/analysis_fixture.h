@@ -41,7 +41,7 @@ struct AnalysisFixture {
   }
 
   // The fixture's state as the analysis takes it.
-  AnalysisInput Input() const { return {run, settings, caller, exclude}; }
+  AnalysisInput Input() const { return {run, settings, exclude}; }
   AnalysisResults Results() { return {system, stats, standing}; }
 
   void WriteProBoard(std::string_view name, std::string_view contents) {
@@ -61,7 +61,6 @@ struct AnalysisFixture {
   ProBoardSystem system;
   Statistics stats;
   CallerStanding standing;
-  CallerData caller;
   ExcludeTable exclude;
 };
 

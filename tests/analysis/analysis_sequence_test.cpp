@@ -32,10 +32,10 @@ TEST(RunAnalysisSequence, ProBoard22TestBbs) {
     return name == "KORVAN_DRIVE_D" ? std::optional(RealData("pb22-testbbs")) : std::nullopt;
   });
   f.settings.yearSetting = 96;
-  f.caller.callerName = "Covy";
-  f.caller.callerCounters.calls = 5;
-  f.caller.callerCounters.messagesPosted = 1;
-  f.caller.hasCounters = true;  // as DOOR.SYS or EXITINFO.BBS give them
+  f.run.caller.name = "Covy";
+  f.run.caller.counters.calls = 5;
+  f.run.caller.counters.messagesPosted = 1;
+  f.run.caller.hasCounters = true;  // as DOOR.SYS or EXITINFO.BBS give them
   ASSERT_TRUE(ReadProBoardConfig(f.run, f.system.config).ok());
   f.run.userFileDir = f.system.config.userFileDir;
   ASSERT_TRUE(RunAnalysisSequence(f.Input(), f.Results(), f.terminal).ok());
@@ -118,7 +118,7 @@ TEST(RunAnalysisSequence, ProBoard22TestBbs) {
   AnalysisFixture g(Date(2026, 1, 30));
   g.run = f.run;
   g.run.diagnostics = &g.diagnostics;
-  g.caller.callerName = "COVY";
+  g.run.caller = Caller{"COVY", {}, false};
   ASSERT_TRUE(RunAnalysisSequence(g.Input(), g.Results(), g.terminal).ok());
   EXPECT_EQ(g.standing.callerCounters.calls, 1);
   EXPECT_EQ(g.standing.callerRank[CallerStanding::kCalls], 7);
@@ -174,8 +174,8 @@ TEST(RunAnalysisSequence, AMaintenanceRunGivesWhatTheScansOneAfterTheOtherGive) 
       return name == "KORVAN_DRIVE_D" ? std::optional(RealData("pb22-testbbs")) : std::nullopt;
     });
     f.settings.yearSetting = 96;
-    f.caller.callerName = "Blow";
-    f.caller.callerCounters.calls = 2;
+    f.run.caller.name = "Blow";
+    f.run.caller.counters.calls = 2;
     ASSERT_TRUE(ReadProBoardConfig(f.run, f.system.config).ok());
     f.run.userFileDir = f.system.config.userFileDir;
     // A call log of its own beside ProBoard's files: 600 calls over the 40

@@ -26,7 +26,7 @@ class ScanExtendedUsersTest : public ::testing::Test {
 };
 
 TEST_F(ScanExtendedUsersTest, OnlineTimeListTotalAndCaller) {
-  f.caller.callerName = "Carl";
+  f.run.caller.name = "Carl";
   f.system.config.sysopName = "Sysop";
   f.exclude.entries[1] = "Hidden";
   const std::string full36(36, 'L');
@@ -52,7 +52,7 @@ TEST_F(ScanExtendedUsersTest, OnlineTimeListTotalAndCaller) {
 }
 
 TEST_F(ScanExtendedUsersTest, TheCallersOwnMinutesAreFoundWithoutRegardToCase) {
-  f.caller.callerName = "JAN VAN DER BERG";
+  f.run.caller.name = "JAN VAN DER BERG";
   ASSERT_TRUE(Scan(Record("Jan van der Berg", 42) + Record("Jan van der Bergh", 7)).ok());
   EXPECT_EQ(f.standing.callerOnlineMinutes, 42);
 }
@@ -61,17 +61,17 @@ TEST_F(ScanExtendedUsersTest, TheCallersOwnMinutesAreFoundWithoutRegardToCase) {
 // pass of their own, as the scan finds them; nothing on the screen. They
 // read 0h 0m before.
 TEST_F(ScanExtendedUsersTest, TheCallersMinutesWithoutAScan) {
-  f.caller.callerName = " carl ";
+  f.run.caller.name = " carl ";
   f.WriteUsers("USERSPB.BBS", Record("Carl", 10) + Record("Other", 99) +
                                   Record(std::string("CARL") + '\0' + "old", 12));
   CallerStanding standing;
-  ASSERT_TRUE(ReadCallerOnlineMinutes(f.run, f.caller, standing).ok());
+  ASSERT_TRUE(ReadCallerOnlineMinutes(f.run, standing).ok());
   EXPECT_EQ(standing.callerOnlineMinutes, 12);  // the later record, as the scan takes it
   EXPECT_TRUE(standing.onlineMinutesRead);
   EXPECT_EQ(f.sink.bytes(), "");
   AnalysisFixture missing;
   CallerStanding none;
-  EXPECT_FALSE(ReadCallerOnlineMinutes(missing.run, missing.caller, none).ok());
+  EXPECT_FALSE(ReadCallerOnlineMinutes(missing.run, none).ok());
   EXPECT_EQ(none.callerOnlineMinutes, 0);
   EXPECT_TRUE(none.onlineMinutesRead);  // tried once: not again for every screen
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <random>
 #include <vector>
@@ -339,7 +340,7 @@ TEST_F(ScanUsersTest, WithoutCountersTheCallersOwnRecordGivesThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caller);
     AnalysisFixture g;
-    g.caller.callerName = c.caller;
+    g.run.caller.name = c.caller;
     g.WriteUsers("USERS.BBS", Records(users));
     ASSERT_TRUE(ScanUsers(g.Input(), g.Results(), g.terminal).ok());
     EXPECT_EQ(g.standing.callerCounters.calls, c.calls);
@@ -347,13 +348,13 @@ TEST_F(ScanUsersTest, WithoutCountersTheCallersOwnRecordGivesThem) {
     EXPECT_TRUE(g.standing.placesCounted);
     // One pass of its own gives the same, for a session that did not scan.
     CallerStanding alone;
-    ASSERT_TRUE(CountCallerPlaces(g.run, g.caller, alone).ok());
+    ASSERT_TRUE(CountCallerPlaces(g.run, alone).ok());
     EXPECT_EQ(alone.callerRank, c.rank);
     EXPECT_TRUE(alone.callerCounters == g.standing.callerCounters);
     EXPECT_TRUE(alone.placesCounted);
   }
   AnalysisFixture g;
-  g.caller.callerName = "Jane Caller";
+  g.run.caller.name = "Jane Caller";
   g.WriteUsers("USERS.BBS", Records(users));
   ASSERT_TRUE(ScanUsers(g.Input(), g.Results(), g.terminal).ok());
   const doorkit::CallerCounters own = g.standing.callerCounters;
@@ -363,16 +364,16 @@ TEST_F(ScanUsersTest, WithoutCountersTheCallersOwnRecordGivesThem) {
   EXPECT_EQ(own.uploadKB, 4);
   EXPECT_EQ(own.downloadKB, 6);
   // With counters in the drop file they are the caller's, as before.
-  g.caller.hasCounters = true;
-  g.caller.callerCounters = {0, 10, 0, 0, 0, 0};
+  g.run.caller.hasCounters = true;
+  g.run.caller.counters = {0, 10, 0, 0, 0, 0};
   CallerStanding given;
-  ASSERT_TRUE(CountCallerPlaces(g.run, g.caller, given).ok());
+  ASSERT_TRUE(CountCallerPlaces(g.run, given).ok());
   EXPECT_EQ(given.callerCounters.calls, 10);
   EXPECT_EQ(given.callerRank[CallerStanding::kCalls], 5);
 }
 
 TEST_F(ScanUsersTest, CallerPlacesCountTies) {
-  f.caller.callerCounters = {5, 3, 2, 10, 100, 0};  // messages, calls, up, down, upKB, downKB
+  f.run.caller.counters = {5, 3, 2, 10, 100, 0};  // messages, calls, up, down, upKB, downKB
   ASSERT_TRUE(Scan({User{"a", "", 5, 10, 3, 2, 10, 100, 0}, User{"b", "", 4, 10, 9, 1, 11, 99, 1},
                     User{"c", "", 9, 10, 1, 3, 9, 200, -1}})
                   .ok());
@@ -429,18 +430,28 @@ TEST_F(ScanUsersTest, AbsenceListNeedsADateWithACount) {
   }
 }
 
-TEST_F(ScanUsersTest, ExcludeModeAppendsUsersAtOrAboveTheLevel) {
-  f.run.mode = RunMode::kExclude;
-  f.settings.excludeSecurity = 50;
-  ASSERT_TRUE(
-      Scan({User{" High ", "", 0, 100}, User{"Low", "", 0, 49}, User{"Equal", "", 0, 50}}).ok());
-  EXPECT_EQ(f.dir.Read("KORVAN.EXC"), "*** TOP 15 Excluded Users ***\r\n High \r\nEqual\r\n");
-}
-
-TEST_F(ScanUsersTest, ExcludeSecurityZeroListsEveryUser) {
-  f.run.mode = RunMode::kExclude;
-  ASSERT_TRUE(Scan({User{"a", "", 0, 0}, User{"b", "", 0, 10}}).ok());
-  EXPECT_EQ(f.dir.Read("KORVAN.EXC"), "*** TOP 15 Excluded Users ***\r\na\r\nb\r\n");
+// The users whose level is at least EXCLUDESECURITY, names as stored, in
+// file order (EXCLUDE writes them to KORVAN.EXC); 0 takes every user.
+TEST_F(ScanUsersTest, UsersAtOrAboveTheLevelAreListedToExclude) {
+  const struct {
+    std::int32_t excludeSecurity;
+    std::vector<std::string> listed;
+  } cases[] = {{50, {" High ", "Equal"}}, {0, {" High ", "Low", "Equal"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.excludeSecurity);
+    AnalysisFixture g;
+    g.settings.excludeSecurity = c.excludeSecurity;
+    g.WriteUsers("USERS.BBS", Records({User{" High ", "", 0, 100}, User{"Low", "", 0, 49},
+                                       User{"Equal", "", 0, 50}}));
+    std::vector<std::string> listed;
+    AnalysisResults out = g.Results();
+    out.usersToExclude = &listed;
+    ASSERT_TRUE(ScanUsers(g.Input(), out, g.terminal).ok());
+    EXPECT_EQ(listed, c.listed);
+  }
+  // Without a list to fill nothing is listed (nor written).
+  ASSERT_TRUE(Scan({User{"a", "", 0, 0}}).ok());
+  EXPECT_FALSE(std::filesystem::exists(f.dir.File("KORVAN.EXC")));
 }
 
 struct BirthdayCase {

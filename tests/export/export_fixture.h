@@ -40,7 +40,7 @@ class ExportTest : public ::testing::Test {
   Status Export() {
     ExportResult result;
     Status status =
-        WriteExport(run_, settings_, bbs_.system, bbs_.stats, {stamp_, 0, callLogRecords_}, result);
+        WriteExport(run_, settings_, bbs_.system, bbs_.stats, {stamp_, callLogRecords_}, result);
     directory_ = result.directory;
     return status;
   }

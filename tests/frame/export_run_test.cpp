@@ -14,7 +14,7 @@
 
 #include "demo_bbs.h"
 #include "export/bulletins.h"
-#include "frame/run_modes.h"
+#include "frame/messages.h"
 #include "host/platform.h"
 #include "support/process.h"
 #include "support/temp_dir.h"

@@ -41,10 +41,10 @@ class MenuTest : public ::testing::Test {
     EXPECT_TRUE(door_.StartSession(info, channel).ok());
     EXPECT_TRUE(testing::SendBytes(fds_[1], keys));
     testing::ShutdownSending(fds_[1]);
-    ScreenContext screens{settings_, stats_, system_, standing_, caller, clock_, 0};
-    const CallerData callerData{caller, {}, true};
-    RunStatisticsMenu(run_, settings_, "Sam Sysop", screens, CallerRows{callerData, standing_},
-                      door_);
+    run_.caller = {caller, {}, true};
+    run_.clock = &clock_;
+    const ScreenContext screens{settings_, stats_, system_, standing_, &run_.caller, run_};
+    RunStatisticsMenu(run_, settings_, "Sam Sysop", screens, standing_, door_);
     door_.terminal().Flush();
     return testing::Drain(fds_[1]);
   }

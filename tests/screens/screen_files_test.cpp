@@ -142,7 +142,10 @@ TEST(ScreenFiles, ValuesLandOnBlankFields) {
     std::string file = ReadFile(kAssets / (std::string(name) + ".ANS"));
     doorkit::StringSink sink;
     doorkit::Terminal terminal(sink, doorkit::Emulation::kAnsi);
-    ScreenContext context{settings, stats, bbs.system, bbs.standing, bbs.callerName, clock, 0};
+    RunContext run;
+    run.clock = &clock;
+    run.caller.name = bbs.callerName;
+    const ScreenContext context{settings, stats, bbs.system, bbs.standing, &run.caller, run};
     ASSERT_TRUE(ShowStatisticsScreen(key, context, terminal));
     VirtualTerminal before = Replay(file);
     VirtualTerminal after = Replay(file + sink.bytes());

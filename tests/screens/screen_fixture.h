@@ -35,13 +35,23 @@ class ScreenTest : public ::testing::Test {
   VirtualTerminal Show(char key, doorkit::Emulation emulation = doorkit::Emulation::kAnsi) {
     doorkit::StringSink sink;
     doorkit::Terminal terminal(sink, emulation);
-    ScreenContext context{settings_,   stats_, system_,   standing_,
-                          callerName_, clock_, tzOffset_, hasCaller_};
+    const RunContext run = Run();
+    const ScreenContext context{
+        settings_, stats_, system_, standing_, hasCaller_ ? &run.caller : nullptr, run};
     EXPECT_TRUE(ShowStatisticsScreen(key, context, terminal)) << key;
     bytes_ = sink.bytes();
     VirtualTerminal vt;
     vt.Feed(bytes_);
     return vt;
+  }
+
+  // The run of the screens: the fixed clock, the time zone, the caller.
+  RunContext Run() const {
+    RunContext run;
+    run.clock = &clock_;
+    run.tzOffset = tzOffset_;
+    run.caller.name = callerName_;
+    return run;
   }
 
   Settings settings_;

@@ -21,7 +21,8 @@ TEST_F(StatisticsScreen, KeysWithoutARoutineDrawNothing) {
     SCOPED_TRACE(key);
     doorkit::StringSink sink;
     doorkit::Terminal terminal(sink, doorkit::Emulation::kAnsi);
-    ScreenContext context{settings_, stats_, system_, standing_, callerName_, clock_, tzOffset_};
+    const RunContext run = Run();
+    const ScreenContext context{settings_, stats_, system_, standing_, &run.caller, run};
     EXPECT_FALSE(ShowStatisticsScreen(key, context, terminal));
     EXPECT_TRUE(sink.bytes().empty());
   }

@@ -229,8 +229,11 @@ std::string SampleScreen(char key, const std::string& screenDir) {
   korvan::doorkit::FixedClock clock(korvan::doorkit::DateTime{2024, 3, 10, 0, 20, 15, 0, 0});
   korvan::doorkit::StringSink sink;
   korvan::doorkit::Terminal terminal(sink, korvan::doorkit::Emulation::kAnsi);
-  korvan::ScreenContext context{settings,       bbs.stats, bbs.system, bbs.standing,
-                                bbs.callerName, clock,     0};
+  korvan::RunContext run;
+  run.clock = &clock;
+  run.caller.name = bbs.callerName;
+  const korvan::ScreenContext context{settings,     bbs.stats,   bbs.system,
+                                      bbs.standing, &run.caller, run};
   if (key != 'Q') korvan::ShowStatisticsScreen(key, context, terminal);
   // The title banner, as the menu writes it over the top line.
   terminal.GotoXY(1, 1);

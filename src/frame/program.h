@@ -1,0 +1,57 @@
+#pragma once
+// The state of one run of the program, built by RunKorvan and passed to the
+// run modes by reference, with the exit codes and what every mode shares.
+
+#include <iostream>
+#include <optional>
+#include <string_view>
+
+#include "analysis/analysis.h"
+#include "analysis/caller_standing.h"
+#include "analysis/exclusion.h"
+#include "base/status.h"
+#include "context/run_context.h"
+#include "context/settings.h"
+#include "host/clock.h"
+#include "host/diagnostic_stream.h"
+#include "proboard/proboard_files.h"
+#include "session/door.h"
+#include "store/snapshot.h"
+#include "store/statistics.h"
+
+namespace korvan {
+
+// The exit codes besides the error exit's numbers (2, 3, 5, 100, 101); the
+// README and the man page list them all. A door session ends with 0 for
+// every end the program makes (PROBOARD missing and a KORVAN.CFG fault
+// included): the BBS has nothing to do about them. The command-line modes
+// give each cause its code, for a cron job to tell them apart.
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitNoDropFile = 1;
+inline constexpr int kExitInternalFailure = 8;  // out of memory, or another failure nothing handled
+inline constexpr int kExitNoProBoard = 10;      // PROBOARD not set (MAINT, EXCLUDE, EXPORT, HELP)
+inline constexpr int kExitConfigFault = 11;     // KORVAN.CFG: a malformed line, an unknown key, unreadable
+
+// The state of one run.
+struct Program {
+  RunContext run;
+  Settings settings;
+  ProBoardSystem system;
+  Statistics stats;
+  CallerStanding standing;
+  ExcludeTable exclude;
+  StoredSnapshot stored;
+  doorkit::SystemClock clock;
+  // Standard error, through the control filter.
+  doorkit::DiagnosticStream errors{std::cerr};
+};
+
+// Standard error is the sysop's, unless in door mode it is the caller's
+// line (a BBS that runs the door on a pseudo-terminal gives it all three
+// standard descriptors): what goes there then would reach the caller.
+bool StandardErrorIsTheSysops(const Program& program, const doorkit::Door& door);
+
+// "KORVAN: " and the line on standard error, when that is the sysop's.
+void ToStandardError(Program& program, const doorkit::Door& door, std::string_view line);
+
+}  // namespace korvan
