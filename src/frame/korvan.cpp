@@ -107,7 +107,7 @@ Status CheckProBoardDirectory(const RunContext& run) {
         .ShownAs(shown);
   }
   doorkit::FileInfo info;
-  if (!doorkit::InfoOfPath(host, true, info) || !info.directory) {
+  if (!doorkit::InfoOfPath(host, true, info).ok() || !info.directory) {
     return Status::IoError(kErrPathNotFound, "PROBOARD " + run.proboardDir + ": " + host +
                                                  " is not a directory that exists")
         .ShownAs(shown);
@@ -229,7 +229,7 @@ void LoadMaintExclusions(Program& program, doorkit::Door& door) {
   program.exclude = ExcludeTable{};
   const std::string path = ExclusionFilePath(program.run, false);
   doorkit::FileInfo info;
-  if (!path.empty() && doorkit::InfoOfPath(path, false, info)) {
+  if (!path.empty() && doorkit::InfoOfPath(path, false, info).ok()) {
     ToStandardError(program, door, loaded.message() + "; the lists leave out only the sysop");
   }
 }

@@ -18,7 +18,7 @@ namespace {
 class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(testing::MakeSocketPair(fds_), 0);
+    ASSERT_TRUE(testing::MakeSocketPair(fds_));
     run_.programDir = dir_.dir();
     SetStartValues(stats_);
     for (const char* name : {"Korvan", "korvan-1", "korvan-5", "korvan-A", "korvan-b"}) {
@@ -27,7 +27,7 @@ class MenuTest : public ::testing::Test {
   }
   void TearDown() override {
     door_.Close();
-    for (int fd : fds_) testing::CloseLine(fd);
+    for (testing::LineEnd fd : fds_) testing::CloseLine(fd);
   }
 
   // Runs the menu for `caller` with the keys typed; returns what was sent.
@@ -36,7 +36,7 @@ class MenuTest : public ::testing::Test {
     info.callerName = caller;
     info.ansiFlag = true;
     doorkit::SessionChannel channel;
-    channel.inputFd = channel.outputFd = fds_[0];
+    channel.input = channel.output = fds_[0];
     channel.watchSignals = false;
     EXPECT_TRUE(door_.StartSession(info, channel).ok());
     EXPECT_TRUE(testing::SendBytes(fds_[1], keys));
@@ -70,7 +70,7 @@ class MenuTest : public ::testing::Test {
   CallerStanding standing_;
   doorkit::FixedClock clock_{doorkit::DateTime{2026, 12, 22, 2, 12, 0, 0, 0}};
   doorkit::Door door_;
-  int fds_[2] = {-1, -1};
+  testing::LineEnd fds_[2];
 };
 
 TEST_F(MenuTest, OnlyTheEnabledKeysWorkForACaller) {
