@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "session/screen_file.h"
@@ -91,6 +92,10 @@ struct QuitCase {
   const char* enable;
   const char* keys;
 };
+// What the test's name and ctest show of a case: what it holds, not its bytes.
+void PrintTo(const QuitCase& c, std::ostream* os) {
+  *os << "ENABLE=\"" << c.enable << "\" keys \"" << c.keys << "\"";
+}
 class MenuQuit : public MenuTest, public ::testing::WithParamInterface<QuitCase> {};
 
 TEST_P(MenuQuit, QLeavesWhateverEnableHolds) {
