@@ -73,8 +73,8 @@ void Run(std::string_view input) {
   caller.ansiFlag = true;
   caller.screenLength = 1 + (header & 0x3f);
   doorkit::SessionChannel channel;
-  channel.inputFd = in.read();
-  channel.outputFd = out;
+  channel.input = doorkit::NativeHandle(in.read());
+  channel.output = doorkit::NativeHandle(out);
   channel.telnet = (header & 0x80) != 0;
   channel.watchSignals = false;
   {

@@ -1,9 +1,8 @@
-#include <filesystem>
-
 #include "analysis/analysis.h"
 #include "analysis/scan_support.h"
 #include "base/coding.h"
 #include "host/dos_path.h"
+#include "host/platform.h"
 #include "proboard/proboard_file.h"
 
 namespace korvan {
@@ -66,9 +65,11 @@ Status CountMessageAreas(const RunContext& run, SystemTables& tables) {
   // when only MESSAGES.PB exists.
   std::string messagesPath = run.paths.ForReading(doorkit::JoinDos(run.proboardDir, "messages.pb"));
   std::string areasPath = run.paths.ForReading(doorkit::JoinDos(run.proboardDir, "msgareas.pb"));
-  std::error_code ignored;
-  bool onlyMessages = !(!areasPath.empty() && std::filesystem::exists(areasPath, ignored)) &&
-                      !messagesPath.empty() && std::filesystem::exists(messagesPath, ignored);
+  auto exists = [](const std::string& path) {
+    doorkit::FileInfo info;
+    return !path.empty() && doorkit::InfoOfPath(path, true, info).ok();
+  };
+  bool onlyMessages = !exists(areasPath) && exists(messagesPath);
   std::int16_t& counter = tables.messageAreaCount;
   bool opened = false;
   if (!onlyMessages) {

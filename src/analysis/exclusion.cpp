@@ -27,8 +27,8 @@ Status ListStatus(std::string_view verb, const std::string& path, const std::str
   return std::move(status).ShownAs(shown);
 }
 
-Status WriteFailure(const std::string& path, int err) {
-  return ListStatus("write", path, std::strerror(err), doorkit::ErrorNumberFor(err, true));
+Status WriteFailure(const std::string& path, doorkit::HostError error) {
+  return ListStatus("write", path, error.text(), doorkit::ErrorNumberFor(error, true));
 }
 
 }  // namespace
@@ -43,18 +43,17 @@ Status LoadExclusionList(const RunContext& run, ExcludeTable& table) {
   if (path.empty()) return ListStatus("open", path, "drive not mapped", kErrFileNotFound, true);
   // Only a regular file is read.
   doorkit::OpenedFile opened = doorkit::OpenRegularFile(path);
-  if (opened.err != 0) {
-    return ListStatus("open", path, std::strerror(opened.err), kErrFileNotFound, true);
+  if (!opened.error.ok()) {
+    return ListStatus("open", path, opened.error.text(), kErrFileNotFound, true);
   }
   if (opened.notRegularFile) {
     return ListStatus("read", path, "not a regular file", kErrAccessDenied);
   }
-  std::FILE* file = doorkit::StreamOf(opened.fd.get(), "rb");
-  if (file == nullptr) {
-    int err = errno;
-    return ListStatus("read", path, std::strerror(err), doorkit::ErrorNumberFor(err, false));
+  std::FILE* file = nullptr;
+  const doorkit::HostError streamed = doorkit::StreamOf(opened.handle, "rb", file);
+  if (!streamed.ok()) {
+    return ListStatus("read", path, streamed.text(), doorkit::ErrorNumberFor(streamed, false));
   }
-  opened.fd.Release();  // the FILE owns it now
   table = ExcludeTable{};
   std::size_t k = 0;
   std::string line;
@@ -73,11 +72,12 @@ Status LoadExclusionList(const RunContext& run, ExcludeTable& table) {
     }
     table.entries[k++] = doorkit::Cut(line, kExcludeNameLength);
   }
-  bool failed = std::ferror(file) != 0;
-  int err = errno;
+  // The stream's failure is the C library's, in errno.
+  const bool failed = std::ferror(file) != 0;
+  const doorkit::HostError error(errno);
   std::fclose(file);
   if (failed) {
-    return ListStatus("read", path, std::strerror(err), doorkit::ErrorNumberFor(err, false));
+    return ListStatus("read", path, error.text(), doorkit::ErrorNumberFor(error, false));
   }
   return Status::Ok();
 }
@@ -92,9 +92,9 @@ bool ExclusionLookup::IsExcluded(std::string_view lookupName) const {
 
 Status ExclusionWriter::Start() {
   path_ = ExclusionFilePath(run_, true);
-  if (path_.empty()) return WriteFailure(path_, ENOENT);
+  if (path_.empty()) return WriteFailure(path_, doorkit::HostError(ENOENT));
   doorkit::WriteError created = file_.Create(path_);
-  if (!created.ok()) return WriteFailure(path_, created.err);
+  if (!created.ok()) return WriteFailure(path_, created.error);
   started_ = true;
   lines_.assign(kHeader);
   lines_ += kLineEnd;
@@ -110,7 +110,7 @@ Status ExclusionWriter::Finish() {
   if (!started_) return Status::Ok();
   started_ = false;
   doorkit::WriteError written = file_.Commit(lines_);
-  if (!written.ok()) return WriteFailure(path_, written.err);
+  if (!written.ok()) return WriteFailure(path_, written.error);
   return Status::Ok();
 }
 

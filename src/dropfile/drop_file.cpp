@@ -126,7 +126,7 @@ std::int32_t ExitInfoCounter(Bytes b, std::size_t at, bool wide) {
 
 bool IsDirectory(const std::string& path) {
   FileInfo info;
-  return InfoOfPath(path, true, info) && info.directory;
+  return InfoOfPath(path, true, info).ok() && info.directory;
 }
 
 // The directory's entries whose names satisfy `match`.
@@ -301,7 +301,7 @@ std::optional<std::string> NewestDorInfo(const std::string& directory, bool othe
   for (const std::string& name : names) {
     FileInfo info;
     std::string path = JoinHost(directory, name);
-    if (!InfoOfPath(path, true, info) || !info.regular) continue;
+    if (!InfoOfPath(path, true, info).ok() || !info.regular) continue;
     long long time = info.modifiedNs;
     if (time > newestTime) {
       newestTime = time;
@@ -333,7 +333,7 @@ std::vector<std::string> SearchIn(const std::string& directory, std::size_t from
   for (std::size_t i = from; i < kSearchOrder.size(); ++i) {
     std::string path = MatchCaseInsensitive(JoinHost(directory, kSearchOrder[i]));
     FileInfo entry;
-    if (InfoOfPath(path, true, entry) && !entry.directory) found.push_back(path);
+    if (InfoOfPath(path, true, entry).ok() && !entry.directory) found.push_back(path);
   }
   if (auto other = NewestDorInfo(directory, true)) found.push_back(*other);
   return found;

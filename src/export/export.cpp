@@ -50,20 +50,19 @@ Status ExportDirectory(const RunContext& run, const Settings& settings, std::str
   }
   while (hostDir.size() > 1 && hostDir.back() == '/') hostDir.pop_back();
   doorkit::FileInfo info;
-  if (doorkit::InfoOfPath(hostDir, true, info)) {
+  if (doorkit::InfoOfPath(hostDir, true, info).ok()) {
     if (info.directory) return Status::Ok();
     return Status::IoError(kErrPathNotFound,
                            "EXPORTDIR " + dosDir + ": " + hostDir + " is not a directory");
   }
-  if (doorkit::MakeDirectory(hostDir) == 0) return Status::Ok();
-  int err = errno;
-  if (err == ENOENT || err == ENOTDIR) {
+  const doorkit::HostError made = doorkit::MakeDirectory(hostDir);
+  if (made.ok()) return Status::Ok();
+  if (made.number() == ENOENT || made.number() == ENOTDIR) {
     return Status::IoError(kErrPathNotFound, "EXPORTDIR " + dosDir + ": cannot create " + hostDir +
                                                  ": the directory above it is missing");
   }
-  return Status::IoError(
-      doorkit::ErrorNumberFor(err, true),
-      "EXPORTDIR " + dosDir + ": cannot create " + hostDir + ": " + std::strerror(err));
+  return Status::IoError(doorkit::ErrorNumberFor(made, true),
+                         "EXPORTDIR " + dosDir + ": cannot create " + hostDir + ": " + made.text());
 }
 
 Status WriteExport(const RunContext& run, const Settings& settings, const ProBoardSystem& system,

@@ -6,9 +6,7 @@
 // before the renames removes the temporaries and leaves the previous export
 // as it was; each file is always either the old one or the new one, whole.
 
-#include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "base/status.h"
@@ -21,13 +19,9 @@ struct ExportFile {
   std::string contents;
 };
 
-// A test's hook: asked before each step on a file; a non-zero errno value
-// makes the step fail as if the system had returned it.
-using ExportStep = doorkit::WriteStep;
-using ExportFault = std::function<int(std::string_view name, ExportStep step)>;
-
-// An IoError naming the file when one cannot be written or renamed.
+// An IoError naming the file when one cannot be written or renamed. `fault`
+// is a test's hook, asked with a file's name before each step on it.
 Status WriteFilesTogether(const std::string& directory, const std::vector<ExportFile>& files,
-                          const ExportFault& fault = {});
+                          const doorkit::NamedWriteFault& fault = {});
 
 }  // namespace korvan

@@ -30,7 +30,8 @@ inline constexpr int kExitNormal = 0;
 inline constexpr int kExitNoDropFile = 1;
 inline constexpr int kExitInternalFailure = 8;  // out of memory, or another failure nothing handled
 inline constexpr int kExitNoProBoard = 10;      // PROBOARD not set (MAINT, EXCLUDE, EXPORT, HELP)
-inline constexpr int kExitConfigFault = 11;     // KORVAN.CFG: a malformed line, an unknown key, unreadable
+inline constexpr int kExitConfigFault =
+    11;  // KORVAN.CFG: a malformed line, an unknown key, unreadable
 
 // The state of one run.
 struct Program {

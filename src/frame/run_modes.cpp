@@ -46,7 +46,7 @@ Status CheckProBoardDirectory(const RunContext& run) {
         .ShownAs(shown);
   }
   doorkit::FileInfo info;
-  if (!doorkit::InfoOfPath(host, true, info) || !info.directory) {
+  if (!doorkit::InfoOfPath(host, true, info).ok() || !info.directory) {
     return Status::IoError(kErrPathNotFound, "PROBOARD " + run.proboardDir + ": " + host +
                                                  " is not a directory that exists")
         .ShownAs(shown);
@@ -104,8 +104,8 @@ struct LoadedTables {
 
 // What a session reads instead of analysing: LIMITS.PRO, TIMELOG.PRO and
 // AKA.PRO afresh, and the snapshot `stored`.
-Status LoadStored(const Program& program, const StoredSnapshot& stored,
-                  doorkit::Terminal& terminal, LoadedTables& into) {
+Status LoadStored(const Program& program, const StoredSnapshot& stored, doorkit::Terminal& terminal,
+                  LoadedTables& into) {
   const RunContext& run = program.run;
   Status status = ReadLimits(run, into.system);
   if (status.ok()) {
@@ -152,7 +152,7 @@ void LoadMaintExclusions(Program& program, doorkit::Door& door) {
   program.exclude = ExcludeTable{};
   const std::string path = ExclusionFilePath(program.run, false);
   doorkit::FileInfo info;
-  if (!path.empty() && doorkit::InfoOfPath(path, false, info)) {
+  if (!path.empty() && doorkit::InfoOfPath(path, false, info).ok()) {
     ToStandardError(program, door, loaded.message() + "; the lists leave out only the sysop");
   }
 }
@@ -175,9 +175,9 @@ int RunExclude(Program& program, doorkit::Door& door) {
   Status status = list.Start();
   std::vector<std::string> excluded;
   if (status.ok()) {
-    status = ScanUsers({program.run, program.settings, program.exclude},
-                       {program.system, program.stats, program.standing, &excluded},
-                       door.terminal());
+    status =
+        ScanUsers({program.run, program.settings, program.exclude},
+                  {program.system, program.stats, program.standing, &excluded}, door.terminal());
   }
   if (status.ok()) {
     for (const std::string& name : excluded) list.AppendExcludedUser(name);
@@ -275,7 +275,7 @@ int RunDoor(Program& program, doorkit::Door& door) {
   if (!status.ok()) return EndWithError(program, door, status);
 
   terminal.Clear();
-  const ScreenContext screens{program.settings, program.stats,        program.system,
+  const ScreenContext screens{program.settings, program.stats,       program.system,
                               program.standing, &program.run.caller, program.run};
   RunStatisticsMenu(program.run, program.settings, program.system.config.sysopName, screens,
                     program.standing, door);

@@ -1,11 +1,9 @@
 #include "host/file_io.h"
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "host/dos_path.h"
-#include "host/platform.h"
 #include "text/text.h"
 
 namespace korvan::doorkit {
@@ -13,47 +11,44 @@ namespace {
 
 constexpr std::string_view kTemporarySuffix = ".tmp";
 
-int Injected(const WriteFault& fault, WriteStep step) { return fault ? fault(step) : 0; }
+HostError Injected(const WriteFault& fault, WriteStep step) {
+  return HostError(fault ? fault(step) : 0);
+}
 
 // Opens `path` as a new file for writing.
-WriteError CreateExclusive(const std::string& path, FileDescriptor& fd, const WriteFault& fault) {
-  int err = Injected(fault, WriteStep::kCreate);
-  if (err == 0) {
-    fd = FileDescriptor(CreateNewFile(path));
-    if (!fd.valid()) err = errno;
-  }
-  return {WriteStep::kCreate, err};
+WriteError CreateExclusive(const std::string& path, FileHandle& file, const WriteFault& fault) {
+  HostError error = Injected(fault, WriteStep::kCreate);
+  if (error.ok()) error = CreateNewFile(path, file);
+  return {WriteStep::kCreate, error};
 }
 
-int WriteAll(int fd, std::string_view bytes) {
+HostError WriteAll(NativeHandle file, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    long long n = WriteToFile(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return ENOSPC;
-    done += static_cast<std::size_t>(n);
+    std::size_t written = 0;
+    HostError error = WriteToFile(file, bytes.data() + done, bytes.size() - done, written);
+    if (!error.ok()) return error;
+    if (written == 0) return HostError(ENOSPC);
+    done += written;
   }
-  return 0;
+  return HostError();
 }
 
-// Writes `bytes` to the new file `fd`, syncs and closes it.
-WriteError WriteSyncClose(FileDescriptor& fd, std::string_view bytes, const WriteFault& fault) {
+// Writes `bytes` to the new file, syncs and closes it.
+WriteError WriteSyncClose(FileHandle& file, std::string_view bytes, const WriteFault& fault) {
   WriteError error{WriteStep::kWrite, Injected(fault, WriteStep::kWrite)};
-  if (error.ok()) error.err = WriteAll(fd.get(), bytes);
+  if (error.ok()) error.error = WriteAll(file.get(), bytes);
   if (error.ok()) error = {WriteStep::kSync, Injected(fault, WriteStep::kSync)};
-  if (error.ok() && SyncFile(fd.get()) != 0) error.err = errno;
-  int closed = fd.Close();
-  if (error.ok() && closed != 0) error.err = closed;
+  if (error.ok()) error.error = SyncFile(file.get());
+  HostError closed = file.Close();
+  if (error.ok()) error.error = closed;
   return error;
 }
 
 }  // namespace
 
-int ErrorNumberFor(int err, bool writing) {
-  switch (err) {
+int ErrorNumberFor(HostError error, bool writing) {
+  switch (error.number()) {
     case ENOENT:
       return kErrFileNotFound;
     case ENOTDIR:
@@ -83,35 +78,24 @@ Status FileStatus(std::string_view what, const std::string& path, std::string_vi
   return std::move(status).ShownAs(std::move(shown));
 }
 
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = other.Release();
-  }
-  return *this;
-}
-
-int FileDescriptor::Release() { return std::exchange(fd_, -1); }
-
-int FileDescriptor::Close() {
-  if (fd_ < 0) return 0;
-  int err = CloseFile(Release()) == 0 ? 0 : errno;
-  return err;
+WriteFault FaultOf(const NamedWriteFault& fault, const std::string& fileName) {
+  if (!fault) return {};
+  return [&fault, &fileName](WriteStep step) { return fault(fileName, step); };
 }
 
 OpenedFile OpenRegularFile(const std::string& path) {
   OpenedFile file;
-  file.fd = FileDescriptor(OpenForReading(path));
-  if (!file.fd.valid()) {
-    file.err = errno;
+  file.error = OpenForReading(path, file.handle);
+  if (!file.error.ok()) {
+    const int number = file.error.number();
     file.status =
-        FileStatus("cannot open", path, std::strerror(file.err), ErrorNumberFor(file.err, false),
-                   file.err == ENOENT || file.err == ENOTDIR);
+        FileStatus("cannot open", path, file.error.text(), ErrorNumberFor(file.error, false),
+                   number == ENOENT || number == ENOTDIR);
     return file;
   }
   FileInfo info;
-  if (!InfoOfFile(file.fd.get(), info) || !info.regular) {
-    file.fd.Close();
+  if (!InfoOfFile(file.handle.get(), info).ok() || !info.regular) {
+    (void)file.handle.Close();
     file.notRegularFile = true;
     file.status = FileStatus("cannot open", path, "not a regular file", kErrAccessDenied);
     return file;
@@ -129,15 +113,15 @@ Status ReadRegularFile(const std::string& path, std::size_t maxBytes, std::strin
   contents.resize(want);
   std::size_t got = 0;
   while (got < want) {
-    long long n = ReadFromFile(file.fd.get(), contents.data() + got, want - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int err = errno;
+    std::size_t n = 0;
+    HostError error = ReadFromFile(file.handle.get(), contents.data() + got, want - got, n);
+    if (!error.ok() || n == 0) {
       contents.resize(got);
-      if (n == 0) return FileStatus("cannot read", path, "unexpected end of file", kErrDiskRead);
-      return FileStatus("cannot read", path, std::strerror(err), ErrorNumberFor(err, false));
+      if (error.ok())
+        return FileStatus("cannot read", path, "unexpected end of file", kErrDiskRead);
+      return FileStatus("cannot read", path, error.text(), ErrorNumberFor(error, false));
     }
-    got += static_cast<std::size_t>(n);
+    got += n;
   }
   return Status::Ok();
 }
@@ -145,26 +129,24 @@ Status ReadRegularFile(const std::string& path, std::size_t maxBytes, std::strin
 std::string TemporaryFor(const std::string& path) { return path + std::string(kTemporarySuffix); }
 
 WriteError WriteNewFile(const std::string& path, std::string_view bytes, const WriteFault& fault) {
-  FileDescriptor fd;
-  WriteError created = CreateExclusive(path, fd, fault);
+  FileHandle file;
+  WriteError created = CreateExclusive(path, file, fault);
   if (!created.ok()) return created;
-  return WriteSyncClose(fd, bytes, fault);
+  return WriteSyncClose(file, bytes, fault);
 }
 
 WriteError RenameFile(const std::string& from, const std::string& to, const WriteFault& fault) {
   WriteError error{WriteStep::kRename, Injected(fault, WriteStep::kRename)};
-  if (error.ok() && RenameOver(from, to) != 0) error.err = errno;
+  if (error.ok()) error.error = RenameOver(from, to);
   return error;
 }
-
-void SyncDirectory(const std::string& directory) { FlushDirectory(directory); }
 
 AtomicFile::~AtomicFile() { Abandon(); }
 
 void AtomicFile::Abandon() {
   if (temporary_.empty()) return;
-  fd_.Close();
-  RemoveFile(temporary_);
+  (void)file_.Close();
+  (void)RemoveFile(temporary_);
   temporary_.clear();
 }
 
@@ -172,15 +154,15 @@ WriteError AtomicFile::Create(const std::string& path) {
   Abandon();
   path_ = path;
   std::string temporary = TemporaryFor(path);
-  RemoveFile(temporary);
-  WriteError created = CreateExclusive(temporary, fd_, fault_);
+  (void)RemoveFile(temporary);
+  WriteError created = CreateExclusive(temporary, file_, fault_);
   if (created.ok()) temporary_ = temporary;
   return created;
 }
 
 WriteError AtomicFile::Commit(std::string_view bytes) {
-  if (temporary_.empty()) return {WriteStep::kCreate, EBADF};
-  WriteError error = WriteSyncClose(fd_, bytes, fault_);
+  if (temporary_.empty()) return {WriteStep::kCreate, HostError(EBADF)};
+  WriteError error = WriteSyncClose(file_, bytes, fault_);
   if (error.ok()) error = RenameFile(temporary_, path_, fault_);
   if (!error.ok()) {
     Abandon();

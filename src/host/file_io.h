@@ -1,7 +1,9 @@
 #pragma once
-// The kit's file handling: an owned descriptor, opening a regular file for
-// reading, reading one whole, and replacing a file atomically, with the
-// error numbers of the error exit for what fails.
+// The kit's file handling: opening a regular file for reading, reading one
+// whole, and replacing a file atomically, with the error numbers of the
+// error exit for what fails. The reads report a Status that names the file;
+// the writes report a WriteError (the step that failed and its HostError),
+// which their callers word with their own names for the file.
 
 #include <cstdint>
 #include <functional>
@@ -9,11 +11,12 @@
 #include <string_view>
 
 #include "base/status.h"
+#include "host/platform.h"
 
 namespace korvan::doorkit {
 
-// The error number for an errno value of a failed open, read or write.
-int ErrorNumberFor(int err, bool writing);
+// The error exit's number for a failed open, read or write.
+int ErrorNumberFor(HostError error, bool writing);
 
 // The name a caller is shown for the file at `path` (a host or a DOS path):
 // its last component in capitals, the way ProBoard and KORVAN name their
@@ -26,35 +29,13 @@ std::string ShownFileName(std::string_view path);
 Status FileStatus(std::string_view what, const std::string& path, std::string_view reason,
                   int errorNumber, bool notFound = false);
 
-// An open file descriptor, closed when the object goes.
-class FileDescriptor {
- public:
-  FileDescriptor() = default;
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() { Close(); }
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.Release()) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Hands the descriptor over; this object then holds none.
-  int Release();
-  // Closes now; the errno value of a failed close, else 0.
-  int Close();
-
- private:
-  int fd_ = -1;
-};
-
 // A file opened for reading by OpenRegularFile.
 struct OpenedFile {
-  FileDescriptor fd;       // valid when the file is open
+  FileHandle handle;       // valid when the file is open
   std::uint64_t size = 0;  // its size when it was opened
-  // Why it is not open: the errno value of the failed open (0 when the open
+  // Why it is not open: the failure of the open (ok when the open
   // succeeded), or a file that is no regular file.
-  int err = 0;
+  HostError error;
   bool notRegularFile = false;
   // Ok, or the kit's message: NotFound "cannot open PATH: ..." for a file or
   // directory that does not exist, an IoError of the open's error number
@@ -77,15 +58,21 @@ Status ReadRegularFile(const std::string& path, std::size_t maxBytes, std::strin
 
 // The steps of writing a file.
 enum class WriteStep { kCreate, kWrite, kSync, kRename };
-// Asked before each step of a write; a non-zero errno value makes the step
-// fail as if the system had returned it. Tests fail a write at a chosen
-// step with it.
+// Asked before each step of a write; a non-zero error number (ENOSPC, EIO,
+// ...) makes the step fail as if the system had returned it. Tests fail a
+// write at a chosen step with it.
 using WriteFault = std::function<int(WriteStep step)>;
-// A failed step of a write and its errno value; err 0 when nothing failed.
-struct WriteError {
+// The same for the writes of a set of files (the snapshot, the export),
+// asked with the name of the file the step is on.
+using NamedWriteFault = std::function<int(std::string_view fileName, WriteStep step)>;
+// The WriteFault of the file named `fileName` in a set (none when `fault` is
+// none); it refers to both, which must outlive it.
+WriteFault FaultOf(const NamedWriteFault& fault, const std::string& fileName);
+// A failed step of a write and its failure; ok when nothing failed.
+struct [[nodiscard]] WriteError {
   WriteStep step = WriteStep::kCreate;
-  int err = 0;
-  bool ok() const { return err == 0; }
+  HostError error;
+  bool ok() const { return error.ok(); }
 };
 
 // The temporary beside `path` that an atomic write goes through: the name
@@ -99,10 +86,6 @@ WriteError WriteNewFile(const std::string& path, std::string_view bytes,
                         const WriteFault& fault = {});
 // Renames `from` over `to`.
 WriteError RenameFile(const std::string& from, const std::string& to, const WriteFault& fault = {});
-// Makes the renames and removals in `directory` (empty: the current one)
-// durable. Best effort: some file systems cannot sync a directory, and
-// nothing better can be done then.
-void SyncDirectory(const std::string& directory);
 
 // A file replaced at once: readers see the old file or the new one, never a
 // part of it, and a write that fails or is abandoned leaves the old file as
@@ -127,7 +110,7 @@ class AtomicFile {
   WriteFault fault_;
   std::string path_;
   std::string temporary_;
-  FileDescriptor fd_;
+  FileHandle file_;
 };
 
 // An AtomicFile's Create and Commit in one.

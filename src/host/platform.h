@@ -1,21 +1,38 @@
 #pragma once
 // What differs between the hosts KORVAN runs on, behind one small interface:
-// files and directories, file locks, the program's own path, the local time
-// and the environment. platform_posix.cpp and platform_windows.cpp implement
-// it; the build takes the one of its host. The session's line is the other
-// part that differs (transport.h, with posix_transport.cpp and
-// windows_transport.cpp).
+// files and directories, file locks, the bytes of a socket, the program's
+// own path, the local time and the environment. platform_posix.cpp and
+// platform_windows.cpp implement it; the build takes the one of its host.
+// The session's line is the other part that differs (transport.h, with
+// posix_transport.cpp and windows_transport.cpp).
 //
-// The calls keep the shape of the POSIX calls they stand for, so that the
-// code above them reads the same on every host: a file is an int handle (a
-// descriptor on POSIX; on Windows a HANDLE, whose value always fits an int),
-// -1 is none; a call that fails returns -1 (or false) and leaves an errno
-// value (ENOENT, EACCES, ENOSPC, ...) in errno, which the Windows side
-// translates from the system's error codes. Paths are UTF-8; '/' separates
-// their components on every host, and on Windows '\' does as well.
+// Handles. A NativeHandle is the value of one of the host's handles, not
+// owned: a descriptor on POSIX, a HANDLE or a SOCKET on Windows. Only the
+// host's own files look inside it (host/posix/descriptor.h,
+// host/windows/native_handle.h); the code above passes it on as it is. A
+// FileHandle owns one and closes it when it goes.
+//
+// Failures. A call that can fail returns a HostError: ok, or the C library's
+// error number of what went wrong (ENOENT, EACCES, EEXIST, ENOSPC,
+// EWOULDBLOCK, ...), the same number for the same fault on every host (the
+// Windows side translates the system's codes). No call leaves its failure in
+// errno for the caller to read, and none fails with EINTR: a call that a
+// signal interrupts is made again inside the layer. A HostError and not a
+// Status, because a Status is too heavy here: its callers tell failures
+// apart by their number (a missing file, a name taken, a lock another
+// process holds, a line that takes nothing now), word the message
+// themselves with the path and what they were doing (file_io.h: FileStatus,
+// ErrorNumberFor), and call some of these in loops (a lock waited for, every
+// read of a session's line), where a failure must cost no allocation. A
+// question with a yes-or-no answer returns a bool; what is best effort
+// (SyncDirectory, DirectoryEntries, WriteStandardError) reports nothing.
+//
+// Paths are UTF-8; '/' separates their components on every host, and on
+// Windows '\' does as well.
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -23,6 +40,71 @@
 #include <vector>
 
 namespace korvan::doorkit {
+
+// The failure of a host call: 0 (ok) or the C library's error number.
+class [[nodiscard]] HostError {
+ public:
+  constexpr HostError() = default;
+  constexpr explicit HostError(int number) : number_(number) {}
+
+  constexpr bool ok() const { return number_ == 0; }
+  // The error number: ENOENT, EACCES, ..., 0 when ok.
+  constexpr int number() const { return number_; }
+  // The C library's words for it ("No such file or directory").
+  std::string text() const { return std::strerror(number_); }
+  friend constexpr bool operator==(HostError, HostError) = default;
+
+ private:
+  int number_ = 0;
+};
+
+// The value of a host handle, not owned; none by default.
+class NativeHandle {
+ public:
+  constexpr NativeHandle() = default;
+  constexpr explicit NativeHandle(std::intptr_t value) : value_(value) {}
+
+  constexpr std::intptr_t value() const { return value_; }
+  constexpr bool valid() const { return value_ != kNone; }
+  friend constexpr bool operator==(NativeHandle, NativeHandle) = default;
+
+ private:
+  // No descriptor, INVALID_HANDLE_VALUE, INVALID_SOCKET.
+  static constexpr std::intptr_t kNone = -1;
+  std::intptr_t value_ = kNone;
+};
+
+// An open file (or directory, or device), closed when the object goes.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  explicit FileHandle(NativeHandle handle) : handle_(handle) {}
+  ~FileHandle() { (void)Close(); }
+  FileHandle(FileHandle&& other) noexcept : handle_(other.Release()) {}
+  FileHandle& operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+      (void)Close();
+      handle_ = other.Release();
+    }
+    return *this;
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  NativeHandle get() const { return handle_; }
+  bool valid() const { return handle_.valid(); }
+  // Hands the handle over; this object then holds none.
+  NativeHandle Release() {
+    NativeHandle handle = handle_;
+    handle_ = NativeHandle();
+    return handle;
+  }
+  // Closes now (nothing when none is held).
+  HostError Close();
+
+ private:
+  NativeHandle handle_;
+};
 
 // The characters that separate the components of a host path.
 std::string_view PathSeparators();
@@ -37,11 +119,11 @@ struct FileInfo {
   std::uint64_t size = 0;
   std::int64_t modifiedNs = 0;  // the last change, in ns since 1970
 };
-// The path's entry; false (and errno) when it does not exist. With
-// `followLinks` false a symbolic link is taken as itself.
-bool InfoOfPath(const std::string& path, bool followLinks, FileInfo& info);
-// The open file's entry; false (and errno) when it cannot be had.
-bool InfoOfFile(int fd, FileInfo& info);
+// The path's entry (ENOENT when it does not exist). With `followLinks`
+// false a symbolic link is taken as itself.
+HostError InfoOfPath(const std::string& path, bool followLinks, FileInfo& info);
+// The open file's entry.
+HostError InfoOfFile(NativeHandle file, FileInfo& info);
 // True when the last component of `path` names an entry spelled exactly so
 // (a link counts as itself). A POSIX name is its spelling; a Windows file
 // system finds a name in any case, so there the entry's own spelling must
@@ -51,34 +133,44 @@ bool ExistsAsSpelled(const std::string& path);
 // Opens an existing file for reading without waiting for anything (a named
 // pipe would hold a plain open until a writer came); reads from the handle
 // then wait as usual. Any kind of file opens: the caller checks InfoOfFile.
-int OpenForReading(const std::string& path);
+HostError OpenForReading(const std::string& path, FileHandle& file);
 // Creates `path` as a new file for writing. It fails (EEXIST) when anything
 // has that name already, a link to elsewhere included: it never opens an
 // existing file nor follows a link planted under the name.
-int CreateNewFile(const std::string& path);
-// Creates `path`, or empties the file that has that name, for writing.
-int CreateOrTruncateFile(const std::string& path);
-// At most `size` bytes: the count read (0 at the end of the file), or -1.
-long long ReadFromFile(int fd, char* buffer, std::size_t size);
-// At most `size` bytes: the count written, or -1.
-long long WriteToFile(int fd, const char* bytes, std::size_t size);
-// Writes the file's data through to the disk: 0, or -1.
-int SyncFile(int fd);
-// 0, or -1.
-int CloseFile(int fd);
-// A C stream (fopen's `mode`) over the open file, which it then owns:
-// fclose closes the file. Null (and errno) on failure; the file stays open.
-std::FILE* StreamOf(int fd, const char* mode);
+HostError CreateNewFile(const std::string& path, FileHandle& file);
+// Reads at most `size` bytes: the count read in `got` (0 at the end of the
+// file, or of a pipe whose writer closed it). A handle made non-blocking
+// fails with EAGAIN or EWOULDBLOCK when nothing has arrived.
+HostError ReadFromFile(NativeHandle file, char* buffer, std::size_t size, std::size_t& got);
+// Writes at most `size` bytes: the count written in `written`. A handle made
+// non-blocking fails with EAGAIN or EWOULDBLOCK when it takes nothing now.
+HostError WriteToFile(NativeHandle file, const char* bytes, std::size_t size, std::size_t& written);
+// Writes the file's data through to the disk.
+HostError SyncFile(NativeHandle file);
+// A C stream (fopen's `mode`) over the open file, which then owns it:
+// fclose closes the file, and `file` holds none. On failure `file` stays
+// open.
+HostError StreamOf(FileHandle& file, const char* mode, std::FILE*& stream);
 
-// Renames `from` to `to` at once, replacing a file `to`: 0, or -1.
-int RenameOver(const std::string& from, const std::string& to);
-// Removes the file `path` (a link itself, not what it names): 0, or -1.
-int RemoveFile(const std::string& path);
-// Creates the directory `path`: 0, or -1 (EEXIST when something is there).
-int MakeDirectory(const std::string& path);
+// Sends at most `size` bytes on a connected socket without waiting for room
+// and without a signal when the far end is gone: the count sent in `sent`;
+// EWOULDBLOCK or EAGAIN when the socket takes nothing now.
+HostError SendToSocket(NativeHandle socket, const char* bytes, std::size_t size, std::size_t& sent);
+// Receives at most `size` bytes of what has arrived on a connected socket,
+// without waiting: the count in `got` (0 once the far end has closed it);
+// EWOULDBLOCK or EAGAIN when nothing has arrived.
+HostError ReceiveFromSocket(NativeHandle socket, char* buffer, std::size_t size, std::size_t& got);
+
+// Renames `from` to `to` at once, replacing a file `to`.
+HostError RenameOver(const std::string& from, const std::string& to);
+// Removes the file `path` (a link itself, not what it names).
+HostError RemoveFile(const std::string& path);
+// Creates the directory `path` (EEXIST when something is there).
+HostError MakeDirectory(const std::string& path);
 // Makes the renames and removals in `directory` (empty: the current one)
-// durable where the host can; best effort, nothing is reported.
-void FlushDirectory(const std::string& directory);
+// durable where the host can. Best effort: some file systems cannot sync a
+// directory, and nothing better can be done then.
+void SyncDirectory(const std::string& directory);
 // The names in `directory` (empty: the current one), without "." and "..";
 // empty when it cannot be read.
 std::vector<std::string> DirectoryEntries(const std::string& directory);
@@ -86,11 +178,11 @@ std::vector<std::string> DirectoryEntries(const std::string& directory);
 // Opens the lock file `path` for TryLockFile, creating it when the directory
 // allows; an existing one that this user may only read serves as well. A
 // symbolic link of that name is not followed (ELOOP).
-int OpenLockFile(const std::string& path);
-// Takes a lock on the whole of `fd`, shared or exclusive, without waiting:
-// 0, or -1 with EWOULDBLOCK when another process holds a lock that
-// conflicts. Closing the file releases it.
-int TryLockFile(int fd, bool exclusive);
+HostError OpenLockFile(const std::string& path, FileHandle& file);
+// Takes a lock on the whole of `file`, shared or exclusive, without waiting:
+// EWOULDBLOCK when another process holds a lock that conflicts. Closing the
+// file releases it.
+HostError TryLockFile(NativeHandle file, bool exclusive);
 
 // A directory that one writer at a time fills with a set of files: the lock
 // is held from construction (which waits for another process's) to
@@ -103,11 +195,8 @@ class DirectoryLock {
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
 
-  // Makes the renames in the directory durable where the host can.
-  void Sync();
-
  private:
-  std::intptr_t handle_ = -1;  // a descriptor, or a Windows mutex
+  NativeHandle handle_;  // a descriptor of the directory, or a Windows mutex
 };
 
 // The full path of the running program; empty when it cannot be had.

@@ -1,10 +1,7 @@
 #include "host/record_file.h"
 
-#include <cerrno>
 #include <cstring>
 #include <utility>
-
-#include "host/platform.h"
 
 namespace korvan::doorkit {
 namespace {
@@ -14,7 +11,7 @@ constexpr std::size_t kBufferBytes = 1 << 17;
 }  // namespace
 
 Status RecordReader::Open(const std::string& hostPath, std::size_t recordSize) {
-  fd_.Close();
+  (void)file_.Close();
   path_ = hostPath;
   recordSize_ = recordSize == 0 ? 1 : recordSize;
   fileSize_ = recordCount_ = delivered_ = 0;
@@ -23,7 +20,7 @@ Status RecordReader::Open(const std::string& hostPath, std::size_t recordSize) {
   if (hostPath.empty()) return Status::NotFound("cannot open (no path)");
   OpenedFile file = OpenRegularFile(hostPath);
   if (!file.status.ok()) return file.status;
-  fd_ = std::move(file.fd);
+  file_ = std::move(file.handle);
   fileSize_ = file.size;
   recordCount_ = fileSize_ / recordSize_;
   // Room for as many whole records as fit in kBufferBytes (at least one),
@@ -49,11 +46,11 @@ bool RecordReader::Fill() {
   while (end_ < recordSize_) {
     std::size_t room = bufferSize_ - end_;
     if (unread < room) room = static_cast<std::size_t>(unread);
-    long long got = ReadFromFile(fd_.get(), reinterpret_cast<char*>(buffer_.get()) + end_, room);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      status_ = FileStatus("cannot read", path_, std::strerror(err), ErrorNumberFor(err, false));
+    std::size_t got = 0;
+    HostError error =
+        ReadFromFile(file_.get(), reinterpret_cast<char*>(buffer_.get()) + end_, room, got);
+    if (!error.ok()) {
+      status_ = FileStatus("cannot read", path_, error.text(), ErrorNumberFor(error, false));
       return false;
     }
     if (got == 0) {
@@ -61,14 +58,14 @@ bool RecordReader::Fill() {
       status_ = FileStatus("cannot read", path_, "unexpected end of file", kErrDiskRead);
       return false;
     }
-    end_ += static_cast<std::size_t>(got);
-    unread -= static_cast<std::uint64_t>(got);
+    end_ += got;
+    unread -= got;
   }
   return true;
 }
 
 bool RecordReader::Refill() {
-  if (!fd_.valid() || !status_.ok() || delivered_ >= recordCount_) return false;
+  if (!file_.valid() || !status_.ok() || delivered_ >= recordCount_) return false;
   return Fill();
 }
 

@@ -48,7 +48,7 @@ class RecordReader {
   bool Refill();
   bool Fill();
 
-  FileDescriptor fd_;
+  FileHandle file_;
   std::string path_;
   std::size_t recordSize_ = 1;
   std::uint64_t fileSize_ = 0;

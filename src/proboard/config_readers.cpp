@@ -1,6 +1,5 @@
-#include <sys/stat.h>
-
 #include "base/coding.h"
+#include "host/platform.h"
 #include "proboard/proboard_file.h"
 #include "proboard/proboard_files.h"
 
@@ -73,11 +72,11 @@ Status ReadLimits(const RunContext& run, ProBoardSystem& system) {
 // records (and not of whole 345-byte ones) is read in records of 447.
 std::size_t TimeLogRecordSize(const RunContext& run, std::string_view dosPath) {
   const std::string host = run.paths.ForReading(dosPath);
-  struct stat st;
-  if (host.empty() || ::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  doorkit::FileInfo info;
+  if (host.empty() || !doorkit::InfoOfPath(host, true, info).ok() || !info.regular) {
     return kTimeLogRecordSize;
   }
-  const auto size = static_cast<std::uint64_t>(st.st_size);
+  const std::uint64_t size = info.size;
   if (size != 0 && size % kTimeLogProBoardRecordSize == 0 && size % kTimeLogRecordSize != 0) {
     return kTimeLogProBoardRecordSize;
   }

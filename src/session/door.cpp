@@ -1,7 +1,6 @@
 #include "session/door.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "dropfile/drop_file.h"
 #include "terminal/cp437.h"
@@ -27,8 +26,9 @@ SessionChannel ChannelFor(const DropInfo& info, const EnvLookup& env) {
   SessionChannel channel;
   // BBS packages write comm type 2 with handle -1 or 0 for doors on standard
   // I/O: the handle itself decides.
-  if (info.format == DropFormat::kDoor32 && info.commType == 2 && IsSocketHandle(info.commHandle)) {
-    channel.inputFd = channel.outputFd = static_cast<int>(info.commHandle);
+  const NativeHandle handle(info.commHandle);
+  if (info.format == DropFormat::kDoor32 && info.commType == 2 && IsSocketHandle(handle)) {
+    channel.input = channel.output = handle;
     channel.telnet = true;
   } else {
     channel.utf8 =
@@ -37,8 +37,11 @@ SessionChannel ChannelFor(const DropInfo& info, const EnvLookup& env) {
   return channel;
 }
 
-Door::Door(unsigned closedAtStart)
-    : line_(OpenLocalScreen()), terminal_(sink_, Emulation::kAnsi), closedAtStart_(closedAtStart) {
+Door::Door(unsigned closedAtStart, SteadyTime& time)
+    : time_(time),
+      line_(OpenLocalScreen()),
+      terminal_(sink_, Emulation::kAnsi),
+      closedAtStart_(closedAtStart) {
   // The local screen before the door start: UTF-8 when it is a UTF-8 terminal.
   if (StandardOutputIsTerminal() && LocaleIsUtf8(ProcessEnvironment())) {
     output_.SetEncoding(LineOutput::Encoding::kUtf8);
@@ -46,7 +49,7 @@ Door::Door(unsigned closedAtStart)
 }
 
 Door::Door(std::unique_ptr<Transport> localScreen)
-    : line_(std::move(localScreen)), terminal_(sink_, Emulation::kAnsi) {}
+    : time_(RealSteadyTime()), line_(std::move(localScreen)), terminal_(sink_, Emulation::kAnsi) {}
 
 Door::~Door() { Close(); }
 
@@ -76,14 +79,16 @@ Status Door::StartSession(const DropInfo& info, const SessionChannel& channel) {
   channel_ = channel;
   // A line on a standard descriptor that was closed at the start (it is
   // /dev/null now) is no caller's line.
-  for (int fd : {channel.inputFd, channel.outputFd}) {
-    if (fd >= 0 && fd <= 2 && (closedAtStart_ & (1u << fd)) != 0) lost_ = true;
+  const NativeHandle standard[] = {kStandardInput, kStandardOutput, kStandardError};
+  for (unsigned n = 0; n < 3; ++n) {
+    bool closed = (closedAtStart_ & (1u << n)) != 0;
+    if (closed && (channel.input == standard[n] || channel.output == standard[n])) lost_ = true;
   }
 
   caller_ = info;
   started_ = true;
   ended_ = SessionEnd::kNone;
-  auto now = SteadyClock::now();
+  auto now = time_.Now();
   keys_.Start(channel.telnet, now);
   timeUpAt_.reset();
   if (info.minutesLeft) timeUpAt_ = now + std::chrono::minutes(*info.minutesLeft);
@@ -93,18 +98,18 @@ Status Door::StartSession(const DropInfo& info, const SessionChannel& channel) {
   return Status::Ok();
 }
 
-void Door::SetTimeLeft(std::chrono::milliseconds left) { timeUpAt_ = SteadyClock::now() + left; }
+void Door::SetTimeLeft(std::chrono::milliseconds left) { timeUpAt_ = time_.Now() + left; }
 
 bool Door::Silent() const { return lost_ || ended_ != SessionEnd::kNone || closed_; }
 
-bool Door::TimeIsUp() const { return timeUpAt_ && SteadyClock::now() >= *timeUpAt_; }
+bool Door::TimeIsUp() const { return timeUpAt_ && time_.Now() >= *timeUpAt_; }
 
 void Door::FlushOutput(Milliseconds stall) {
   if (lost_) {
     output_.Clear();
     return;
   }
-  if (!output_.Flush(*line_, started_, stall)) lost_ = true;
+  if (!output_.Flush(*line_, time_, started_, stall)) lost_ = true;
 }
 
 void Door::TakeSignals() {
@@ -118,7 +123,7 @@ void Door::ReadInput() {
   Transport::IoResult read = line_->Read(buffer, sizeof buffer);
   switch (read.kind) {
     case Transport::IoResult::Kind::kDone:
-      keys_.Feed(std::string_view(buffer, read.count), SteadyClock::now());
+      keys_.Feed(std::string_view(buffer, read.count), time_.Now());
       break;
     case Transport::IoResult::Kind::kAgain:
       break;
@@ -134,11 +139,12 @@ void Door::ReadInput() {
 }
 
 void Door::PollOnce(Milliseconds wait) {
-  auto now = SteadyClock::now();
+  auto now = time_.Now();
   keys_.ExpireEscape(now);
   if (auto escapeEnds = keys_.EscapeDeadline()) wait = std::min(wait, Until(*escapeEnds, now));
-  Transport::Wake wake = line_->Wait(
-      NoMoreInput() ? Transport::Await::kSignals : Transport::Await::kInput, WaitSlice(wait));
+  Transport::Wake wake =
+      time_.WaitOn(*line_, NoMoreInput() ? Transport::Await::kSignals : Transport::Await::kInput,
+                   WaitSlice(wait));
   if (wake.signalled) TakeSignals();
   if (wake.ready) {
     ReadInput();  // data first, even when the line hung up behind it
@@ -147,7 +153,7 @@ void Door::PollOnce(Milliseconds wait) {
   } else if (wake.failed) {
     lost_ = true;
   }
-  keys_.ExpireEscape(SteadyClock::now());
+  keys_.ExpireEscape(time_.Now());
 }
 
 bool Door::Serve() {
@@ -164,7 +170,7 @@ bool Door::Serve() {
 bool Door::KeepAlive() {
   if (!started_) return true;
   if (ended_ != SessionEnd::kNone || closed_) return false;
-  auto now = SteadyClock::now();
+  auto now = time_.Now();
   if (now >= nextKeepAlive_) {
     nextKeepAlive_ = now + kKeepAliveEvery;
     FlushOutput(kWriteStall);
@@ -177,9 +183,9 @@ bool Door::KeepAlive() {
   return true;
 }
 
-bool Door::SharesLineWith(int fd) const {
-  if (!started_ || closed_) return SameFile(fd, kStandardOutput);
-  return SameFile(fd, channel_.inputFd) || SameFile(fd, channel_.outputFd);
+bool Door::SharesLineWith(NativeHandle handle) const {
+  if (!started_ || closed_) return SameFile(handle, kStandardOutput);
+  return SameFile(handle, channel_.input) || SameFile(handle, channel_.output);
 }
 
 bool Door::TakeStopKey(std::string_view stopKeys) {
@@ -195,7 +201,7 @@ std::optional<char> Door::WaitAnyKey() { return WaitKey({}, true); }
 std::optional<char> Door::WaitKey(std::string_view accepted, bool anyKey) {
   if (!started_ || ended_ != SessionEnd::kNone || closed_) return std::nullopt;
   FlushOutput(kWriteStall);
-  auto waitStart = SteadyClock::now();
+  auto waitStart = time_.Now();
   for (;;) {
     while (!keys_.empty()) {
       Key key = keys_.Pop();
@@ -210,7 +216,7 @@ std::optional<char> Door::WaitKey(std::string_view accepted, bool anyKey) {
       EndWithLine(SessionEnd::kTimeUp, kTimeUpLine);
       return std::nullopt;
     }
-    auto now = SteadyClock::now();
+    auto now = time_.Now();
     auto inactiveAt = std::max(waitStart, keys_.lastKey()) + inactivity_;
     if (now >= inactiveAt) {
       EndWithLine(SessionEnd::kInactivity, kInactivityLine);
@@ -226,12 +232,12 @@ bool Door::Pause(int milliseconds) {
   Milliseconds length(milliseconds < 0 ? 0 : milliseconds);
   if (!started_) {
     FlushOutput(kWriteStall);
-    std::this_thread::sleep_for(length);
+    time_.Sleep(length);
     return true;
   }
   if (ended_ != SessionEnd::kNone || closed_) return false;
   FlushOutput(kWriteStall);
-  auto end = SteadyClock::now() + length;
+  auto end = time_.Now() + length;
   for (;;) {
     if (NoMoreInput()) {
       // Keys that came before the loss are still for the program; a pause
@@ -244,7 +250,7 @@ bool Door::Pause(int milliseconds) {
       EndWithLine(SessionEnd::kTimeUp, kTimeUpLine);
       return false;
     }
-    auto now = SteadyClock::now();
+    auto now = time_.Now();
     if (now >= end) return true;
     Milliseconds wait = Until(end, now);
     if (timeUpAt_) wait = std::min(wait, Until(*timeUpAt_, now));

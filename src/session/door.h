@@ -34,6 +34,7 @@
 #include "host/dos_path.h"
 #include "session/key_queue.h"
 #include "session/line_output.h"
+#include "session/steady_time.h"
 #include "session/transport.h"
 #include "session/wait_time.h"
 #include "terminal/terminal.h"
@@ -43,7 +44,7 @@ namespace korvan::doorkit {
 enum class SessionEnd { kNone, kHangUp, kInactivity, kTimeUp };
 
 // The line of the session a drop file describes: a DOOR32.SYS of comm type 2
-// whose handle is an open socket descriptor uses that socket (telnet); every
+// whose handle is an open socket uses that socket (telnet); every
 // other case uses standard input and output, with CP437 translated to UTF-8
 // for an ANSI caller when standard output is a terminal with a UTF-8 locale.
 SessionChannel ChannelFor(const DropInfo& info, const EnvLookup& env);
@@ -56,8 +57,11 @@ class Door {
  public:
   // `closedAtStart`: the standard descriptors that were closed when the
   // program started (bit n for descriptor n, OpenClosedStandardDescriptors):
-  // a session on one of them has lost its line from the start.
-  explicit Door(unsigned closedAtStart = 0);
+  // a session on one of them has lost its line from the start. Every
+  // deadline of the door reads `time` (which must outlive it), and every
+  // wait passes through it.
+  explicit Door(unsigned closedAtStart = 0, SteadyTime& time = RealSteadyTime());
+  explicit Door(SteadyTime& time) : Door(0, time) {}
   // A door whose local screen is `localScreen` (OpenCapture, for output that
   // is kept rather than shown); its output is never translated.
   explicit Door(std::unique_ptr<Transport> localScreen);
@@ -105,17 +109,16 @@ class Door {
   bool KeepAlive();
   static constexpr Milliseconds kKeepAliveEvery{100};
 
-  // True when descriptor `fd` is open on the caller's line (the file of the
+  // True when `handle` is open on the caller's line (the file of the
   // session's input or output; before the door start, of standard output,
   // which may be the caller's too): what is written to it reaches the caller.
-  bool SharesLineWith(int fd) const;
+  bool SharesLineWith(NativeHandle handle) const;
 
   SessionEnd ended() const { return ended_; }
   // The screen length of the caller (24 when the drop file gives none).
   int screenLength() const { return caller_.screenLength; }
 
-  // The inactivity limit (300 s by default). Tests set a short one: nothing
-  // else makes it strike within seconds.
+  // The inactivity limit (300 s by default).
   void SetInactivityLimit(std::chrono::seconds limit) { inactivity_ = limit; }
   // The caller's time left, counted from now (the drop file's minutes left
   // set it at the session's start; a drop file without them sets no limit).
@@ -155,6 +158,7 @@ class Door {
   void EndWithLine(SessionEnd reason, std::string_view line);
   void SetEnded(SessionEnd reason);
 
+  SteadyTime& time_;
   // The local screen before the door start, the caller's line after it.
   std::unique_ptr<Transport> line_;
   LineOutput output_;

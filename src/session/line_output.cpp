@@ -20,26 +20,26 @@ bool LineOutput::Append(std::string_view bytes) {
   return pending_.size() >= kFlushThreshold;
 }
 
-bool LineOutput::Flush(Transport& line, bool session, Milliseconds stall) {
+bool LineOutput::Flush(Transport& line, SteadyTime& time, bool session, Milliseconds stall) {
   using Kind = Transport::IoResult::Kind;
   bool lost = false;
   std::size_t sent = 0;
-  auto lastProgress = SteadyClock::now();
+  auto lastProgress = time.Now();
   while (sent < pending_.size() && !lost) {
     Transport::IoResult written = line.Write(std::string_view(pending_).substr(sent));
     if (written.kind == Kind::kDone) {
       sent += written.count;
-      lastProgress = SteadyClock::now();
+      lastProgress = time.Now();
       continue;
     }
     if (written.kind == Kind::kAgain && session) {
-      auto now = SteadyClock::now();
+      auto now = time.Now();
       if (now - lastProgress >= stall) {
         lost = true;
         break;
       }
       Transport::Wake wake =
-          line.Wait(Transport::Await::kOutput, WaitSlice(Until(lastProgress + stall, now)));
+          time.WaitOn(line, Transport::Await::kOutput, WaitSlice(Until(lastProgress + stall, now)));
       if (wake.signalled && line.TakeSignals()) lost = true;
       if (wake.failed) lost = true;
       continue;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "session/steady_time.h"
 #include "session/transport.h"
 #include "session/wait_time.h"
 
@@ -28,11 +29,11 @@ class LineOutput {
 
   // Sends what is buffered through `line` and empties the buffer; false
   // when the line was found lost on the way. During a session (`session`)
-  // a line that takes no byte for `stall` is lost, and so is one whose
-  // descriptor fails or on which a watched signal arrives while it waits.
-  // Before a session the local screen gets plain writes, and what it does
-  // not take at once is dropped.
-  bool Flush(Transport& line, bool session, Milliseconds stall);
+  // a line that takes no byte for `stall` of `time` is lost, and so is one
+  // whose descriptor fails or on which a watched signal arrives while it
+  // waits. Before a session the local screen gets plain writes, and what it
+  // does not take at once is dropped.
+  bool Flush(Transport& line, SteadyTime& time, bool session, Milliseconds stall);
 
  private:
   Encoding encoding_ = Encoding::kAsIs;

@@ -1,10 +1,8 @@
 #include "session/screen_file.h"
 
-#include <cerrno>
 #include <string>
 
 #include "host/file_io.h"
-#include "host/platform.h"
 #include "terminal/screen_bytes.h"
 
 namespace korvan::doorkit {
@@ -52,10 +50,10 @@ ScreenFileResult ShowScreenFile(Door& door, const DosPaths& paths, std::string_v
   AvatarScanner scanner(terminal.emulation() == Emulation::kAvatar);
   char buffer[4096];
   for (;;) {
-    long long got = ReadFromFile(file.fd.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;  // end of file, or a read error: show what came
-    std::string_view data(buffer, static_cast<std::size_t>(got));
+    std::size_t got = 0;
+    // The end of the file, or a read error: what came is shown.
+    if (!ReadFromFile(file.handle.get(), buffer, sizeof buffer, got).ok() || got == 0) break;
+    std::string_view data(buffer, got);
     // Which line feeds are text is known only while scanning in order, so
     // the positions of this buffer's line ends are noted here.
     std::string lineEnd(data.size(), '\0');

@@ -23,12 +23,21 @@
 #include <string>
 #include <string_view>
 
+#include "host/platform.h"
+
 namespace korvan::doorkit {
 
-// The line of a session: the descriptors it reads and writes (not owned).
+// Standard input, output and error as the handles that SessionChannel and
+// SameFile take on every host (on Windows they stand for the standard
+// handles, which no other handle's value is).
+inline constexpr NativeHandle kStandardInput{0};
+inline constexpr NativeHandle kStandardOutput{1};
+inline constexpr NativeHandle kStandardError{2};
+
+// The line of a session: the handles it reads and writes (not owned).
 struct SessionChannel {
-  int inputFd = 0;
-  int outputFd = 1;
+  NativeHandle input = kStandardInput;
+  NativeHandle output = kStandardOutput;
   // A telnet socket: telnet commands are dropped from the input and every
   // 255 byte of the output is doubled.
   bool telnet = false;
@@ -90,11 +99,6 @@ std::unique_ptr<Transport> OpenSessionLine(const SessionChannel& channel);
 // True when standard output is a terminal, which may then take the screens
 // as UTF-8. Never on Windows: a console shows them through its code page.
 bool StandardOutputIsTerminal();
-// Standard input, output and error by the numbers that SessionChannel and
-// SameFile take on every host.
-inline constexpr int kStandardInput = 0;
-inline constexpr int kStandardOutput = 1;
-inline constexpr int kStandardError = 2;
 
 // Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed, so
 // that nothing the program opens later takes one of their numbers (a
@@ -103,10 +107,9 @@ inline constexpr int kStandardError = 2;
 // descriptor n. On Windows the standard handles that are missing get the
 // NUL device.
 unsigned OpenClosedStandardDescriptors();
-// True when descriptors `a` and `b` are open on the same file (on Windows:
-// 0, 1 and 2 are the standard handles, other values handles).
-bool SameFile(int a, int b);
+// True when handles `a` and `b` are open on the same file.
+bool SameFile(NativeHandle a, NativeHandle b);
 // True when `handle` is an open socket: a descriptor, or a Windows SOCKET.
-bool IsSocketHandle(long handle);
+bool IsSocketHandle(NativeHandle handle);
 
 }  // namespace korvan::doorkit

@@ -210,14 +210,15 @@ constexpr std::array<SnapshotFile, kSnapshotFileCount> Layouts() {
 
 bool IsRegularFile(const std::string& path) {
   doorkit::FileInfo info;
-  return doorkit::InfoOfPath(path, false, info) && info.regular;
+  return doorkit::InfoOfPath(path, false, info).ok() && info.regular;
 }
 
 // "WHAT PATH: REASON", shown to a caller as "WHAT NAME: REASON" with the
 // name KORVAN gives the file (the temporary of KORVAN.$$4 is KORVAN.$$4).
-Status FileError(std::string_view what, const std::string& path, int err, std::string_view name) {
-  const std::string reason = std::strerror(err);
-  return Status::IoError(doorkit::ErrorNumberFor(err, true),
+Status FileError(std::string_view what, const std::string& path, doorkit::HostError error,
+                 std::string_view name) {
+  const std::string reason = error.text();
+  return Status::IoError(doorkit::ErrorNumberFor(error, true),
                          std::string(what) + " " + path + ": " + reason)
       .ShownAs(std::string(what) + " " + std::string(name) + ": " + reason);
 }
@@ -241,13 +242,16 @@ class SnapshotLock {
   // by another node's user) serves as well. A symbolic link named
   // KORVAN.LCK is not followed: no run creates a file wherever a link points.
   Status Acquire(const std::string& path, bool exclusive) {
-    doorkit::FileDescriptor fd(doorkit::OpenLockFile(path));
-    if (!fd.valid()) return FileError("cannot open lock file", path, errno, kSnapshotLockName);
+    doorkit::FileHandle file;
+    doorkit::HostError opened = doorkit::OpenLockFile(path, file);
+    if (!opened.ok()) return FileError("cannot open lock file", path, opened, kSnapshotLockName);
     auto deadline = std::chrono::steady_clock::now() + kLockWait;
-    while (doorkit::TryLockFile(fd.get(), exclusive) != 0) {
-      int err = errno;
-      if (err == EINTR) continue;
-      if (err != EWOULDBLOCK) return FileError("cannot lock", path, err, kSnapshotLockName);
+    for (;;) {
+      doorkit::HostError locked = doorkit::TryLockFile(file.get(), exclusive);
+      if (locked.ok()) break;
+      if (locked.number() != EWOULDBLOCK) {
+        return FileError("cannot lock", path, locked, kSnapshotLockName);
+      }
       if (std::chrono::steady_clock::now() >= deadline) {
         const std::string why = ": another KORVAN process holds it";
         return Status::IoError(kErrAccessDenied, "cannot lock " + path + why)
@@ -255,12 +259,12 @@ class SnapshotLock {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    fd_ = std::move(fd);
+    file_ = std::move(file);
     return Status::Ok();
   }
 
  private:
-  doorkit::FileDescriptor fd_;  // closing it releases the lock
+  doorkit::FileHandle file_;  // closing it releases the lock
 };
 
 // What a committed save still has to rename: temporary and final names,
@@ -354,28 +358,22 @@ Status MakePending(const RunContext& run, std::string_view name, PendingFile& fi
   return Status::Ok();
 }
 
-// The save's fault hook for the steps on one file.
-doorkit::WriteFault StepsOf(const SaveFault& fault, const PendingFile& file) {
-  if (!fault) return {};
-  return [&fault, &file](SaveStep step) { return fault(file.name, step); };
-}
-
 // What a failed step of writing `file` reports.
 Status WriteFailure(const PendingFile& file, const WriteError& error) {
   switch (error.step) {
-    case SaveStep::kCreate:
-      return FileError("cannot create", file.tempPath, error.err, file.name);
-    case SaveStep::kWrite:
-    case SaveStep::kSync:
-      return FileError("cannot write", file.tempPath, error.err, file.name);
-    case SaveStep::kRename:
+    case doorkit::WriteStep::kCreate:
+      return FileError("cannot create", file.tempPath, error.error, file.name);
+    case doorkit::WriteStep::kWrite:
+    case doorkit::WriteStep::kSync:
+      return FileError("cannot write", file.tempPath, error.error, file.name);
+    case doorkit::WriteStep::kRename:
       break;
   }
-  return FileError("cannot rename to", file.finalPath, error.err, file.name);
+  return FileError("cannot rename to", file.finalPath, error.error, file.name);
 }
 
 void RemoveTemporaries(const std::vector<PendingFile>& files) {
-  for (const PendingFile& file : files) doorkit::RemoveFile(file.tempPath);
+  for (const PendingFile& file : files) (void)doorkit::RemoveFile(file.tempPath);
 }
 
 // Under the exclusive lock: completes a committed save, or drops the
@@ -387,16 +385,17 @@ Status RecoverLocked(const std::string& journalPath, const std::vector<PendingFi
       std::string temp = JoinHost(journal.directory, e.tempName);
       if (!IsRegularFile(temp)) continue;  // renamed before the interruption
       std::string target = JoinHost(journal.directory, e.finalName);
-      if (doorkit::RenameOver(temp, target) != 0) {
-        return FileError("cannot complete the snapshot: rename to", target, errno, e.finalName);
+      doorkit::HostError renamed = doorkit::RenameOver(temp, target);
+      if (!renamed.ok()) {
+        return FileError("cannot complete the snapshot: rename to", target, renamed, e.finalName);
       }
     }
     doorkit::SyncDirectory(journal.directory);
   }
-  if (doorkit::RemoveFile(journalPath) == 0) {
+  if (doorkit::RemoveFile(journalPath).ok()) {
     doorkit::SyncDirectory(doorkit::DirectoryOf(journalPath));
   }
-  doorkit::RemoveFile(doorkit::TemporaryFor(journalPath));
+  (void)doorkit::RemoveFile(doorkit::TemporaryFor(journalPath));
   RemoveTemporaries(ownFiles);
   return Status::Ok();
 }
@@ -512,10 +511,11 @@ std::size_t DecodeSnapshotFile(std::size_t file, Bytes contents, Statistics& sta
 }
 
 Status SaveSnapshot(const RunContext& run, const Statistics& stats) {
-  return SaveSnapshot(run, stats, SaveFault());
+  return SaveSnapshot(run, stats, doorkit::NamedWriteFault());
 }
 
-Status SaveSnapshot(const RunContext& run, const Statistics& stats, const SaveFault& fault) {
+Status SaveSnapshot(const RunContext& run, const Statistics& stats,
+                    const doorkit::NamedWriteFault& fault) {
   std::vector<PendingFile> files;
   Status collected = CollectFiles(run, stats, files);
   if (!collected.ok()) return collected;
@@ -532,7 +532,8 @@ Status SaveSnapshot(const RunContext& run, const Statistics& stats, const SaveFa
   if (!recovered.ok()) return recovered;
 
   for (const PendingFile& file : files) {
-    WriteError written = doorkit::WriteNewFile(file.tempPath, file.contents, StepsOf(fault, file));
+    WriteError written =
+        doorkit::WriteNewFile(file.tempPath, file.contents, doorkit::FaultOf(fault, file.name));
     if (!written.ok()) {
       RemoveTemporaries(files);
       return WriteFailure(file, written);
@@ -544,7 +545,7 @@ Status SaveSnapshot(const RunContext& run, const Statistics& stats, const SaveFa
   }
   // The commit: the journal, written whole and renamed into place.
   WriteError committed = doorkit::WriteFileAtomically(journal.finalPath, JournalText(entries),
-                                                      StepsOf(fault, journal));
+                                                      doorkit::FaultOf(fault, journal.name));
   if (!committed.ok()) {
     RemoveTemporaries(files);
     return WriteFailure(journal, committed);
@@ -553,14 +554,15 @@ Status SaveSnapshot(const RunContext& run, const Statistics& stats, const SaveFa
   // Committed: from here on every loader sees the new snapshot.
   const std::string directory = doorkit::DirectoryOf(journal.finalPath);
   for (const PendingFile& file : files) {
-    WriteError renamed = doorkit::RenameFile(file.tempPath, file.finalPath, StepsOf(fault, file));
+    WriteError renamed =
+        doorkit::RenameFile(file.tempPath, file.finalPath, doorkit::FaultOf(fault, file.name));
     if (!renamed.ok()) {
       return FileError("cannot rename (the next save completes the snapshot) to", file.finalPath,
-                       renamed.err, file.name);
+                       renamed.error, file.name);
     }
   }
   doorkit::SyncDirectory(directory);
-  doorkit::RemoveFile(journal.finalPath);
+  (void)doorkit::RemoveFile(journal.finalPath);
   doorkit::SyncDirectory(directory);
   return Status::Ok();
 }

@@ -75,13 +75,6 @@ std::vector<std::uint8_t> EncodeSnapshotFile(std::size_t file, const Statistics&
 // bytes beyond the file's size are ignored. Returns the records taken.
 std::size_t DecodeSnapshotFile(std::size_t file, Bytes contents, Statistics& stats);
 
-// A test's hook into SaveSnapshot: asked before each step on a file (its
-// name, e.g. "KORVAN.$$4", "KORVAN.$$$" or the journal's); a non-zero errno
-// value makes the step fail as if the system had returned it. Nothing else
-// can fail a write or a sync at a chosen file.
-using SaveStep = doorkit::WriteStep;
-using SaveFault = std::function<int(std::string_view fileName, SaveStep step)>;
-
 // Writes the sixteen binary files (their narrower fields saturated from the
 // whole counts), KORVAN.$17 and then the stamp ("date:
 // DD.MM.YYYY clock : HH:MM" and CR LF, from run.runDate). First it completes the
@@ -91,8 +84,12 @@ using SaveFault = std::function<int(std::string_view fileName, SaveStep step)>;
 // snapshot is left as it was and the temporaries are removed. A failure in
 // the renames after the commit is reported too, but the new snapshot is
 // then already the one every loader sees, and the next save completes it.
+// `fault` is a test's hook, asked before each step on a file with its name
+// (e.g. "KORVAN.$$4", "KORVAN.$$$" or the journal's): nothing else can fail
+// a write or a sync at a chosen file.
 Status SaveSnapshot(const RunContext& run, const Statistics& stats);
-Status SaveSnapshot(const RunContext& run, const Statistics& stats, const SaveFault& fault);
+Status SaveSnapshot(const RunContext& run, const Statistics& stats,
+                    const doorkit::NamedWriteFault& fault);
 
 // The snapshot as one shared lock saw it: the stamp and the bytes of the
 // sixteen files, read now and put into the tables later. A door session

@@ -10,6 +10,8 @@
 namespace korvan::testing {
 namespace {
 
+using doorkit::WriteStep;
+
 const std::vector<ExportFile> kOld = {{"A.ANS", "old a"}, {"b.html", "old b"}, {"c.json", "old c"}};
 const std::vector<ExportFile> kNew = {{"A.ANS", "new a"}, {"b.html", "new b"}, {"c.json", "new c"}};
 
@@ -34,16 +36,15 @@ TEST(ExportFiles, WritesEveryFileAndNoTemporaryStays) {
 // the previous export whole and removes every temporary.
 TEST(ExportFiles, AFailureBeforeTheRenamesLeavesThePreviousExport) {
   for (const ExportFile& failing : kNew) {
-    for (ExportStep step :
-         {ExportStep::kCreate, ExportStep::kWrite, ExportStep::kSync, ExportStep::kRename}) {
-      if (step == ExportStep::kRename && failing.name != kNew.front().name) continue;
+    for (WriteStep step :
+         {WriteStep::kCreate, WriteStep::kWrite, WriteStep::kSync, WriteStep::kRename}) {
+      if (step == WriteStep::kRename && failing.name != kNew.front().name) continue;
       SCOPED_TRACE(failing.name + " step " + std::to_string(static_cast<int>(step)));
       TempDir dir;
       ASSERT_TRUE(WriteFilesTogether(dir.path(), kOld).ok());
-      Status status =
-          WriteFilesTogether(dir.path(), kNew, [&](std::string_view name, ExportStep s) {
-            return name == failing.name && s == step ? ENOSPC : 0;
-          });
+      Status status = WriteFilesTogether(dir.path(), kNew, [&](std::string_view name, WriteStep s) {
+        return name == failing.name && s == step ? ENOSPC : 0;
+      });
       EXPECT_FALSE(status.ok());
       EXPECT_EQ(status.errorNumber(), kErrDiskWrite);
       EXPECT_NE(status.message().find(failing.name), std::string::npos) << status.message();

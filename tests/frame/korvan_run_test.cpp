@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/version.h"
+#include "support/config_pro.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -20,15 +21,9 @@ void Put(std::string& record, std::size_t offset, std::string_view text) {
   record.replace(offset, text.size(), text);
 }
 
-// A CONFIG.PRO record: sysop name at 81, user-file directory at 239, node
-// count at 444, BBS name at 1354.
 std::string ConfigPro(std::string_view userDir, std::string_view sysop = "Sam Sysop") {
-  std::string record(2000, '\0');
-  Put(record, 81, sysop);
-  Put(record, 239, userDir);
-  record[444] = 2;
-  Put(record, 1354, "Test Harbour BBS");
-  return record;
+  return testing::ConfigProRecord().Sysop(sysop).UserFileDir(userDir).Nodes(2).BbsName(
+      "Test Harbour BBS");
 }
 
 std::string Door32(int emulation) {

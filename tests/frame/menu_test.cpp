@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "session/screen_file.h"
@@ -18,7 +19,7 @@ namespace {
 class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(testing::MakeSocketPair(fds_), 0);
+    ASSERT_TRUE(testing::MakeSocketPair(fds_));
     run_.programDir = dir_.dir();
     SetStartValues(stats_);
     for (const char* name : {"Korvan", "korvan-1", "korvan-5", "korvan-A", "korvan-b"}) {
@@ -27,7 +28,7 @@ class MenuTest : public ::testing::Test {
   }
   void TearDown() override {
     door_.Close();
-    for (int fd : fds_) testing::CloseLine(fd);
+    for (testing::LineEnd fd : fds_) testing::CloseLine(fd);
   }
 
   // Runs the menu for `caller` with the keys typed; returns what was sent.
@@ -36,7 +37,7 @@ class MenuTest : public ::testing::Test {
     info.callerName = caller;
     info.ansiFlag = true;
     doorkit::SessionChannel channel;
-    channel.inputFd = channel.outputFd = fds_[0];
+    channel.input = channel.output = fds_[0];
     channel.watchSignals = false;
     EXPECT_TRUE(door_.StartSession(info, channel).ok());
     EXPECT_TRUE(testing::SendBytes(fds_[1], keys));
@@ -70,7 +71,7 @@ class MenuTest : public ::testing::Test {
   CallerStanding standing_;
   doorkit::FixedClock clock_{doorkit::DateTime{2026, 12, 22, 2, 12, 0, 0, 0}};
   doorkit::Door door_;
-  int fds_[2] = {-1, -1};
+  testing::LineEnd fds_[2];
 };
 
 TEST_F(MenuTest, OnlyTheEnabledKeysWorkForACaller) {
@@ -91,6 +92,10 @@ struct QuitCase {
   const char* enable;
   const char* keys;
 };
+// What the test's name and ctest show of a case: what it holds, not its bytes.
+void PrintTo(const QuitCase& c, std::ostream* os) {
+  *os << "ENABLE=\"" << c.enable << "\" keys \"" << c.keys << "\"";
+}
 class MenuQuit : public MenuTest, public ::testing::WithParamInterface<QuitCase> {};
 
 TEST_P(MenuQuit, QLeavesWhateverEnableHolds) {

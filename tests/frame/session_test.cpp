@@ -1,5 +1,9 @@
 // Real door sessions of build/korvan: a caller on a pseudo-terminal, and a
 // caller on a TCP connection whose socket the BBS hands over in DOOR32.SYS.
+// The door is a child process on the real clock, so these tests wait in real
+// time, for its output, for its end, and where a caller must act while it
+// works; the door's own deadlines are tested on a fake clock in
+// tests/session/door_test.cpp.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -28,6 +32,7 @@
 #include <vector>
 
 #include "base/version.h"
+#include "support/config_pro.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -38,12 +43,11 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 std::string ConfigPro() {
-  std::string record(2000, '\0');
-  record.replace(81, 9, "Sam Sysop");
-  record.replace(239, 9, "C:\\USERS\\");
-  record[444] = 2;
-  record.replace(1354, 16, "Test Harbour BBS");
-  return record;
+  return testing::ConfigProRecord()
+      .Sysop("Sam Sysop")
+      .UserFileDir("C:\\USERS\\")
+      .Nodes(2)
+      .BbsName("Test Harbour BBS");
 }
 
 std::string Door32(int commType, int handle) {
@@ -372,6 +376,7 @@ TEST_F(SharedTerminalSession, HangUpDuringAFreshAnalysisEndsItAtOnce) {
   std::string seen;
   ReadUntil(master_, "update data : <", 5s, seen);
   ASSERT_EQ(::write(master_, "Y", 1), 1);
+  // Real time for the child to be well into the analysis.
   std::this_thread::sleep_for(500ms);
   ASSERT_EQ(::waitpid(pid_, nullptr, WNOHANG), 0) << "the analysis is still running";
   ::close(master_);  // the line drops
@@ -412,7 +417,7 @@ TEST_F(SharedTerminalSession, TypeAheadCostsNothing) {
     }
     while (!ended) {
       (void)::write(master_, "q", 1);
-      std::this_thread::sleep_for(100ms);
+      std::this_thread::sleep_for(100ms);  // the child's pace, in real time
     }
   });
   std::string out;

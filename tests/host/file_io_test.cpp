@@ -101,7 +101,7 @@ TEST(WriteFileAtomically, AFailedStepLeavesTheOldFile) {
         path, "new", [failing](WriteStep step) { return step == failing ? ENOSPC : 0; });
     EXPECT_FALSE(error.ok());
     EXPECT_EQ(error.step, failing);
-    EXPECT_EQ(error.err, ENOSPC);
+    EXPECT_EQ(error.error.number(), ENOSPC);
     EXPECT_EQ(ReadFile(path), "old");
     EXPECT_EQ(Entries(dir), "KORVAN.JNL ");
   }
@@ -120,7 +120,7 @@ TEST(AtomicFile, DroppedBeforeTheCommitLeavesTheOldFile) {
   AtomicFile missingDirectory;
   WriteError error = missingDirectory.Create(dir.File("missing/KORVAN.EXC"));
   EXPECT_EQ(error.step, WriteStep::kCreate);
-  EXPECT_EQ(error.err, ENOENT);
+  EXPECT_EQ(error.error.number(), ENOENT);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The platform interface as the kit relies on it, on every host: the same
-// errno values for the same faults, locks that keep writers apart, names
+// error numbers for the same faults, locks that keep writers apart, names
 // that exist as spelled.
 
 #include "host/platform.h"
@@ -25,31 +25,23 @@ using namespace std::chrono_literals;
 using testing::TempDir;
 using testing::WriteFile;
 
-// An open file, closed when the object goes.
-struct Opened {
-  explicit Opened(int handle) : fd(handle) {}
-  ~Opened() {
-    if (fd >= 0) CloseFile(fd);
-  }
-  Opened(const Opened&) = delete;
-  Opened& operator=(const Opened&) = delete;
-  int fd;
-};
-
-TEST(Platform, FailuresAreTheSameErrnoValuesOnEveryHost) {
+TEST(Platform, FailuresAreTheSameErrorNumbersOnEveryHost) {
   TempDir dir;
   WriteFile(dir / "FILE", "x");
   testing::MakeDir(dir / "DIR");
+  FileHandle file;
   struct Case {
     const char* what;
-    std::function<int()> call;
+    std::function<HostError()> call;
     int err;
   } const cases[] = {
-      {"open a missing file", [&] { return OpenForReading(dir / "MISSING"); }, ENOENT},
-      {"open in a missing directory", [&] { return OpenForReading(dir / "NONE/FILE"); }, ENOENT},
-      {"create over a file", [&] { return CreateNewFile(dir / "FILE"); }, EEXIST},
-      {"create over a directory", [&] { return CreateNewFile(dir / "DIR"); }, EEXIST},
-      {"create in a missing directory", [&] { return CreateNewFile(dir / "NONE/FILE"); }, ENOENT},
+      {"open a missing file", [&] { return OpenForReading(dir / "MISSING", file); }, ENOENT},
+      {"open in a missing directory", [&] { return OpenForReading(dir / "NONE/FILE", file); },
+       ENOENT},
+      {"create over a file", [&] { return CreateNewFile(dir / "FILE", file); }, EEXIST},
+      {"create over a directory", [&] { return CreateNewFile(dir / "DIR", file); }, EEXIST},
+      {"create in a missing directory", [&] { return CreateNewFile(dir / "NONE/FILE", file); },
+       ENOENT},
       {"rename a missing file", [&] { return RenameOver(dir / "MISSING", dir / "FILE"); }, ENOENT},
       {"remove a missing file", [&] { return RemoveFile(dir / "MISSING"); }, ENOENT},
       {"make a directory that is there", [&] { return MakeDirectory(dir / "DIR"); }, EEXIST},
@@ -57,9 +49,8 @@ TEST(Platform, FailuresAreTheSameErrnoValuesOnEveryHost) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    errno = 0;
-    EXPECT_EQ(c.call(), -1);
-    EXPECT_EQ(errno, c.err);
+    EXPECT_EQ(c.call().number(), c.err);
+    EXPECT_FALSE(file.valid());
   }
   EXPECT_EQ(testing::ReadFile(dir / "FILE"), "x");  // nothing of it touched
 }
@@ -68,22 +59,29 @@ TEST(Platform, ANewFileIsWrittenSyncedAndRenamedOverTheOldOne) {
   TempDir dir;
   WriteFile(dir / "KORVAN.$$4", "old");
   {
-    Opened created(CreateNewFile(dir / "KORVAN.$$4.tmp"));
-    ASSERT_GE(created.fd, 0);
-    EXPECT_EQ(WriteToFile(created.fd, "new", 3), 3);
-    EXPECT_EQ(SyncFile(created.fd), 0);
+    FileHandle created;
+    ASSERT_TRUE(CreateNewFile(dir / "KORVAN.$$4.tmp", created).ok());
+    std::size_t written = 0;
+    EXPECT_TRUE(WriteToFile(created.get(), "new", 3, written).ok());
+    EXPECT_EQ(written, 3u);
+    EXPECT_TRUE(SyncFile(created.get()).ok());
   }
-  ASSERT_EQ(RenameOver(dir / "KORVAN.$$4.tmp", dir / "KORVAN.$$4"), 0);
-  Opened read(OpenForReading(dir / "KORVAN.$$4"));
-  ASSERT_GE(read.fd, 0);
+  ASSERT_TRUE(RenameOver(dir / "KORVAN.$$4.tmp", dir / "KORVAN.$$4").ok());
+  FileHandle read;
+  ASSERT_TRUE(OpenForReading(dir / "KORVAN.$$4", read).ok());
   FileInfo info;
-  ASSERT_TRUE(InfoOfFile(read.fd, info));
+  ASSERT_TRUE(InfoOfFile(read.get(), info).ok());
   EXPECT_TRUE(info.regular);
   EXPECT_EQ(info.size, 3u);
   char buffer[8] = {};
-  EXPECT_EQ(ReadFromFile(read.fd, buffer, sizeof buffer), 3);
+  std::size_t got = 0;
+  EXPECT_TRUE(ReadFromFile(read.get(), buffer, sizeof buffer, got).ok());
+  EXPECT_EQ(got, 3u);
   EXPECT_EQ(std::string(buffer), "new");
-  EXPECT_EQ(ReadFromFile(read.fd, buffer, sizeof buffer), 0);  // the end
+  EXPECT_TRUE(ReadFromFile(read.get(), buffer, sizeof buffer, got).ok());
+  EXPECT_EQ(got, 0u);  // the end
+  EXPECT_TRUE(read.Close().ok());
+  EXPECT_FALSE(read.valid());
   std::vector<std::string> names = DirectoryEntries(dir.path());
   EXPECT_EQ(names, std::vector<std::string>{"KORVAN.$$4"});
 }
@@ -113,27 +111,24 @@ TEST(Platform, NamesExistAsSpelled) {
 TEST(Platform, FileLocksSharedAndExclusive) {
   TempDir dir;
   const std::string lock = dir / "KORVAN.LCK";
-  Opened first(OpenLockFile(lock));
-  Opened second(OpenLockFile(lock));
-  ASSERT_GE(first.fd, 0);
-  ASSERT_GE(second.fd, 0);
-  EXPECT_EQ(TryLockFile(first.fd, false), 0);
-  EXPECT_EQ(TryLockFile(second.fd, false), 0);
+  FileHandle first, second;
+  ASSERT_TRUE(OpenLockFile(lock, first).ok());
+  ASSERT_TRUE(OpenLockFile(lock, second).ok());
+  EXPECT_TRUE(TryLockFile(first.get(), false).ok());
+  EXPECT_TRUE(TryLockFile(second.get(), false).ok());
   {
-    Opened writer(OpenLockFile(lock));
-    errno = 0;
-    EXPECT_EQ(TryLockFile(writer.fd, true), -1);
-    EXPECT_EQ(errno, EWOULDBLOCK);
+    FileHandle writer;
+    ASSERT_TRUE(OpenLockFile(lock, writer).ok());
+    EXPECT_EQ(TryLockFile(writer.get(), true).number(), EWOULDBLOCK);
   }
-  CloseFile(first.fd);
-  first.fd = -1;
-  CloseFile(second.fd);
-  second.fd = -1;
-  Opened writer(OpenLockFile(lock));
-  EXPECT_EQ(TryLockFile(writer.fd, true), 0);
-  Opened reader(OpenLockFile(lock));
-  EXPECT_EQ(TryLockFile(reader.fd, false), -1);
-  EXPECT_EQ(errno, EWOULDBLOCK);
+  EXPECT_TRUE(first.Close().ok());
+  EXPECT_TRUE(second.Close().ok());
+  FileHandle writer;
+  ASSERT_TRUE(OpenLockFile(lock, writer).ok());
+  EXPECT_TRUE(TryLockFile(writer.get(), true).ok());
+  FileHandle reader;
+  ASSERT_TRUE(OpenLockFile(lock, reader).ok());
+  EXPECT_EQ(TryLockFile(reader.get(), false).number(), EWOULDBLOCK);
 }
 
 // A second writer of a directory, even one that names it another way (a
@@ -148,6 +143,8 @@ TEST(Platform, DirectoryLockKeepsWritersApart) {
     DirectoryLock lock(dir.path() + "/");
     secondSawFirstDone = firstDone.load();
   });
+  // Real time: the second writer waits in the system's lock, which nothing
+  // but time lets the test see it reach.
   std::this_thread::sleep_for(200ms);
   firstDone = true;
   first.reset();

@@ -5,6 +5,7 @@
 #include "analysis/analysis.h"
 #include "analysis/analysis_fixture.h"
 #include "support/byte_builder.h"
+#include "support/config_pro.h"
 
 namespace korvan {
 namespace {
@@ -14,15 +15,16 @@ using testing::ByteBuilder;
 using testing::RealData;
 using testing::Repeat;
 
+// A record whose bytes outside the texts are 0x44 and whose texts hold more
+// after their first NUL.
 std::string ConfigRecord(std::string_view sysop, std::string_view bbs) {
-  ByteBuilder b(2000, '\x44');
-  b.Chars(81, std::string(36, '\0')).Chars(81, sysop);
-  b.Chars(239, std::string("C:\\PB\\USERS\\") + '\0' + "OLD\\");
-  b.I16(444, 4);
-  b.Chars(1354, std::string(36, '\0')).Chars(1354, bbs);
-  b.Chars(1550, std::string("Somewhere, XY") + '\0' + "junk");
-  b.Chars(1586, std::string("555-0100") + '\0' + "junk");
-  return b.str();
+  return testing::ConfigProRecord('\x44')
+      .Sysop(sysop)
+      .UserFileDir(std::string("C:\\PB\\USERS\\") + '\0' + "OLD\\")
+      .Nodes(4)
+      .BbsName(bbs)
+      .Location(std::string("Somewhere, XY") + '\0' + "junk")
+      .Phone(std::string("555-0100") + '\0' + "junk");
 }
 
 TEST(ReadProBoardConfig, GoldenRecordTextsEndAtTheirFirstNul) {

@@ -12,6 +12,7 @@
 #include "analysis/analysis_fixture.h"
 #include "store/snapshot.h"
 #include "support/byte_builder.h"
+#include "support/config_pro.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -39,10 +40,10 @@ class DamagedMaint : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(root_ / "home");
-    root_.Write("pb/CONFIG.PRO", ByteBuilder(2000)
-                                     .Chars(81, "Sam Sysop")
-                                     .Chars(239, "C:\\USERS\\")
-                                     .Chars(1354, "Harbour BBS")
+    root_.Write("pb/CONFIG.PRO", testing::ConfigProRecord()
+                                     .Sysop("Sam Sysop")
+                                     .UserFileDir("C:\\USERS\\")
+                                     .BbsName("Harbour BBS")
                                      .str());
     root_.Write("pb/BINLOG.PB", Call(20) + Call(21) + std::string(50, '\x07'));
     root_.Write("pb/TIMELOG.PRO", ByteBuilder(447).I32(341, 9).str());

@@ -18,6 +18,7 @@
 #include "analysis/analysis_fixture.h"
 #include "store/snapshot.h"
 #include "support/byte_builder.h"
+#include "support/config_pro.h"
 #include "terminal/terminal.h"
 
 namespace korvan {
@@ -81,8 +82,8 @@ std::string Records(std::size_t size, int count,
 std::map<std::string, TreeFile> GoodTree() {
   std::map<std::string, TreeFile> tree;
   tree["CONFIG.PRO"] = {
-      "pb", 2000,
-      ByteBuilder(2000).Chars(81, "Sam Sysop").I16(444, 2).Chars(1354, "Harbour BBS").str()};
+      "pb", testing::ConfigProRecord::kSize,
+      testing::ConfigProRecord().Sysop("Sam Sysop").Nodes(2).BbsName("Harbour BBS").str()};
   tree["LIMITS.PRO"] = {"pb", 28, Records(28, 4, [](ByteBuilder& b, int i) {
                           b.U16(0, static_cast<std::uint16_t>(10 * i)).I16(2, 60).Chars(8, "SP");
                         })};

@@ -22,9 +22,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
+using testing::LineEnd;
 
-// Everything the far end has received within `wait`.
-std::string Drain(int fd, std::chrono::milliseconds wait = 100ms) {
+// Everything the far end has received within `wait` (of real time: the
+// line's own, not the door's).
+std::string Drain(LineEnd fd, std::chrono::milliseconds wait = 100ms) {
   std::string out;
   auto end = SteadyClock::now() + wait;
   for (;;) {
@@ -39,7 +41,7 @@ std::string Drain(int fd, std::chrono::milliseconds wait = 100ms) {
   return out;
 }
 
-void Send(int fd, std::string_view bytes) { ASSERT_TRUE(testing::SendBytes(fd, bytes)); }
+void Send(LineEnd fd, std::string_view bytes) { ASSERT_TRUE(testing::SendBytes(fd, bytes)); }
 
 DropInfo Caller(bool avatar = false) {
   DropInfo info;
@@ -50,29 +52,28 @@ DropInfo Caller(bool avatar = false) {
 }
 
 // A Door on one end of a socketpair, the test playing the caller's terminal
-// on the other end.
+// on the other end; the door's time is the test's.
 class SocketDoorTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(testing::MakeSocketPair(fds_), 0); }
+  void SetUp() override { ASSERT_TRUE(testing::MakeSocketPair(fds_)); }
   void TearDown() override {
     door.Close();
-    for (int fd : fds_) {
-      if (fd >= 0) testing::CloseLine(fd);
-    }
+    for (LineEnd fd : fds_) testing::CloseLine(fd);
   }
   void Start(DropInfo info = Caller(), bool telnet = true) {
     ASSERT_TRUE(door.StartSession(info, testing::LineOn(fds_[0], telnet)).ok());
     door.terminal().Flush();
     EXPECT_EQ(Drain(peer()), info.avatarFlag ? "\x0c" : "\x1b[2J\x1b[H");
   }
-  int peer() const { return fds_[1]; }
+  LineEnd peer() const { return fds_[1]; }
   void HangUp() {
     testing::CloseLine(fds_[1]);
-    fds_[1] = -1;
+    fds_[1] = LineEnd();
   }
 
-  Door door;
-  int fds_[2] = {-1, -1};
+  testing::FakeTime time;
+  Door door{time};
+  LineEnd fds_[2];
 };
 
 TEST_F(SocketDoorTest, WaitForKeyTakesOnlyItsKeysAndNoSequenceLetters) {
@@ -129,17 +130,12 @@ TEST_F(SocketDoorTest, KeysBeforeAHangUpAreStillTaken) {
   door.terminal().Flush();
 }
 
-TEST_F(SocketDoorTest, PeerClosingEndsAWaitPromptly) {
+TEST_F(SocketDoorTest, PeerClosingEndsAWaitAtOnce) {
   Start();
-  std::thread caller([this] {
-    std::this_thread::sleep_for(100ms);
-    testing::ShutdownBoth(peer());
-  });
-  auto start = SteadyClock::now();
+  time.After(100ms, [this] { testing::ShutdownBoth(peer()); });
   EXPECT_EQ(door.WaitForKey("q"), std::nullopt);
-  caller.join();
   EXPECT_EQ(door.ended(), SessionEnd::kHangUp);
-  EXPECT_LT(SteadyClock::now() - start, 2s);
+  EXPECT_EQ(time.Elapsed(), 100ms);
 }
 
 TEST_F(SocketDoorTest, WriteToAClosedLineEndsTheSession) {
@@ -148,7 +144,8 @@ TEST_F(SocketDoorTest, WriteToAClosedLineEndsTheSession) {
   door.terminal().Write(std::string(200000, 'x'));  // more than the socket buffers
   door.terminal().Flush();
   // A TCP line (Windows has no other) takes the first write still and
-  // answers it with a reset, which the next write meets.
+  // answers it with a reset, which the next write meets: a real wait, for
+  // the reset to come back over the loopback.
   std::this_thread::sleep_for(20ms);
   door.terminal().Write("x");
   door.terminal().Flush();
@@ -159,13 +156,9 @@ TEST_F(SocketDoorTest, WriteToAClosedLineEndsTheSession) {
 
 TEST_F(SocketDoorTest, InactivityEndsTheSessionWithOneLine) {
   Start();
-  door.SetInactivityLimit(1s);
-  auto start = SteadyClock::now();
   EXPECT_EQ(door.WaitAnyKey(), std::nullopt);
-  auto took = SteadyClock::now() - start;
   EXPECT_EQ(door.ended(), SessionEnd::kInactivity);
-  EXPECT_GE(took, 900ms);
-  EXPECT_LT(took, 3s);
+  EXPECT_EQ(time.Elapsed(), 300s);  // the limit of a door that sets none
   EXPECT_EQ(Drain(peer()), "\r\n" + std::string(kInactivityLine) + "\r\n");
   // Nothing more after the end.
   door.terminal().Write("more");
@@ -176,23 +169,19 @@ TEST_F(SocketDoorTest, InactivityEndsTheSessionWithOneLine) {
 TEST_F(SocketDoorTest, KeysThatMatchNothingStillCountAsActivity) {
   Start();
   door.SetInactivityLimit(1s);
-  std::thread caller([this] {
-    for (int i = 0; i < 4; ++i) {
-      std::this_thread::sleep_for(400ms);
-      testing::SendBytes(peer(), "x");
-    }
-    testing::SendBytes(peer(), "q");
-  });
+  for (int i = 1; i <= 4; ++i) time.After(i * 400ms, [this] { Send(peer(), "x"); });
+  // Long after the limit counted from the wait's start, not from the last x.
+  time.After(2400ms, [this] { Send(peer(), "q"); });
   EXPECT_EQ(door.WaitForKey("q"), 'q');
-  caller.join();
+  EXPECT_EQ(time.Elapsed(), 2400ms);
+  EXPECT_EQ(door.ended(), SessionEnd::kNone);
 }
 
 TEST_F(SocketDoorTest, EndOfTheCallersTime) {
   Start();
   door.SetTimeLeft(200ms);
-  auto start = SteadyClock::now();
   EXPECT_FALSE(door.Pause(5000));
-  EXPECT_LT(SteadyClock::now() - start, 2s);
+  EXPECT_EQ(time.Elapsed(), 200ms);
   EXPECT_EQ(door.ended(), SessionEnd::kTimeUp);
   EXPECT_EQ(Drain(peer()), "\r\n" + std::string(kTimeUpLine) + "\r\n");
   EXPECT_EQ(door.WaitAnyKey(), std::nullopt);
@@ -209,9 +198,13 @@ TEST_F(SocketDoorTest, DropFileMinutesSetTheTimeLeft) {
 TEST_F(SocketDoorTest, LoneEscapeIsAKeyAfterItsTimeout) {
   Start();
   Send(peer(), "\x1b");
-  auto start = SteadyClock::now();
   EXPECT_EQ(door.WaitAnyKey(), '\x1b');
-  EXPECT_GE(SteadyClock::now() - start, 200ms);
+  EXPECT_EQ(time.Elapsed(), KeyDecoder::kEscapeTimeout);
+  // A byte within the timeout makes it a sequence: ESC [ A is the up key.
+  Send(peer(), "\x1b");
+  time.After(KeyDecoder::kEscapeTimeout - 1ms, [this] { Send(peer(), "[A"); });
+  EXPECT_EQ(door.WaitForKey("[A"), std::nullopt);
+  EXPECT_EQ(door.ended(), SessionEnd::kInactivity);
 }
 
 TEST_F(SocketDoorTest, TakeStopKeyLeavesOtherKeysQueued) {
@@ -234,10 +227,9 @@ TEST_F(SocketDoorTest, KeepAliveServesTheSessionDuringLongWork) {
   ASSERT_TRUE(door.KeepAlive());
   EXPECT_EQ(Drain(peer()), "progress");
   HangUp();
-  auto start = SteadyClock::now();
-  while (door.KeepAlive() && SteadyClock::now() - start < 2s) {
-  }
-  EXPECT_LT(SteadyClock::now() - start, 500ms);
+  EXPECT_TRUE(door.KeepAlive());  // within the period it looks at nothing
+  time.Advance(Door::kKeepAliveEvery);
+  EXPECT_FALSE(door.KeepAlive());
   EXPECT_EQ(door.ended(), SessionEnd::kHangUp);
   EXPECT_FALSE(door.KeepAlive());
 }
@@ -245,10 +237,11 @@ TEST_F(SocketDoorTest, KeepAliveServesTheSessionDuringLongWork) {
 TEST_F(SocketDoorTest, KeepAliveEndsTheSessionWhenTheCallersTimeIsUp) {
   Start();
   door.SetTimeLeft(150ms);
-  auto start = SteadyClock::now();
-  while (door.KeepAlive() && SteadyClock::now() - start < 2s) {
-  }
-  EXPECT_LT(SteadyClock::now() - start, 500ms);
+  ASSERT_TRUE(door.KeepAlive());
+  time.Advance(Door::kKeepAliveEvery);
+  EXPECT_TRUE(door.KeepAlive());
+  time.Advance(Door::kKeepAliveEvery);
+  EXPECT_FALSE(door.KeepAlive());
   EXPECT_EQ(door.ended(), SessionEnd::kTimeUp);
   EXPECT_EQ(Drain(peer()), "\r\n" + std::string(kTimeUpLine) + "\r\n");
 }
@@ -277,12 +270,12 @@ TEST_F(SocketDoorTest, CloseIsSafeTwice) {
 }
 
 TEST(Door, BeforeTheDoorStartPauseSleepsAndWaitsReadNothing) {
-  Door door;
+  testing::FakeTime time;
+  Door door(time);
   EXPECT_FALSE(door.started());
   EXPECT_EQ(door.terminal().emulation(), Emulation::kAnsi);
-  auto start = SteadyClock::now();
   EXPECT_TRUE(door.Pause(50));
-  EXPECT_GE(SteadyClock::now() - start, 50ms);
+  EXPECT_EQ(time.Elapsed(), 50ms);
   EXPECT_EQ(door.WaitAnyKey(), std::nullopt);
   EXPECT_FALSE(door.TakeStopKey("s"));
   EXPECT_TRUE(door.Serve());
@@ -292,19 +285,17 @@ TEST(Door, BeforeTheDoorStartPauseSleepsAndWaitsReadNothing) {
 class PipeDoorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(testing::MakePipe(in_), 0);
-    ASSERT_EQ(testing::MakePipe(out_), 0);
+    ASSERT_TRUE(testing::MakePipe(in_));
+    ASSERT_TRUE(testing::MakePipe(out_));
   }
   void TearDown() override {
     door.Close();
-    for (int fd : {in_[0], in_[1], out_[0], out_[1]}) {
-      if (fd >= 0) testing::CloseLine(fd);
-    }
+    for (LineEnd fd : {in_[0], in_[1], out_[0], out_[1]}) testing::CloseLine(fd);
   }
   void Start(bool utf8, bool avatar = false) {
     SessionChannel channel;
-    channel.inputFd = in_[0];
-    channel.outputFd = out_[1];
+    channel.input = in_[0];
+    channel.output = out_[1];
     channel.watchSignals = false;
     channel.utf8 = utf8;
     ASSERT_TRUE(door.StartSession(Caller(avatar), channel).ok());
@@ -313,12 +304,13 @@ class PipeDoorTest : public ::testing::Test {
   }
   void CloseKeys() {
     testing::CloseLine(in_[1]);
-    in_[1] = -1;
+    in_[1] = LineEnd();
   }
 
-  Door door;
-  int in_[2] = {-1, -1};
-  int out_[2] = {-1, -1};
+  testing::FakeTime time;
+  Door door{time};
+  LineEnd in_[2];
+  LineEnd out_[2];
 };
 
 TEST_F(PipeDoorTest, PipedKeysThenEndOfInput) {
@@ -330,9 +322,8 @@ TEST_F(PipeDoorTest, PipedKeysThenEndOfInput) {
   door.terminal().Write("after");
   door.terminal().Flush();
   EXPECT_EQ(Drain(out_[0]), "after");
-  auto start = SteadyClock::now();
   EXPECT_EQ(door.WaitAnyKey(), std::nullopt);
-  EXPECT_LT(SteadyClock::now() - start, 1s);
+  EXPECT_EQ(time.Elapsed(), 0ms);
   EXPECT_EQ(door.ended(), SessionEnd::kHangUp);
 }
 
@@ -360,13 +351,14 @@ TEST(DoorSignals, HangUpSignalEndsTheSessionAndTheMaskIsRestored) {
   int fds[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
   {
-    Door door;
-    ASSERT_TRUE(door.StartSession(Caller(), testing::LineOn(fds[0], true, true)).ok());
+    testing::FakeTime time;
+    Door door(time);
+    ASSERT_TRUE(
+        door.StartSession(Caller(), testing::LineOn(NativeHandle(fds[0]), true, true)).ok());
     ::kill(::getpid(), SIGHUP);  // blocked: it waits in the signalfd
-    auto start = SteadyClock::now();
     EXPECT_EQ(door.WaitAnyKey(), std::nullopt);
     EXPECT_EQ(door.ended(), SessionEnd::kHangUp);
-    EXPECT_LT(SteadyClock::now() - start, 1s);
+    EXPECT_EQ(time.Elapsed(), 0ms);
   }
   sigset_t now;
   ::sigprocmask(SIG_BLOCK, nullptr, &now);
@@ -407,14 +399,14 @@ TEST(DoorTerminal, RawModeWhileTheSessionRunsOnATerminal) {
   ASSERT_NE(before.c_lflag & ICANON, 0u);
   {
     Door door;
-    ASSERT_TRUE(door.StartSession(Caller(), testing::LineOn(slave)).ok());
+    ASSERT_TRUE(door.StartSession(Caller(), testing::LineOn(NativeHandle(slave))).ok());
     termios raw{};
     ::tcgetattr(slave, &raw);
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
     EXPECT_EQ(raw.c_iflag & ICRNL, 0u);
     EXPECT_EQ(raw.c_oflag & OPOST, 0u);
     // A CR typed on the terminal arrives as CR, not turned into LF.
-    Send(pty.master, "\r");
+    Send(NativeHandle(pty.master), "\r");
     EXPECT_EQ(door.WaitForKey("\r"), '\r');
   }  // the destructor restores
   termios after{};
@@ -429,7 +421,7 @@ TEST(DoorSignals, TerminationSignalRestoresTheTerminalAtOnce) {
   ASSERT_GE(pty.slave, 0);
   const int slave = pty.slave;
   Door door;
-  ASSERT_TRUE(door.StartSession(Caller(), testing::LineOn(slave, false, true)).ok());
+  ASSERT_TRUE(door.StartSession(Caller(), testing::LineOn(NativeHandle(slave), false, true)).ok());
   ::kill(::getpid(), SIGTERM);
   EXPECT_FALSE(door.Serve());
   termios now{};
@@ -443,7 +435,8 @@ TEST(DoorSignals, TerminationSignalRestoresTheTerminalAtOnce) {
 // The session's output is non-blocking (a caller who reads nothing makes a
 // stalled line, which a signal or the stall limit ends) without touching the
 // flags of the file description that the BBS shares: on a socket, a pipe and
-// a terminal alike.
+// a terminal alike. The BBS's signal comes while the output waits, long
+// before the stall limit.
 TEST(DoorOutput, NonBlockingWithoutChangingTheSharedDescriptionsFlags) {
   struct Line {
     const char* what;
@@ -462,36 +455,32 @@ TEST(DoorOutput, NonBlockingWithoutChangingTheSharedDescriptionsFlags) {
     SCOPED_TRACE(line.what);
     const int before = ::fcntl(line.session, F_GETFL);
     ASSERT_EQ(before & O_NONBLOCK, 0);
-    Door door;
-    SessionChannel channel = testing::LineOn(line.session, false, true);
-    if (std::string_view(line.what) == "pipe") channel.inputFd = pty.slave;
+    testing::FakeTime time;
+    Door door(time);
+    SessionChannel channel = testing::LineOn(NativeHandle(line.session), false, true);
+    if (std::string_view(line.what) == "pipe") channel.input = NativeHandle(pty.slave);
     ASSERT_TRUE(door.StartSession(Caller(), channel).ok());
     EXPECT_EQ(::fcntl(line.session, F_GETFL), before);
-    std::thread bbs([] {
-      std::this_thread::sleep_for(200ms);
-      ::kill(::getpid(), SIGTERM);  // the BBS ends the door
-    });
-    auto start = SteadyClock::now();
-    door.terminal().Write(std::string(4 << 20, 'x'));  // far more than the line buffers
+    time.After(200ms, [] { ::kill(::getpid(), SIGTERM); });  // the BBS ends the door
+    door.terminal().Write(std::string(4 << 20, 'x'));        // far more than the line buffers
     door.terminal().Flush();
-    bbs.join();
-    EXPECT_LT(SteadyClock::now() - start, 5s);
+    EXPECT_EQ(time.Elapsed(), 200ms);
     EXPECT_FALSE(door.Serve());
     EXPECT_EQ(::fcntl(line.session, F_GETFL), before);
     door.Close();
     EXPECT_EQ(::fcntl(line.session, F_GETFL), before);
-    Drain(line.far, 10ms);
+    Drain(NativeHandle(line.far), 10ms);
   }
   for (int fd : {sockets[0], sockets[1], pipeFds[0], pipeFds[1]}) ::close(fd);
 }
 #endif
 
 TEST(DoorStart, Door32SocketHandleFromTheDropFile) {
-  int fds[2];
-  ASSERT_EQ(testing::MakeSocketPair(fds), 0);
+  LineEnd fds[2];
+  ASSERT_TRUE(testing::MakeSocketPair(fds));
   testing::TempDir dir;
   testing::WriteFile(dir / "door32.sys",
-                     "2\r\n" + std::to_string(fds[0]) +
+                     "2\r\n" + std::to_string(fds[0].value()) +
                          "\r\n38400\r\nBBS 1.0\r\n7\r\nAnn Bee\r\nAnn\r\n10\r\n60\r\n2\r\n1\r\n");
   {
     Door door;
@@ -518,25 +507,27 @@ TEST(DoorStart, WithoutADropFileNothingIsTakenOver) {
 }
 
 TEST(ChannelFor, Door32HandleDecidesTheLine) {
-  int sockets[2];
-  ASSERT_EQ(testing::MakeSocketPair(sockets), 0);
-  int pipeFds[2];
-  ASSERT_EQ(testing::MakePipe(pipeFds), 0);
+  LineEnd sockets[2];
+  ASSERT_TRUE(testing::MakeSocketPair(sockets));
+  LineEnd pipeFds[2];
+  ASSERT_TRUE(testing::MakePipe(pipeFds));
+  const long socket = static_cast<long>(sockets[0].value());
   struct Case {
     const char* what;
     DropFormat format;
     int commType;
     long handle;
-    int expectedFd;  // -1: standard I/O
+    bool socketLine;  // else standard I/O
   } cases[] = {
-      {"telnet with a socket handle", DropFormat::kDoor32, 2, sockets[0], sockets[0]},
-      {"telnet with handle -1", DropFormat::kDoor32, 2, -1, -1},
-      {"telnet with a pipe handle", DropFormat::kDoor32, 2, pipeFds[0], -1},
-      {"telnet with a closed handle", DropFormat::kDoor32, 2, 999, -1},
-      {"telnet with a huge handle", DropFormat::kDoor32, 2, LONG_MAX, -1},
-      {"serial with a socket handle", DropFormat::kDoor32, 1, sockets[0], -1},
-      {"local", DropFormat::kDoor32, 0, 0, -1},
-      {"DOOR.SYS", DropFormat::kDoorSys, 2, sockets[0], -1},
+      {"telnet with a socket handle", DropFormat::kDoor32, 2, socket, true},
+      {"telnet with handle -1", DropFormat::kDoor32, 2, -1, false},
+      {"telnet with a pipe handle", DropFormat::kDoor32, 2, static_cast<long>(pipeFds[0].value()),
+       false},
+      {"telnet with a closed handle", DropFormat::kDoor32, 2, 999, false},
+      {"telnet with a huge handle", DropFormat::kDoor32, 2, LONG_MAX, false},
+      {"serial with a socket handle", DropFormat::kDoor32, 1, socket, false},
+      {"local", DropFormat::kDoor32, 0, 0, false},
+      {"DOOR.SYS", DropFormat::kDoorSys, 2, socket, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -545,18 +536,18 @@ TEST(ChannelFor, Door32HandleDecidesTheLine) {
     info.commType = c.commType;
     info.commHandle = c.handle;
     SessionChannel channel = ChannelFor(info, ProcessEnvironment());
-    if (c.expectedFd < 0) {
-      EXPECT_EQ(channel.inputFd, 0);
-      EXPECT_EQ(channel.outputFd, 1);
+    if (!c.socketLine) {
+      EXPECT_EQ(channel.input.value(), kStandardInput.value());
+      EXPECT_EQ(channel.output.value(), kStandardOutput.value());
       EXPECT_FALSE(channel.telnet);
     } else {
-      EXPECT_EQ(channel.inputFd, c.expectedFd);
-      EXPECT_EQ(channel.outputFd, c.expectedFd);
+      EXPECT_EQ(channel.input.value(), sockets[0].value());
+      EXPECT_EQ(channel.output.value(), sockets[0].value());
       EXPECT_TRUE(channel.telnet);
       EXPECT_FALSE(channel.utf8);
     }
   }
-  for (int fd : {sockets[0], sockets[1], pipeFds[0], pipeFds[1]}) testing::CloseLine(fd);
+  for (LineEnd fd : {sockets[0], sockets[1], pipeFds[0], pipeFds[1]}) testing::CloseLine(fd);
 }
 
 }  // namespace

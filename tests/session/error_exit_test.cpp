@@ -11,7 +11,9 @@ namespace korvan::doorkit {
 namespace {
 
 // What has arrived on `fd` so far.
-std::string Received(int fd) { return korvan::testing::Drain(fd, std::chrono::milliseconds(20)); }
+std::string Received(testing::LineEnd fd) {
+  return korvan::testing::Drain(fd, std::chrono::milliseconds(20));
+}
 
 // The caller gets one line naming the error number, the session is handed
 // back, and the number, within 1 .. 255, is the exit code.
@@ -33,8 +35,8 @@ TEST(ErrorExit, OneLineToTheCallerAndTheNumberAsTheExitCode) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    int fds[2];
-    ASSERT_EQ(korvan::testing::MakeSocketPair(fds), 0);
+    testing::LineEnd fds[2];
+    ASSERT_TRUE(korvan::testing::MakeSocketPair(fds));
     {
       Door door;
       ASSERT_TRUE(door.StartSession(DropInfo{}, testing::LineOn(fds[0])).ok());

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "support/kit_test_support.h"
 #include "support/test_line.h"
@@ -16,7 +15,7 @@ using namespace std::chrono_literals;
 using testing::TempDir;
 using testing::WriteFile;
 
-std::string Drain(int fd) { return korvan::testing::Drain(fd, 50ms); }
+std::string Drain(testing::LineEnd fd) { return korvan::testing::Drain(fd, 50ms); }
 
 class CurrentDirectory {
  public:
@@ -41,7 +40,7 @@ class CurrentDirectory {
 class ScreenFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(korvan::testing::MakeSocketPair(fds_), 0);
+    ASSERT_TRUE(korvan::testing::MakeSocketPair(fds_));
     DropInfo caller;
     caller.ansiFlag = true;
     caller.screenLength = 5;
@@ -51,9 +50,7 @@ class ScreenFileTest : public ::testing::Test {
   }
   void TearDown() override {
     door.Close();
-    for (int fd : fds_) {
-      if (fd >= 0) korvan::testing::CloseLine(fd);
-    }
+    for (testing::LineEnd fd : fds_) korvan::testing::CloseLine(fd);
   }
   ScreenFileResult Show(std::string_view name, bool paging = false, std::string_view stop = "sS") {
     return ShowScreenFile(door, paths, name, ".ANS", stop, paging);
@@ -63,8 +60,9 @@ class ScreenFileTest : public ::testing::Test {
 
   TempDir dir;
   DosPaths paths;
-  Door door;
-  int fds_[2] = {-1, -1};
+  testing::FakeTime time;
+  Door door{time};
+  testing::LineEnd fds_[2];
 };
 
 TEST_F(ScreenFileTest, BareNameGetsTheExtensionOthersAreTakenAsTheyStand) {
@@ -171,30 +169,25 @@ TEST_F(ScreenFileTest, WithoutPagingNoPrompt) {
 
 TEST_F(ScreenFileTest, StopKeyAtThePromptEndsTheDisplay) {
   WriteFile(dir / "LONG.ANS", Lines(1, 10));
-  std::thread caller([this] {
-    std::this_thread::sleep_for(100ms);
-    Type("S");
-  });
+  // The key comes while the prompt waits, not before it.
+  time.After(100ms, [this] { Type("S"); });
   EXPECT_EQ(Show(dir / "LONG.ANS", true), ScreenFileResult::kStopped);
-  caller.join();
+  EXPECT_EQ(time.Elapsed(), 100ms);
   EXPECT_EQ(Received(), Lines(1, 4) + "-- more --" + kErase);
 }
 
 TEST_F(ScreenFileTest, HangUpEndsTheDisplay) {
   WriteFile(dir / "BIG.ANS", std::string(20000, 'x'));
   korvan::testing::CloseLine(fds_[1]);
-  fds_[1] = -1;
+  fds_[1] = testing::LineEnd();
   EXPECT_EQ(Show(dir / "BIG.ANS"), ScreenFileResult::kEnded);
 }
 
 TEST_F(ScreenFileTest, HangUpAtThePrompt) {
   WriteFile(dir / "LONG.ANS", Lines(1, 10));
-  std::thread caller([this] {
-    std::this_thread::sleep_for(100ms);
-    korvan::testing::ShutdownBoth(fds_[1]);
-  });
+  time.After(100ms, [this] { korvan::testing::ShutdownBoth(fds_[1]); });
   EXPECT_EQ(Show(dir / "LONG.ANS", true), ScreenFileResult::kEnded);
-  caller.join();
+  EXPECT_EQ(time.Elapsed(), 100ms);
   EXPECT_EQ(door.ended(), SessionEnd::kHangUp);
 }
 

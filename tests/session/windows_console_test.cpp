@@ -146,23 +146,22 @@ TEST_F(ConsoleSession, KeysArriveAsATerminalSendsThem) {
 TEST_F(ConsoleSession, EscapeAlone) {
   for (wchar_t ch : {L'\x1b', L'\0'}) {
     SCOPED_TRACE(static_cast<int>(ch));
-    Door door;
+    testing::FakeTime time;
+    Door door(time);
     ASSERT_TRUE(door.StartSession(Caller(), Console(false)).ok());
     Type({{ch, VK_ESCAPE, 0x01}});
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(door.WaitAnyKey(), '\x1b');
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
+    EXPECT_EQ(time.Elapsed(), KeyDecoder::kEscapeTimeout);
   }
 }
 
 TEST_F(ConsoleSession, InactivityEndsTheSessionAndTheSettingsComeBack) {
-  Door door;
+  testing::FakeTime time;
+  Door door(time);
   ASSERT_TRUE(door.StartSession(Caller(), Console(false)).ok());
-  door.SetInactivityLimit(std::chrono::seconds(1));
-  auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(door.WaitAnyKey(), std::nullopt);
   EXPECT_EQ(door.ended(), SessionEnd::kInactivity);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 900ms);
+  EXPECT_EQ(time.Elapsed(), 300s);
   door.Close();
   EXPECT_TRUE(State() == before_);
 }
@@ -174,6 +173,8 @@ TEST_F(ConsoleSession, AControlEventEndsTheSessionWithTheSettingsBackAtOnce) {
   Door door;
   ASSERT_TRUE(door.StartSession(Caller(), Console(true)).ok());
   ASSERT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+  // Real time: the system hands the event to a thread of its own, which
+  // nothing but time lets the test wait for.
   auto start = std::chrono::steady_clock::now();
   while (door.Serve() && std::chrono::steady_clock::now() - start < 2s) {
   }

@@ -26,6 +26,8 @@
 namespace korvan {
 namespace {
 
+using doorkit::NamedWriteFault;
+using doorkit::WriteStep;
 using testing::ByteBuilder;
 using testing::ReadFile;
 using testing::TempDir;
@@ -670,7 +672,7 @@ TEST(UpdateStamp, FoundUnderAnotherCaseOrMissing) {
 // step (creating the temporary of KORVAN.$$1) fails has completed an
 // interrupted save, or removed its temporaries, before it fails.
 void RecoverAsTheNextSaveDoes(const RunContext& run) {
-  SaveFault failAtOnce = [](std::string_view, SaveStep) { return EIO; };
+  NamedWriteFault failAtOnce = [](std::string_view, WriteStep) { return EIO; };
   Status status = SaveSnapshot(run, Statistics{}, failAtOnce);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.message().find("cannot create"), 0u) << status.message();
@@ -680,26 +682,26 @@ void RecoverAsTheNextSaveDoes(const RunContext& run) {
 TEST(SaveSnapshot, FailureBeforeTheCommitKeepsTheOldSnapshot) {
   struct Case {
     const char* file;
-    SaveStep step;
+    WriteStep step;
     int err;
     int errorNumber;
   };
   const Case cases[] = {
-      {"KORVAN.$$1", SaveStep::kCreate, EACCES, kErrAccessDenied},
-      {"KORVAN.$$7", SaveStep::kWrite, ENOSPC, kErrDiskWrite},
-      {"KORVAN.$16", SaveStep::kSync, EIO, kErrDiskWrite},
-      {"KORVAN.$17", SaveStep::kWrite, ENOSPC, kErrDiskWrite},
-      {"KORVAN.$$$", SaveStep::kWrite, ENOSPC, kErrDiskWrite},
-      {"KORVAN.JNL", SaveStep::kCreate, ENOSPC, kErrDiskWrite},
-      {"KORVAN.JNL", SaveStep::kSync, EIO, kErrDiskWrite},
-      {"KORVAN.JNL", SaveStep::kRename, EIO, kErrDiskWrite},
+      {"KORVAN.$$1", WriteStep::kCreate, EACCES, kErrAccessDenied},
+      {"KORVAN.$$7", WriteStep::kWrite, ENOSPC, kErrDiskWrite},
+      {"KORVAN.$16", WriteStep::kSync, EIO, kErrDiskWrite},
+      {"KORVAN.$17", WriteStep::kWrite, ENOSPC, kErrDiskWrite},
+      {"KORVAN.$$$", WriteStep::kWrite, ENOSPC, kErrDiskWrite},
+      {"KORVAN.JNL", WriteStep::kCreate, ENOSPC, kErrDiskWrite},
+      {"KORVAN.JNL", WriteStep::kSync, EIO, kErrDiskWrite},
+      {"KORVAN.JNL", WriteStep::kRename, EIO, kErrDiskWrite},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " step " + std::to_string(static_cast<int>(c.step)));
     SavedSnapshot snapshot;
     RunContext run = RunIn(snapshot.dir);
     run.runDate = Date(1, 1, 2001, 0, 5);
-    SaveFault fault = [&c](std::string_view file, SaveStep step) {
+    NamedWriteFault fault = [&c](std::string_view file, WriteStep step) {
       return file == c.file && step == c.step ? c.err : 0;
     };
     Status status = SaveSnapshot(run, DistinctStatistics(777), fault);
@@ -744,8 +746,8 @@ TEST(SaveSnapshot, FailureAfterTheCommitShowsTheNewSnapshotAndIsCompletedLater) 
   RunContext run = RunIn(snapshot.dir);
   run.runDate = Date(1, 1, 2001, 0, 5);
   Statistics fresh = DistinctStatistics(777);
-  SaveFault fault = [](std::string_view file, SaveStep step) {
-    return file == "KORVAN.$$7" && step == SaveStep::kRename ? EIO : 0;
+  NamedWriteFault fault = [](std::string_view file, WriteStep step) {
+    return file == "KORVAN.$$7" && step == WriteStep::kRename ? EIO : 0;
   };
   Status status = SaveSnapshot(run, fresh, fault);
   ASSERT_FALSE(status.ok());

@@ -14,17 +14,20 @@
 #include "host/dos_path.h"
 #include "session/transport.h"
 #include "support/byte_builder.h"
+#include "support/fake_time.h"
 #include "support/temp_dir.h"
 #include "support/test_line.h"
 
 namespace korvan::doorkit::testing {
 
 using korvan::testing::ByteBuilder;
+using korvan::testing::FakeTime;
 using korvan::testing::ReadFile;
 using korvan::testing::TempDir;
 using korvan::testing::WriteFile;
 // The far end of a test session's line.
 using korvan::testing::CloseLine;
+using korvan::testing::LineEnd;
 using korvan::testing::MakePipe;
 using korvan::testing::MakeSocketPair;
 using korvan::testing::ReceiveBytes;
@@ -47,11 +50,11 @@ inline EnvLookup FakeEnvironment(std::map<std::string, std::string> values) {
   };
 }
 
-// A session line on one descriptor (a socket or a terminal) for both
+// A session line on one handle (a socket or a terminal) for both
 // directions; the process's signals are left alone unless `watchSignals`.
-inline SessionChannel LineOn(int fd, bool telnet = false, bool watchSignals = false) {
+inline SessionChannel LineOn(NativeHandle line, bool telnet = false, bool watchSignals = false) {
   SessionChannel channel;
-  channel.inputFd = channel.outputFd = fd;
+  channel.input = channel.output = line;
   channel.telnet = telnet;
   channel.watchSignals = watchSignals;
   return channel;

@@ -2,36 +2,58 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "host/posix/descriptor.h"
 #include "support/test_line.h"
 
 namespace korvan::testing {
+namespace {
 
-int MakeSocketPair(int fds[2]) { return ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds); }
+using doorkit::DescriptorOf;
+using doorkit::HandleOfDescriptor;
 
-int MakePipe(int fds[2]) { return ::pipe(fds); }
+bool TakeEnds(int result, const int fds[2], LineEnd ends[2]) {
+  if (result != 0) return false;
+  ends[0] = HandleOfDescriptor(fds[0]);
+  ends[1] = HandleOfDescriptor(fds[1]);
+  return true;
+}
 
-bool SendBytes(int line, std::string_view bytes) {
+}  // namespace
+
+bool MakeSocketPair(LineEnd ends[2]) {
+  int fds[2];
+  return TakeEnds(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), fds, ends);
+}
+
+bool MakePipe(LineEnd ends[2]) {
+  int fds[2];
+  return TakeEnds(::pipe(fds), fds, ends);
+}
+
+bool SendBytes(LineEnd line, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(line, bytes.data(), bytes.size());
+    ssize_t n = ::write(DescriptorOf(line), bytes.data(), bytes.size());
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
 }
 
-bool WaitReadable(int line, std::chrono::milliseconds timeout) {
-  pollfd p{line, POLLIN, 0};
+bool WaitReadable(LineEnd line, std::chrono::milliseconds timeout) {
+  pollfd p{DescriptorOf(line), POLLIN, 0};
   return ::poll(&p, 1, static_cast<int>(timeout.count())) > 0;
 }
 
-long long ReceiveBytes(int line, char* buffer, std::size_t size) {
-  return ::read(line, buffer, size);
+long long ReceiveBytes(LineEnd line, char* buffer, std::size_t size) {
+  return ::read(DescriptorOf(line), buffer, size);
 }
 
-void CloseLine(int line) { ::close(line); }
+void CloseLine(LineEnd line) {
+  if (line.valid()) ::close(DescriptorOf(line));
+}
 
-void ShutdownSending(int socket) { ::shutdown(socket, SHUT_WR); }
+void ShutdownSending(LineEnd socket) { ::shutdown(DescriptorOf(socket), SHUT_WR); }
 
-void ShutdownBoth(int socket) { ::shutdown(socket, SHUT_RDWR); }
+void ShutdownBoth(LineEnd socket) { ::shutdown(DescriptorOf(socket), SHUT_RDWR); }
 
 }  // namespace korvan::testing

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "host/windows/native_handle.h"
 #include "support/test_line.h"
 
 namespace korvan::testing {
@@ -18,21 +19,22 @@ bool WinsockStarted() {
   return started;
 }
 
-SOCKET SocketOf(int line) { return static_cast<SOCKET>(static_cast<std::uintptr_t>(line)); }
-HANDLE HandleOf(int line) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(line)); }
-int IntOf(std::uintptr_t value) { return static_cast<int>(value); }
+using doorkit::HandleOf;
+using doorkit::NativeHandleOf;
+using doorkit::NativeHandleOfSocket;
+using doorkit::SocketOf;
 
-bool IsSocket(int line) {
+bool IsSocket(LineEnd line) {
   u_long pending = 0;
   return WinsockStarted() && ::ioctlsocket(SocketOf(line), FIONREAD, &pending) == 0;
 }
 
 }  // namespace
 
-int MakeSocketPair(int fds[2]) {
-  if (!WinsockStarted()) return -1;
+bool MakeSocketPair(LineEnd ends[2]) {
+  if (!WinsockStarted()) return false;
   SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (listener == INVALID_SOCKET) return -1;
+  if (listener == INVALID_SOCKET) return false;
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -51,7 +53,7 @@ int MakeSocketPair(int fds[2]) {
   ::closesocket(listener);
   if (server == INVALID_SOCKET) {
     if (client != INVALID_SOCKET) ::closesocket(client);
-    return -1;
+    return false;
   }
   // Small writes go out at once, as on a local socket pair.
   BOOL noDelay = TRUE;
@@ -59,21 +61,21 @@ int MakeSocketPair(int fds[2]) {
     ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
                  sizeof noDelay);
   }
-  fds[0] = IntOf(server);
-  fds[1] = IntOf(client);
-  return 0;
+  ends[0] = NativeHandleOfSocket(server);
+  ends[1] = NativeHandleOfSocket(client);
+  return true;
 }
 
-int MakePipe(int fds[2]) {
+bool MakePipe(LineEnd ends[2]) {
   HANDLE read = nullptr;
   HANDLE write = nullptr;
-  if (!::CreatePipe(&read, &write, nullptr, 0)) return -1;
-  fds[0] = IntOf(reinterpret_cast<std::uintptr_t>(read));
-  fds[1] = IntOf(reinterpret_cast<std::uintptr_t>(write));
-  return 0;
+  if (!::CreatePipe(&read, &write, nullptr, 0)) return false;
+  ends[0] = NativeHandleOf(read);
+  ends[1] = NativeHandleOf(write);
+  return true;
 }
 
-bool SendBytes(int line, std::string_view bytes) {
+bool SendBytes(LineEnd line, std::string_view bytes) {
   const bool socket = IsSocket(line);
   while (!bytes.empty()) {
     long long n = 0;
@@ -92,7 +94,7 @@ bool SendBytes(int line, std::string_view bytes) {
   return true;
 }
 
-bool WaitReadable(int line, std::chrono::milliseconds timeout) {
+bool WaitReadable(LineEnd line, std::chrono::milliseconds timeout) {
   if (IsSocket(line)) {
     fd_set readable;
     FD_ZERO(&readable);
@@ -112,7 +114,7 @@ bool WaitReadable(int line, std::chrono::milliseconds timeout) {
   }
 }
 
-long long ReceiveBytes(int line, char* buffer, std::size_t size) {
+long long ReceiveBytes(LineEnd line, char* buffer, std::size_t size) {
   if (IsSocket(line)) return ::recv(SocketOf(line), buffer, static_cast<int>(size), 0);
   DWORD got = 0;
   if (!::ReadFile(HandleOf(line), buffer, static_cast<DWORD>(size), &got, nullptr)) {
@@ -121,7 +123,8 @@ long long ReceiveBytes(int line, char* buffer, std::size_t size) {
   return got;
 }
 
-void CloseLine(int line) {
+void CloseLine(LineEnd line) {
+  if (!line.valid()) return;
   if (IsSocket(line)) {
     ::closesocket(SocketOf(line));
   } else {
@@ -129,8 +132,8 @@ void CloseLine(int line) {
   }
 }
 
-void ShutdownSending(int socket) { ::shutdown(SocketOf(socket), SD_SEND); }
+void ShutdownSending(LineEnd socket) { ::shutdown(SocketOf(socket), SD_SEND); }
 
-void ShutdownBoth(int socket) { ::shutdown(SocketOf(socket), SD_BOTH); }
+void ShutdownBoth(LineEnd socket) { ::shutdown(SocketOf(socket), SD_BOTH); }
 
 }  // namespace korvan::testing

@@ -1,8 +1,10 @@
-// The platform interface on POSIX hosts: the system calls themselves.
+// The platform interface on POSIX hosts: the system calls themselves, each
+// made again when a signal interrupts it.
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +13,44 @@
 #include <vector>
 
 #include "host/platform.h"
+#include "host/posix/descriptor.h"
 
 namespace korvan::doorkit {
 namespace {
+
+// The failure that the last call left in errno.
+HostError LastError() { return HostError(errno); }
+
+// `call` until a signal no longer interrupts it: its result.
+template <typename Call>
+auto Uninterrupted(Call call) {
+  for (;;) {
+    auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+  }
+}
+
+// Ok for a call's result of 0, else the failure.
+HostError Checked(int result) { return result == 0 ? HostError() : LastError(); }
+
+// The descriptor an open of `path` gave, in `file`.
+HostError Opened(int fd, FileHandle& file) {
+  if (fd < 0) return LastError();
+  file = FileHandle(HandleOfDescriptor(fd));
+  return HostError();
+}
+
+HostError OpenPath(const std::string& path, int flags, FileHandle& file) {
+  return Opened(Uninterrupted([&] { return ::open(path.c_str(), flags, 0666); }), file);
+}
+
+// The count of a read or a write, in `count`.
+HostError Counted(ssize_t n, std::size_t& count) {
+  count = 0;
+  if (n < 0) return LastError();
+  count = static_cast<std::size_t>(n);
+  return HostError();
+}
 
 void FillInfo(const struct stat& st, FileInfo& info) {
   info.regular = S_ISREG(st.st_mode);
@@ -25,23 +62,31 @@ void FillInfo(const struct stat& st, FileInfo& info) {
 
 }  // namespace
 
+HostError FileHandle::Close() {
+  if (!valid()) return HostError();
+  // The descriptor is gone after close() even when a signal interrupted it:
+  // it is never closed twice.
+  int result = ::close(DescriptorOf(Release()));
+  return result == 0 || errno == EINTR ? HostError() : LastError();
+}
+
 std::string_view PathSeparators() { return "/"; }
 
 bool HostHasDriveLetters() { return false; }
 
-bool InfoOfPath(const std::string& path, bool followLinks, FileInfo& info) {
+HostError InfoOfPath(const std::string& path, bool followLinks, FileInfo& info) {
   struct stat st;
   int result = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
-  if (result != 0) return false;
+  if (result != 0) return LastError();
   FillInfo(st, info);
-  return true;
+  return HostError();
 }
 
-bool InfoOfFile(int fd, FileInfo& info) {
+HostError InfoOfFile(NativeHandle file, FileInfo& info) {
   struct stat st;
-  if (::fstat(fd, &st) != 0) return false;
+  if (::fstat(DescriptorOf(file), &st) != 0) return LastError();
   FillInfo(st, info);
-  return true;
+  return HostError();
 }
 
 bool ExistsAsSpelled(const std::string& path) {
@@ -49,46 +94,72 @@ bool ExistsAsSpelled(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-int OpenForReading(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
+HostError OpenForReading(const std::string& path, FileHandle& file) {
+  HostError opened = OpenPath(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, file);
+  if (!opened.ok()) return opened;
+  int fd = DescriptorOf(file.get());
   if (int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return fd;
+  return HostError();
 }
 
-int CreateNewFile(const std::string& path) {
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+HostError CreateNewFile(const std::string& path, FileHandle& file) {
+  return OpenPath(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, file);
 }
 
-int CreateOrTruncateFile(const std::string& path) {
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+HostError ReadFromFile(NativeHandle file, char* buffer, std::size_t size, std::size_t& got) {
+  int fd = DescriptorOf(file);
+  return Counted(Uninterrupted([&] { return ::read(fd, buffer, size); }), got);
 }
 
-long long ReadFromFile(int fd, char* buffer, std::size_t size) { return ::read(fd, buffer, size); }
-
-long long WriteToFile(int fd, const char* bytes, std::size_t size) {
-  return ::write(fd, bytes, size);
+HostError WriteToFile(NativeHandle file, const char* bytes, std::size_t size,
+                      std::size_t& written) {
+  int fd = DescriptorOf(file);
+  return Counted(Uninterrupted([&] { return ::write(fd, bytes, size); }), written);
 }
 
-int SyncFile(int fd) { return ::fsync(fd); }
-
-int CloseFile(int fd) { return ::close(fd); }
-
-std::FILE* StreamOf(int fd, const char* mode) { return ::fdopen(fd, mode); }
-
-int RenameOver(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str());
+HostError SyncFile(NativeHandle file) {
+  int fd = DescriptorOf(file);
+  return Checked(Uninterrupted([&] { return ::fsync(fd); }));
 }
 
-int RemoveFile(const std::string& path) { return ::unlink(path.c_str()); }
+HostError StreamOf(FileHandle& file, const char* mode, std::FILE*& stream) {
+  stream = ::fdopen(DescriptorOf(file.get()), mode);
+  if (stream == nullptr) return LastError();
+  (void)file.Release();  // the stream owns it now
+  return HostError();
+}
 
-int MakeDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0777); }
+HostError SendToSocket(NativeHandle socket, const char* bytes, std::size_t size,
+                       std::size_t& sent) {
+  int fd = DescriptorOf(socket);
+  return Counted(
+      Uninterrupted([&] { return ::send(fd, bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL); }), sent);
+}
 
-void FlushDirectory(const std::string& directory) {
-  int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
+HostError ReceiveFromSocket(NativeHandle socket, char* buffer, std::size_t size, std::size_t& got) {
+  int fd = DescriptorOf(socket);
+  return Counted(Uninterrupted([&] { return ::recv(fd, buffer, size, MSG_DONTWAIT); }), got);
+}
+
+HostError RenameOver(const std::string& from, const std::string& to) {
+  return Checked(Uninterrupted([&] { return ::rename(from.c_str(), to.c_str()); }));
+}
+
+HostError RemoveFile(const std::string& path) {
+  return Checked(Uninterrupted([&] { return ::unlink(path.c_str()); }));
+}
+
+HostError MakeDirectory(const std::string& path) {
+  return Checked(Uninterrupted([&] { return ::mkdir(path.c_str(), 0777); }));
+}
+
+void SyncDirectory(const std::string& directory) {
+  FileHandle dir;
+  if (!OpenPath(directory.empty() ? "." : directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, dir)
+           .ok()) {
+    return;
+  }
+  (void)SyncFile(dir.get());
 }
 
 std::vector<std::string> DirectoryEntries(const std::string& directory) {
@@ -103,32 +174,30 @@ std::vector<std::string> DirectoryEntries(const std::string& directory) {
   return names;
 }
 
-int OpenLockFile(const std::string& path) {
+HostError OpenLockFile(const std::string& path, FileHandle& file) {
   // flock() needs no write access: a lock file made by another node's user
   // serves as well.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0 && errno != ELOOP) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  return fd;
+  HostError opened = OpenPath(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, file);
+  if (opened.ok() || opened.number() == ELOOP) return opened;
+  return OpenPath(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC, file);
 }
 
-int TryLockFile(int fd, bool exclusive) {
-  return ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
+HostError TryLockFile(NativeHandle file, bool exclusive) {
+  int fd = DescriptorOf(file);
+  return Checked(
+      Uninterrupted([&] { return ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB); }));
 }
 
-DirectoryLock::DirectoryLock(const std::string& directory)
-    : handle_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-  if (handle_ >= 0) {
-    while (::flock(static_cast<int>(handle_), LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
+DirectoryLock::DirectoryLock(const std::string& directory) {
+  FileHandle dir;
+  if (!OpenPath(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, dir).ok()) return;
+  int fd = DescriptorOf(dir.get());
+  (void)Uninterrupted([&] { return ::flock(fd, LOCK_EX); });
+  handle_ = dir.Release();
 }
 
 DirectoryLock::~DirectoryLock() {
-  if (handle_ >= 0) ::close(static_cast<int>(handle_));  // closing releases the lock
-}
-
-void DirectoryLock::Sync() {
-  if (handle_ >= 0) (void)::fsync(static_cast<int>(handle_));
+  (void)FileHandle(handle_).Close();  // closing releases the lock
 }
 
 std::string ExecutablePath() {
@@ -148,7 +217,8 @@ bool LocalTimeOf(std::time_t seconds, std::tm& local) {
 }
 
 void WriteStandardError(std::string_view bytes) {
-  ssize_t written = ::write(STDERR_FILENO, bytes.data(), bytes.size());
+  ssize_t written =
+      Uninterrupted([&] { return ::write(STDERR_FILENO, bytes.data(), bytes.size()); });
   (void)written;
 }
 

@@ -1,10 +1,11 @@
-// The platform interface on Windows: the Win32 calls, with UTF-8 paths
-// turned into UTF-16 for them and the system's error codes turned into
-// errno values.
+// The platform interface on Windows: the Win32 and Winsock calls, with
+// UTF-8 paths turned into UTF-16 for them and the system's error codes
+// turned into the C library's error numbers.
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <winsock2.h>
 
 #include <cerrno>
 #include <chrono>
@@ -12,9 +13,11 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/platform.h"
+#include "host/windows/native_handle.h"
 
 namespace korvan::doorkit {
 namespace {
@@ -92,20 +95,56 @@ int ErrnoOf(DWORD error) {
   }
 }
 
-// Sets errno from the last Win32 error; the value to return for a failure.
-int Failed() {
-  errno = ErrnoOf(::GetLastError());
-  return -1;
+// The failure of the last Win32 call.
+HostError LastError() { return HostError(ErrnoOf(::GetLastError())); }
+
+// The error number of a Winsock error code.
+int ErrnoOfSocketError(int error) {
+  switch (error) {
+    case WSAEWOULDBLOCK:
+      return EWOULDBLOCK;
+    case WSAENOTSOCK:
+    case WSAEBADF:
+      return EBADF;
+    case WSAECONNRESET:
+    case WSAECONNABORTED:
+    case WSAENETRESET:
+      return ECONNRESET;
+    case WSAENOTCONN:
+    case WSAESHUTDOWN:
+      return ENOTCONN;
+    case WSAENOBUFS:
+      return ENOBUFS;
+    default:
+      return EIO;
+  }
 }
 
-HANDLE ToHandle(int fd) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd)); }
-
-// A HANDLE's value fits an int: the system keeps handles within 32 bits
-// for 32-bit processes to share them.
-int FromHandle(HANDLE handle) {
-  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return Failed();
-  return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
+// The file that a Create call opened, in `file`.
+HostError Opened(HANDLE handle, FileHandle& file) {
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return LastError();
+  file = FileHandle(NativeHandleOf(handle));
+  return HostError();
 }
+
+// The count of a socket call, in `count`; a call that a blocking hook
+// interrupted (WSAEINTR) is made again.
+template <typename Call>
+HostError SocketCount(Call call, std::size_t& count) {
+  count = 0;
+  for (;;) {
+    int n = call();
+    if (n >= 0) {
+      count = static_cast<std::size_t>(n);
+      return HostError();
+    }
+    int error = ::WSAGetLastError();
+    if (error != WSAEINTR) return HostError(ErrnoOfSocketError(error));
+  }
+}
+
+// The most that one call of recv or send moves.
+int SocketChunk(std::size_t size) { return static_cast<int>(size < (1u << 20) ? size : 1u << 20); }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -123,52 +162,50 @@ void FillInfo(DWORD attributes, DWORD sizeHigh, DWORD sizeLow, FILETIME written,
   info.modifiedNs = NanosecondsSince1970(written);
 }
 
-bool InfoOfHandle(HANDLE handle, FileInfo& info) {
+HostError InfoOfHandle(HANDLE handle, FileInfo& info) {
   info = FileInfo{};
   // A console, a device such as NUL or COM1, a pipe: none of them a file.
-  if (::GetFileType(handle) != FILE_TYPE_DISK) return true;
+  if (::GetFileType(handle) != FILE_TYPE_DISK) return HostError();
   BY_HANDLE_FILE_INFORMATION entry;
-  if (!::GetFileInformationByHandle(handle, &entry)) {
-    Failed();
-    return false;
-  }
+  if (!::GetFileInformationByHandle(handle, &entry)) return LastError();
   FillInfo(entry.dwFileAttributes, entry.nFileSizeHigh, entry.nFileSizeLow, entry.ftLastWriteTime,
            info);
-  return true;
+  return HostError();
 }
 
 bool Busy(DWORD error) { return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION; }
 
 }  // namespace
 
+HostError FileHandle::Close() {
+  if (!valid()) return HostError();
+  return ::CloseHandle(HandleOf(Release())) ? HostError() : LastError();
+}
+
 std::string_view PathSeparators() { return "/\\"; }
 
 bool HostHasDriveLetters() { return true; }
 
-bool InfoOfPath(const std::string& path, bool followLinks, FileInfo& info) {
+HostError InfoOfPath(const std::string& path, bool followLinks, FileInfo& info) {
   std::wstring wide = Widen(path);
   if (!followLinks) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
-      Failed();
-      return false;
-    }
+    if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return LastError();
     FillInfo(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime,
              info);
-    return true;
+    return HostError();
   }
-  HANDLE handle = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    Failed();
-    return false;
-  }
-  bool ok = InfoOfHandle(handle, info);
-  ::CloseHandle(handle);
-  return ok;
+  FileHandle file;
+  HostError opened = Opened(::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr),
+                            file);
+  if (!opened.ok()) return opened;
+  return InfoOfHandle(HandleOf(file.get()), info);
 }
 
-bool InfoOfFile(int fd, FileInfo& info) { return InfoOfHandle(ToHandle(fd), info); }
+HostError InfoOfFile(NativeHandle file, FileInfo& info) {
+  return InfoOfHandle(HandleOf(file), info);
+}
 
 bool ExistsAsSpelled(const std::string& path) {
   std::wstring wide = Widen(path);
@@ -187,101 +224,114 @@ bool ExistsAsSpelled(const std::string& path) {
   return name == entry.cFileName;
 }
 
-int OpenForReading(const std::string& path) {
+HostError OpenForReading(const std::string& path, FileHandle& file) {
   // Others may go on reading, writing and renaming the file meanwhile; a
   // directory opens too, so that the caller finds it is none.
-  return FromHandle(::CreateFileW(Widen(path).c_str(), GENERIC_READ, kShareAll, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return Opened(::CreateFileW(Widen(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr),
+                file);
 }
 
-int CreateNewFile(const std::string& path) {
+HostError CreateNewFile(const std::string& path, FileHandle& file) {
   // CREATE_NEW fails for any name that exists, a link included; the link
   // itself would be opened, never what it names.
-  return FromHandle(::CreateFileW(Widen(path).c_str(), GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  return Opened(::CreateFileW(Widen(path).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr),
+                file);
 }
 
-int CreateOrTruncateFile(const std::string& path) {
-  return FromHandle(::CreateFileW(Widen(path).c_str(), GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
-long long ReadFromFile(int fd, char* buffer, std::size_t size) {
-  DWORD got = 0;
+HostError ReadFromFile(NativeHandle file, char* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  DWORD read = 0;
   DWORD want = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
-  if (!::ReadFile(ToHandle(fd), buffer, want, &got, nullptr)) {
-    if (::GetLastError() == ERROR_BROKEN_PIPE || ::GetLastError() == ERROR_HANDLE_EOF) return 0;
-    return Failed();
+  if (!::ReadFile(HandleOf(file), buffer, want, &read, nullptr)) {
+    DWORD error = ::GetLastError();
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return HostError();
+    return HostError(ErrnoOf(error));
   }
-  return got;
+  got = read;
+  return HostError();
 }
 
-long long WriteToFile(int fd, const char* bytes, std::size_t size) {
-  DWORD written = 0;
+HostError WriteToFile(NativeHandle file, const char* bytes, std::size_t size,
+                      std::size_t& written) {
+  written = 0;
+  DWORD done = 0;
   DWORD want = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
-  if (!::WriteFile(ToHandle(fd), bytes, want, &written, nullptr)) return Failed();
-  return written;
+  if (!::WriteFile(HandleOf(file), bytes, want, &done, nullptr)) return LastError();
+  written = done;
+  return HostError();
 }
 
-int SyncFile(int fd) { return ::FlushFileBuffers(ToHandle(fd)) ? 0 : Failed(); }
+HostError SyncFile(NativeHandle file) {
+  return ::FlushFileBuffers(HandleOf(file)) ? HostError() : LastError();
+}
 
-int CloseFile(int fd) { return ::CloseHandle(ToHandle(fd)) ? 0 : Failed(); }
-
-std::FILE* StreamOf(int fd, const char* mode) {
+HostError StreamOf(FileHandle& file, const char* mode, std::FILE*& stream) {
   // The C run-time's own descriptor over a copy of the handle, then the
   // stream over that (binary, as every file KORVAN reads); the handle itself
   // is closed once the stream owns its copy.
+  stream = nullptr;
   HANDLE copy = nullptr;
-  if (!::DuplicateHandle(::GetCurrentProcess(), ToHandle(fd), ::GetCurrentProcess(), &copy, 0,
-                         FALSE, DUPLICATE_SAME_ACCESS)) {
-    Failed();
-    return nullptr;
+  if (!::DuplicateHandle(::GetCurrentProcess(), HandleOf(file.get()), ::GetCurrentProcess(), &copy,
+                         0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    return LastError();
   }
   bool readOnly = std::strchr(mode, 'r') != nullptr && std::strchr(mode, '+') == nullptr;
   int runtimeFd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(copy),
                                     _O_BINARY | (readOnly ? _O_RDONLY : 0));
   if (runtimeFd < 0) {
+    HostError failed(errno);
     ::CloseHandle(copy);
-    return nullptr;
+    return failed;
   }
-  std::FILE* stream = ::_fdopen(runtimeFd, mode);
+  stream = ::_fdopen(runtimeFd, mode);
   if (stream == nullptr) {
-    int err = errno;
+    HostError failed(errno);
     ::_close(runtimeFd);  // and the copy with it
-    errno = err;
-    return nullptr;
+    return failed;
   }
-  ::CloseHandle(ToHandle(fd));
-  return stream;
+  (void)file.Close();
+  return HostError();
 }
 
-int RenameOver(const std::string& from, const std::string& to) {
+// The socket is non-blocking while a session runs (the transport makes it
+// so): send and recv never wait then.
+HostError SendToSocket(NativeHandle socket, const char* bytes, std::size_t size,
+                       std::size_t& sent) {
+  return SocketCount([&] { return ::send(SocketOf(socket), bytes, SocketChunk(size), 0); }, sent);
+}
+
+HostError ReceiveFromSocket(NativeHandle socket, char* buffer, std::size_t size, std::size_t& got) {
+  return SocketCount([&] { return ::recv(SocketOf(socket), buffer, SocketChunk(size), 0); }, got);
+}
+
+HostError RenameOver(const std::string& from, const std::string& to) {
   std::wstring source = Widen(from);
   std::wstring target = Widen(to);
   auto giveUp = std::chrono::steady_clock::now() + kBusyRetry;
   for (;;) {
     if (::MoveFileExW(source.c_str(), target.c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return 0;
+      return HostError();
     }
-    if (!Busy(::GetLastError()) || std::chrono::steady_clock::now() >= giveUp) return Failed();
+    if (!Busy(::GetLastError()) || std::chrono::steady_clock::now() >= giveUp) return LastError();
     std::this_thread::sleep_for(kBusyStep);
   }
 }
 
-int RemoveFile(const std::string& path) {
-  return ::DeleteFileW(Widen(path).c_str()) ? 0 : Failed();
+HostError RemoveFile(const std::string& path) {
+  return ::DeleteFileW(Widen(path).c_str()) ? HostError() : LastError();
 }
 
-int MakeDirectory(const std::string& path) {
-  return ::CreateDirectoryW(Widen(path).c_str(), nullptr) ? 0 : Failed();
+HostError MakeDirectory(const std::string& path) {
+  return ::CreateDirectoryW(Widen(path).c_str(), nullptr) ? HostError() : LastError();
 }
 
 // Windows has no way to sync a directory: a rename is on the disk once the
 // file system has written its journal.
-void FlushDirectory(const std::string&) {}
+void SyncDirectory(const std::string&) {}
 
 std::vector<std::string> DirectoryEntries(const std::string& directory) {
   std::vector<std::string> names;
@@ -298,7 +348,7 @@ std::vector<std::string> DirectoryEntries(const std::string& directory) {
   return names;
 }
 
-int OpenLockFile(const std::string& path) {
+HostError OpenLockFile(const std::string& path, FileHandle& file) {
   std::wstring wide = Widen(path);
   // A link of that name is opened as itself, never followed, and refused.
   const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
@@ -308,26 +358,25 @@ int OpenLockFile(const std::string& path) {
     handle = ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, flags,
                            nullptr);
   }
+  FileHandle opened;
+  HostError error = Opened(handle, opened);
+  if (!error.ok()) return error;
   BY_HANDLE_FILE_INFORMATION entry;
-  if (handle != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(handle, &entry) &&
+  if (::GetFileInformationByHandle(handle, &entry) &&
       (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    ::CloseHandle(handle);
-    errno = ELOOP;
-    return -1;
+    return HostError(ELOOP);
   }
-  return FromHandle(handle);
+  file = std::move(opened);
+  return HostError();
 }
 
-int TryLockFile(int fd, bool exclusive) {
+HostError TryLockFile(NativeHandle file, bool exclusive) {
   OVERLAPPED from{};  // the whole file, from its first byte on
   DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-  if (::LockFileEx(ToHandle(fd), flags, 0, MAXDWORD, MAXDWORD, &from)) return 0;
+  if (::LockFileEx(HandleOf(file), flags, 0, MAXDWORD, MAXDWORD, &from)) return HostError();
   DWORD error = ::GetLastError();
-  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
-    errno = EWOULDBLOCK;
-    return -1;
-  }
-  return Failed();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return HostError(EWOULDBLOCK);
+  return HostError(ErrnoOf(error));
 }
 
 // A directory cannot be locked as a file on Windows: the lock is a mutex
@@ -363,17 +412,15 @@ DirectoryLock::DirectoryLock(const std::string& directory) {
     ::CloseHandle(mutex);
     return;
   }
-  handle_ = reinterpret_cast<std::intptr_t>(mutex);
+  handle_ = NativeHandleOf(mutex);
 }
 
 DirectoryLock::~DirectoryLock() {
-  if (handle_ == -1) return;
-  HANDLE mutex = reinterpret_cast<HANDLE>(handle_);
+  if (!handle_.valid()) return;
+  HANDLE mutex = HandleOf(handle_);
   ::ReleaseMutex(mutex);
   ::CloseHandle(mutex);
 }
-
-void DirectoryLock::Sync() {}
 
 std::string ExecutablePath() {
   std::wstring buffer(MAX_PATH, L'\0');

@@ -10,11 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <optional>
 #include <string>
 
-#include "host/file_io.h"
+#include "host/platform.h"
+#include "host/posix/descriptor.h"
 #include "session/posix/descriptor_flags.h"
 #include "session/posix/fatal_signals.h"
 #include "session/posix/signal_watch.h"
@@ -27,22 +27,29 @@ namespace {
 using IoResult = Transport::IoResult;
 using Kind = Transport::IoResult::Kind;
 
+bool NothingNow(HostError error) {
+  return error.number() == EAGAIN || error.number() == EWOULDBLOCK;
+}
+
 IoResult ReadFrom(int fd, char* buffer, std::size_t size) {
-  ssize_t n = ::read(fd, buffer, size);
-  if (n > 0) return {Kind::kDone, static_cast<std::size_t>(n)};
-  if (n == 0) return {Kind::kEnd, 0};
-  if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) return {Kind::kAgain, 0};
+  std::size_t got = 0;
+  HostError error = ReadFromFile(HandleOfDescriptor(fd), buffer, size, got);
+  if (error.ok()) return got > 0 ? IoResult{Kind::kDone, got} : IoResult{Kind::kEnd, 0};
+  if (NothingNow(error)) return {Kind::kAgain, 0};
   return {Kind::kLost, 0};  // EIO of a closed terminal, a reset connection
 }
 
+// What a write or a send did; a zero-byte one is a lost line.
+IoResult Written(HostError error, std::size_t written) {
+  if (error.ok() && written > 0) return {Kind::kDone, written};
+  if (NothingNow(error)) return {Kind::kAgain, 0};
+  return {Kind::kLost, 0};  // EPIPE, EIO, ECONNRESET, a zero-byte write
+}
+
 IoResult WriteTo(int fd, std::string_view bytes) {
-  for (;;) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n > 0) return {Kind::kDone, static_cast<std::size_t>(n)};
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return {Kind::kAgain, 0};
-    return {Kind::kLost, 0};  // EPIPE, EIO, ECONNRESET, a zero-byte write
-  }
+  std::size_t written = 0;
+  HostError error = WriteToFile(HandleOfDescriptor(fd), bytes.data(), bytes.size(), written);
+  return Written(error, written);
 }
 
 // The line before a session: standard output, written as it is.
@@ -74,39 +81,36 @@ class SessionOutput {
       return;
     }
     std::string self = "/proc/self/fd/" + std::to_string(fd);
-    own_ = FileDescriptor(::open(self.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    own_ = FileHandle(
+        HandleOfDescriptor(::open(self.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)));
     struct stat mine;
-    if (own_.valid() && ::fstat(own_.get(), &mine) == 0 && mine.st_dev == st.st_dev &&
+    if (own_.valid() && ::fstat(DescriptorOf(own_.get()), &mine) == 0 && mine.st_dev == st.st_dev &&
         mine.st_ino == st.st_ino) {
       return;
     }
-    own_.Close();
+    (void)own_.Close();
     flags_.emplace(fd, O_NONBLOCK);
     if (flags_->changed()) fatal.KeepFlags(fd, flags_->saved());
   }
 
-  int fd() const { return own_.valid() ? own_.get() : shared_; }
+  int fd() const { return own_.valid() ? DescriptorOf(own_.get()) : shared_; }
 
   IoResult Write(std::string_view bytes) {
     if (!socket_) return WriteTo(fd(), bytes);
-    for (;;) {
-      ssize_t n = ::send(shared_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-      if (n > 0) return {Kind::kDone, static_cast<std::size_t>(n)};
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return {Kind::kAgain, 0};
-      return {Kind::kLost, 0};
-    }
+    std::size_t sent = 0;
+    HostError error = SendToSocket(HandleOfDescriptor(shared_), bytes.data(), bytes.size(), sent);
+    return Written(error, sent);
   }
 
   void Restore() {
-    own_.Close();
+    (void)own_.Close();
     if (flags_) flags_->Restore();
   }
 
  private:
   int shared_;
   bool socket_ = false;
-  FileDescriptor own_;
+  FileHandle own_;
   std::optional<DescriptorFlags> flags_;
 };
 
@@ -116,12 +120,12 @@ class SessionOutput {
 class SessionLine : public Transport {
  public:
   explicit SessionLine(const SessionChannel& channel)
-      : inFd_(channel.inputFd),
+      : inFd_(DescriptorOf(channel.input)),
         pipe_(SIGPIPE),
         signals_(channel.watchSignals),
         fatal_(channel.watchSignals),
         terminal_(inFd_),
-        output_(channel.outputFd, fatal_) {
+        output_(DescriptorOf(channel.output), fatal_) {
     if (terminal_.changed()) fatal_.KeepTerminal(inFd_, terminal_.saved());
   }
 
@@ -189,16 +193,16 @@ unsigned OpenClosedStandardDescriptors() {
   return closed;
 }
 
-bool SameFile(int a, int b) {
+bool SameFile(NativeHandle a, NativeHandle b) {
   struct stat first, second;
-  return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+  return ::fstat(DescriptorOf(a), &first) == 0 && ::fstat(DescriptorOf(b), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-bool IsSocketHandle(long handle) {
-  if (handle < 0 || handle > INT_MAX) return false;
+bool IsSocketHandle(NativeHandle handle) {
+  int fd = DescriptorOf(handle);
   struct stat st;
-  return ::fstat(static_cast<int>(handle), &st) == 0 && S_ISSOCK(st.st_mode);
+  return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
 }  // namespace korvan::doorkit

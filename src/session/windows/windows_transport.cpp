@@ -2,8 +2,8 @@
 // file given as standard I/O, or on a socket the BBS hands over (Winsock),
 // with the console's control events in place of the signals.
 //
-// A channel's descriptors 0 and 1 are the standard input and output; any
-// other value is a handle (a socket, a pipe, a file). The console is read
+// A channel's kStandardInput and kStandardOutput are the standard handles;
+// any other value is a handle (a socket, a pipe, a file). The console is read
 // as key events and written with virtual-terminal processing in code page
 // 437 (windows_console.h), so its bytes are those a caller's terminal gets;
 // keys without a character arrive as the DoorWay pair NUL and scan code,
@@ -13,10 +13,13 @@
 #include <winsock2.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <string>
 
+#include "host/platform.h"
+#include "host/windows/native_handle.h"
 #include "session/transport.h"
 #include "session/wait_time.h"
 #include "session/windows/windows_console.h"
@@ -43,17 +46,27 @@ bool WinsockStarted() {
 
 constexpr DWORD kStandardHandles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
 
-HANDLE HandleOf(int fd) {
-  if (fd >= kStandardInput && fd <= kStandardError) {
-    return ::GetStdHandle(kStandardHandles[fd - kStandardInput]);
+// The HANDLE of a channel's handle: the standard ones stand for themselves.
+HANDLE LineHandleOf(NativeHandle handle) {
+  const NativeHandle standard[] = {kStandardInput, kStandardOutput, kStandardError};
+  for (int n = 0; n < 3; ++n) {
+    if (handle == standard[n]) return ::GetStdHandle(kStandardHandles[n]);
   }
-  return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd));
+  return HandleOf(handle);
+}
+
+// What a recv or a send did.
+IoResult SocketResult(HostError error, std::size_t count, bool reading) {
+  if (error.ok() && count > 0) return {Kind::kDone, count};
+  if (error.ok() && reading) return {Kind::kEnd, 0};
+  if (error.number() == EWOULDBLOCK || error.number() == EAGAIN) return {Kind::kAgain, 0};
+  return {Kind::kLost, 0};  // a reset or closed connection
 }
 
 bool IsSocket(HANDLE handle) {
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !WinsockStarted()) return false;
   u_long pending = 0;
-  return ::ioctlsocket(reinterpret_cast<SOCKET>(handle), FIONREAD, &pending) == 0;
+  return ::ioctlsocket(SocketOf(NativeHandleOf(handle)), FIONREAD, &pending) == 0;
 }
 
 IoResult WriteHandle(HANDLE handle, std::string_view bytes) {
@@ -83,7 +96,7 @@ class LineEnd {
       end.type_ = Type::kConsole;
     } else if (IsSocket(handle)) {
       end.type_ = Type::kSocket;
-      end.socket_ = reinterpret_cast<SOCKET>(handle);
+      end.socket_ = SocketOf(NativeHandleOf(handle));
       WSAPROTOCOL_INFOW info;
       if (::WSADuplicateSocketW(end.socket_, ::GetCurrentProcessId(), &info) == 0) {
         SOCKET own =
@@ -199,8 +212,8 @@ class LocalScreen : public Transport {
 class SessionLine : public Transport {
  public:
   explicit SessionLine(const SessionChannel& channel)
-      : in_(LineEnd::For(HandleOf(channel.inputFd))),
-        out_(channel.outputFd == channel.inputFd ? in_ : LineEnd::For(HandleOf(channel.outputFd))),
+      : in_(LineEnd::For(LineHandleOf(channel.input))),
+        out_(channel.output == channel.input ? in_ : LineEnd::For(LineHandleOf(channel.output))),
         console_(in_.type() == LineEnd::Type::kConsole ? in_.handle() : nullptr,
                  out_.type() == LineEnd::Type::kConsole ? out_.handle() : nullptr),
         watch_(&console_,
@@ -211,13 +224,9 @@ class SessionLine : public Transport {
       case LineEnd::Type::kConsole:
         return ReadConsoleKeys(buffer, size);
       case LineEnd::Type::kSocket: {
-        int n =
-            ::recv(in_.socket(), buffer, static_cast<int>(std::min<std::size_t>(size, 1 << 20)), 0);
-        if (n > 0) return {Kind::kDone, static_cast<std::size_t>(n)};
-        if (n == 0) return {Kind::kEnd, 0};
-        int error = ::WSAGetLastError();
-        if (error == WSAEWOULDBLOCK || error == WSAEINTR) return {Kind::kAgain, 0};
-        return {Kind::kLost, 0};  // a reset connection
+        std::size_t got = 0;
+        HostError error = ReceiveFromSocket(NativeHandleOfSocket(in_.socket()), buffer, size, got);
+        return SocketResult(error, got, true);
       }
       case LineEnd::Type::kPipe: {
         DWORD available = 0;
@@ -237,12 +246,10 @@ class SessionLine : public Transport {
 
   IoResult Write(std::string_view bytes) override {
     if (out_.type() == LineEnd::Type::kSocket) {
-      int n = ::send(out_.socket(), bytes.data(),
-                     static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 20)), 0);
-      if (n > 0) return {Kind::kDone, static_cast<std::size_t>(n)};
-      int error = n < 0 ? ::WSAGetLastError() : 0;
-      if (error == WSAEWOULDBLOCK || error == WSAEINTR) return {Kind::kAgain, 0};
-      return {Kind::kLost, 0};  // a reset or closed connection
+      std::size_t sent = 0;
+      HostError error =
+          SendToSocket(NativeHandleOfSocket(out_.socket()), bytes.data(), bytes.size(), sent);
+      return SocketResult(error, sent, false);
     }
     if (out_.type() == LineEnd::Type::kNone) return {Kind::kLost, 0};
     return WriteHandle(out_.handle(), bytes);
@@ -413,11 +420,11 @@ bool StandardOutputIsTerminal() { return false; }
 
 unsigned OpenClosedStandardDescriptors() {
   unsigned closed = 0;
-  for (int fd = kStandardInput; fd <= kStandardError; ++fd) {
+  for (int fd = 0; fd <= 2; ++fd) {
     HANDLE handle = ::GetStdHandle(kStandardHandles[fd]);
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
     HANDLE nul =
-        ::CreateFileW(L"NUL", fd == kStandardInput ? GENERIC_READ : GENERIC_WRITE,
+        ::CreateFileW(L"NUL", fd == 0 ? GENERIC_READ : GENERIC_WRITE,
                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (nul != INVALID_HANDLE_VALUE) ::SetStdHandle(kStandardHandles[fd], nul);
     closed |= 1u << fd;
@@ -440,9 +447,9 @@ bool SameObject(HANDLE first, HANDLE second) {
 
 // The same object (two handles of one pipe, socket or file), the same file
 // opened twice, or the console (its input and its screen are one terminal).
-bool SameFile(int a, int b) {
-  HANDLE first = HandleOf(a);
-  HANDLE second = HandleOf(b);
+bool SameFile(NativeHandle a, NativeHandle b) {
+  HANDLE first = LineHandleOf(a);
+  HANDLE second = LineHandleOf(b);
   for (HANDLE h : {first, second}) {
     if (h == nullptr || h == INVALID_HANDLE_VALUE) return false;
   }
@@ -459,9 +466,9 @@ bool SameFile(int a, int b) {
          one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
 }
 
-bool IsSocketHandle(long handle) {
-  if (handle <= 0) return false;
-  return IsSocket(reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(handle)));
+bool IsSocketHandle(NativeHandle handle) {
+  if (handle.value() <= 0) return false;
+  return IsSocket(HandleOf(handle));
 }
 
 }  // namespace korvan::doorkit
