@@ -122,7 +122,7 @@ struct AnalysisRun {
   }
 
   // The run's state as the analysis takes it.
-  AnalysisInput Input() const { return {run, settings, caller, exclude}; }
+  AnalysisInput Input() const { return {run, settings, exclude}; }
   AnalysisResults Results() { return {system, stats, standing}; }
 
   doorkit::FixedClock clock;
@@ -134,7 +134,6 @@ struct AnalysisRun {
   ProBoardSystem system;
   Statistics stats;
   CallerStanding standing;
-  CallerData caller;
   ExcludeTable exclude;
 };
 
