@@ -142,6 +142,11 @@ HostError CreateNewFile(const std::string& path, FileHandle& file);
 // file, or of a pipe whose writer closed it). A handle made non-blocking
 // fails with EAGAIN or EWOULDBLOCK when nothing has arrived.
 HostError ReadFromFile(NativeHandle file, char* buffer, std::size_t size, std::size_t& got);
+// Reads at most `size` bytes of a regular file from byte `offset` on: the
+// count read in `got` (0 at or past the end). Reads at given offsets do not
+// depend on one another, so threads may read one handle at once.
+HostError ReadFromFileAt(NativeHandle file, std::uint64_t offset, char* buffer, std::size_t size,
+                         std::size_t& got);
 // Writes at most `size` bytes: the count written in `written`. A handle made
 // non-blocking fails with EAGAIN or EWOULDBLOCK when it takes nothing now.
 HostError WriteToFile(NativeHandle file, const char* bytes, std::size_t size, std::size_t& written);

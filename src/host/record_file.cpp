@@ -1,5 +1,6 @@
 #include "host/record_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -12,6 +13,7 @@ constexpr std::size_t kBufferBytes = 1 << 17;
 
 Status RecordReader::Open(const std::string& hostPath, std::size_t recordSize) {
   (void)file_.Close();
+  handle_ = NativeHandle();
   path_ = hostPath;
   recordSize_ = recordSize == 0 ? 1 : recordSize;
   fileSize_ = recordCount_ = delivered_ = 0;
@@ -21,16 +23,37 @@ Status RecordReader::Open(const std::string& hostPath, std::size_t recordSize) {
   OpenedFile file = OpenRegularFile(hostPath);
   if (!file.status.ok()) return file.status;
   file_ = std::move(file.handle);
+  handle_ = file_.get();
+  offset_ = 0;
   fileSize_ = file.size;
   recordCount_ = fileSize_ / recordSize_;
+  MakeBuffer();
+  return Status::Ok();
+}
+
+void RecordReader::OpenPart(const RecordReader& whole, std::uint64_t first, std::uint64_t count) {
+  (void)file_.Close();
+  handle_ = whole.handle_;
+  path_ = whole.path_;
+  recordSize_ = whole.recordSize_;
+  fileSize_ = whole.fileSize_;
+  first = std::min(first, whole.recordCount_);
+  recordCount_ = std::min(count, whole.recordCount_ - first);
+  offset_ = first * recordSize_;
+  delivered_ = 0;
+  begin_ = end_ = 0;
+  status_ = Status::Ok();
+  MakeBuffer();
+}
+
+void RecordReader::MakeBuffer() {
   // Room for as many whole records as fit in kBufferBytes (at least one),
-  // but no more than the file has.
+  // but no more than the file or the part has.
   std::uint64_t records = kBufferBytes / recordSize_;
   if (records > recordCount_) records = recordCount_;
   if (records == 0) records = 1;
   bufferSize_ = static_cast<std::size_t>(records) * recordSize_;
   buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize_);
-  return Status::Ok();
 }
 
 bool RecordReader::Fill() {
@@ -48,7 +71,7 @@ bool RecordReader::Fill() {
     if (unread < room) room = static_cast<std::size_t>(unread);
     std::size_t got = 0;
     HostError error =
-        ReadFromFile(file_.get(), reinterpret_cast<char*>(buffer_.get()) + end_, room, got);
+        ReadFromFileAt(handle_, offset_, reinterpret_cast<char*>(buffer_.get()) + end_, room, got);
     if (!error.ok()) {
       status_ = FileStatus("cannot read", path_, error.text(), ErrorNumberFor(error, false));
       return false;
@@ -59,13 +82,14 @@ bool RecordReader::Fill() {
       return false;
     }
     end_ += got;
+    offset_ += got;
     unread -= got;
   }
   return true;
 }
 
 bool RecordReader::Refill() {
-  if (!file_.valid() || !status_.ok() || delivered_ >= recordCount_) return false;
+  if (!handle_.valid() || !status_.ok() || delivered_ >= recordCount_) return false;
   return Fill();
 }
 

@@ -4,7 +4,9 @@
 // A file's number of records is its size divided by the record size, rounded
 // down; a shorter tail is not read (tailBytes() tells how long it is, so the
 // caller can report it). Records are handed out one at a time as views into
-// the reader's own buffer, valid until the next call.
+// the reader's own buffer, valid until the next call. A reader may also read
+// a part of the records of a file that another reader has open (OpenPart),
+// so that threads read the parts of one file side by side.
 
 #include <cstdint>
 #include <memory>
@@ -27,9 +29,17 @@ class RecordReader {
   // be opened or is not a regular file.
   Status Open(const std::string& hostPath, std::size_t recordSize);
 
+  // Reads the records first .. first + count - 1 (numbered from 0) of the
+  // file that `whole` has open, through its handle, without moving the
+  // whole's place: `whole` must stay open (not be opened again) while this
+  // reader is used. The part ends at the last record `whole` counted.
+  // recordCount() is the part's count, fileSize() and tailBytes() are the
+  // file's.
+  void OpenPart(const RecordReader& whole, std::uint64_t first, std::uint64_t count);
+
   std::uint64_t fileSize() const { return fileSize_; }
   std::uint64_t recordCount() const { return recordCount_; }
-  std::uint64_t tailBytes() const { return fileSize_ - recordCount_ * recordSize_; }
+  std::uint64_t tailBytes() const { return fileSize_ % recordSize_; }
 
   // The next whole record; false after the last one or on a read error
   // (status() then tells which).
@@ -47,8 +57,11 @@ class RecordReader {
   // error (no record left, no file open, the file shrank, a read failed).
   bool Refill();
   bool Fill();
+  void MakeBuffer();
 
-  FileHandle file_;
+  FileHandle file_;           // the file this reader opened
+  NativeHandle handle_;       // the file read: file_'s, or a whole's for a part
+  std::uint64_t offset_ = 0;  // where the next read starts
   std::string path_;
   std::size_t recordSize_ = 1;
   std::uint64_t fileSize_ = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -98,6 +99,56 @@ TEST(RecordReader, MissingFileIsNotFound) {
   EXPECT_TRUE(reader.Open("", 200).IsNotFound());
   Bytes record;
   EXPECT_FALSE(reader.Next(record));
+}
+
+// A part reads its run of the records that the whole counted, through the
+// whole's handle and whatever the whole has read itself; a part that
+// reaches past the last record ends there. Parts read one handle side by
+// side.
+TEST(RecordReader, APartReadsItsRunOfTheWholesRecords) {
+  struct Case {
+    std::uint64_t first;
+    std::uint64_t count;
+    std::uint64_t delivered;
+  };
+  const Case cases[] = {{0, 1000, 1000}, {0, 0, 0},    {999, 1, 1},  {345, 400, 400},
+                        {990, 50, 10},   {1000, 5, 0}, {2000, 3, 0}, {1, 998, 998}};
+  TempDir dir;
+  std::string path = dir.Write("binlog.pb", Records(1000, 200, 17));
+  RecordReader whole;
+  ASSERT_TRUE(whole.Open(path, 200).ok());
+  Bytes record;
+  for (int i = 0; i < 700; ++i) ASSERT_TRUE(whole.Next(record));
+  for (const Case& c : cases) {
+    SCOPED_TRACE("first " + std::to_string(c.first) + " count " + std::to_string(c.count));
+    RecordReader part;
+    part.OpenPart(whole, c.first, c.count);
+    EXPECT_EQ(part.recordCount(), c.delivered);
+    EXPECT_EQ(part.fileSize(), whole.fileSize());
+    EXPECT_EQ(part.tailBytes(), 17u);
+    std::uint64_t k = 0;
+    bool allRight = true;
+    while (part.Next(record)) allRight = allRight && IsRecord(record, c.first + k++, 200);
+    EXPECT_TRUE(allRight);
+    EXPECT_EQ(k, c.delivered);
+    EXPECT_TRUE(part.status().ok());
+  }
+  EXPECT_TRUE(whole.Next(record));
+  EXPECT_TRUE(IsRecord(record, 700, 200)) << "the whole reads on where it was";
+
+  std::vector<std::thread> threads;
+  std::vector<int> right(4, 0);
+  for (std::size_t t = 0; t < right.size(); ++t) {
+    threads.emplace_back([&whole, &right, t] {
+      RecordReader part;
+      part.OpenPart(whole, 250 * t, 250);
+      Bytes r;
+      std::uint64_t k = 0;
+      while (part.Next(r)) right[t] += IsRecord(r, 250 * t + k++, 200) ? 1 : 0;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(right, std::vector<int>(4, 250));
 }
 
 }  // namespace

@@ -111,6 +111,13 @@ HostError ReadFromFile(NativeHandle file, char* buffer, std::size_t size, std::s
   return Counted(Uninterrupted([&] { return ::read(fd, buffer, size); }), got);
 }
 
+HostError ReadFromFileAt(NativeHandle file, std::uint64_t offset, char* buffer, std::size_t size,
+                         std::size_t& got) {
+  int fd = DescriptorOf(file);
+  return Counted(
+      Uninterrupted([&] { return ::pread(fd, buffer, size, static_cast<off_t>(offset)); }), got);
+}
+
 HostError WriteToFile(NativeHandle file, const char* bytes, std::size_t size,
                       std::size_t& written) {
   int fd = DescriptorOf(file);

@@ -254,6 +254,25 @@ HostError ReadFromFile(NativeHandle file, char* buffer, std::size_t size, std::s
   return HostError();
 }
 
+HostError ReadFromFileAt(NativeHandle file, std::uint64_t offset, char* buffer, std::size_t size,
+                         std::size_t& got) {
+  got = 0;
+  DWORD read = 0;
+  DWORD want = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
+  // On a handle opened for synchronous reads the offset of the OVERLAPPED
+  // is where the read starts, and the call waits for it.
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  if (!::ReadFile(HandleOf(file), buffer, want, &read, &at)) {
+    DWORD error = ::GetLastError();
+    if (error == ERROR_HANDLE_EOF) return HostError();
+    return HostError(ErrnoOf(error));
+  }
+  got = read;
+  return HostError();
+}
+
 HostError WriteToFile(NativeHandle file, const char* bytes, std::size_t size,
                       std::size_t& written) {
   written = 0;
