@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/scan_parts.h"
 #include "analysis/scan_support.h"
 #include "base/coding.h"
 #include "calendar/date_time.h"
@@ -254,31 +255,62 @@ void SetUpDayWindow(const RunContext& run, std::int16_t tzOffset, CallLogTables&
   }
 }
 
-Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& tables,
-                   doorkit::Terminal& terminal) {
-  doorkit::RecordReader reader;
-  if (!OpenProBoardFile(run, doorkit::JoinDos(run.proboardDir, "binlog.pb"), kCallRecordSize,
-                        reader)
-           .ok()) {
-    return Status::Ok();
-  }
-  const std::uint64_t count = reader.recordCount();
-  ProgressLine progress(terminal, 1);
-  if (!progress.Start("analysing BBS data - [", count, "]")) return AnalysisAbandoned();
+bool OpenCallLog(const RunContext& run, doorkit::RecordReader& file) {
+  return OpenProBoardFile(run, doorkit::JoinDos(run.proboardDir, "binlog.pb"), kCallRecordSize,
+                          file)
+      .ok();
+}
 
+Status ScanCallLogPart(const doorkit::RecordReader& file, std::int16_t tzOffset, CallLogPart& part,
+                       doorkit::Terminal& terminal) {
+  const std::uint64_t count = file.recordCount();
+  const PartRange range = part.range;
+  ProgressLine progress(terminal, 1);
+  if (range.from == 0 && !progress.Start("analysing BBS data - [", count, "]")) {
+    return AnalysisAbandoned();
+  }
+  // A part after the first reads from the record before its range on, to
+  // see where its first day begins; it reads on past its range to the end
+  // of its last day.
+  const std::uint64_t readFrom = range.from == 0 ? 0 : range.from - 1;
+  doorkit::RecordReader reader;
+  reader.OpenPart(file, readFrom, count - readFrom);
+
+  CallLogTables& tables = part.tables;
   const std::uint64_t firstRecent = count > kRecentCallers ? count - kRecentCallers + 1 : 1;
   RecentTable& recent = tables.recent;
   const std::int64_t windowStart = recent[1].dayStart;
-  std::size_t k = 0;
   DateCounts dates(tzOffset);
   RecordKeeper records(tables.records);
+  bool started = range.from == 0;
+  bool previousDated = false;
+  std::uint32_t previousDay = 0;
+  std::uint64_t index = readFrom;  // the record's number, from 0
   Bytes r;
-  for (std::uint64_t i = 1; reader.Next(r); ++i) {
-    if ((ProgressLine::IsShown(i) || i == count) && !progress.Show(i)) return AnalysisAbandoned();
+  for (; reader.Next(r); ++index) {
     const CallRecord call = DecodeCallRecord(r);
     const std::uint8_t day = call.day;
     const std::uint8_t month = call.month;
     const std::uint8_t yearByte = call.yearByte;
+    // A record whose date is none counts in no day and gives the count 0 as
+    // first or last date.
+    std::int32_t t = 0;
+    const bool dated = dates.Count(day, month, yearByte, t);
+    const std::uint32_t dayKey = day | (month << 8) | (yearByte << 16);
+    const bool dayBegins = previousDated && dated && dayKey != previousDay;
+    previousDated = dated;
+    previousDay = dayKey;
+    if (!started) {
+      if (index < range.from) continue;  // the record before the range
+      if (index >= range.to) break;      // no day begins in the range
+      if (!dayBegins) continue;          // the last day of the part before
+      started = true;
+      part.first = index;
+    } else if (index >= range.to && dayBegins) {
+      break;  // the next part's first day
+    }
+    const std::uint64_t i = index + 1;
+    if ((ProgressLine::IsShown(i) || i == count) && !progress.Show(i)) return AnalysisAbandoned();
     const std::int32_t speed = call.speed;
     // The node is a 16-bit word; the 32 bits from offset 101 would take in
     // the low half of the KB counter that follows it.
@@ -291,8 +323,8 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& 
     SaturatingAdd(tables.callsBySpeed[SpeedEntry(speed)], 1);
     SaturatingAdd(tables.callsBySpeed[kSpeedAll], 1);
 
-    if (i >= firstRecent && k + 1 < recent.size()) {
-      RecentEntry& caller = recent[++k];
+    if (i >= firstRecent) {
+      RecentEntry& caller = recent[static_cast<std::size_t>(i - firstRecent + 1)];
       caller.recentName = DecodeFixedBytes(r, kCallNameAt, kRecentNameLength);
       caller.recentCity = DecodeFixedBytes(r, kCallCityAt, kRecentCityLength);
       caller.recentDay = day;
@@ -303,10 +335,6 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& 
       caller.recentSpeed = speed;
     }
 
-    // A record whose date is none counts in no day and gives the count 0 as
-    // first or last date.
-    std::int32_t t = 0;
-    const bool dated = dates.Count(day, month, yearByte, t);
     if (i == 1) {
       tables.firstCallDateText = DateText(call);
       tables.firstCallDate = dated ? t : 0;
@@ -329,8 +357,94 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& 
     if (dated)
       records.Add(call, CallDate{static_cast<std::uint16_t>(yearByte + 1900), month, day}, seconds);
   }
+  if (started) {
+    part.end = index;
+  } else {
+    part.first = part.end = range.to;
+  }
   records.Finish();
   return reader.status();
+}
+
+void MergeCallLogPart(const CallLogPart& part, std::uint64_t records, CallLogTables& tables) {
+  if (part.first == part.end) return;
+  const CallLogTables& from = part.tables;
+  for (std::size_t g = 0; g < tables.monthCalls.size(); ++g) {
+    for (std::size_t m = 1; m < tables.monthCalls[g].size(); ++m) {
+      SaturatingAdd(tables.monthCalls[g][m], from.monthCalls[g][m]);
+    }
+  }
+  for (std::size_t e = 1; e < tables.callsBySpeed.size(); ++e) {
+    SaturatingAdd(tables.callsBySpeed[e], from.callsBySpeed[e]);
+  }
+  for (int d = 1; d <= kWindowDays; ++d) {
+    SaturatingAdd(tables.recent[d].dayCalls, from.recent[d].dayCalls);
+    SaturatingAdd(tables.recent[d].daySeconds, from.recent[d].daySeconds);
+  }
+  // The caller entries of the part's records among the last 29.
+  const std::uint64_t firstRecent = records > kRecentCallers ? records - kRecentCallers : 0;
+  for (std::uint64_t k = 1; k <= kRecentCallers; ++k) {
+    const std::uint64_t index = firstRecent + k - 1;
+    if (index < part.first || index >= part.end) continue;
+    const RecentEntry& caller = from.recent[k];
+    RecentEntry& into = tables.recent[k];
+    into.recentName = caller.recentName;
+    into.recentCity = caller.recentCity;
+    into.recentDay = caller.recentDay;
+    into.recentMonth = caller.recentMonth;
+    into.recentLogin = caller.recentLogin;
+    into.recentLogout = caller.recentLogout;
+    into.recentNode = caller.recentNode;
+    into.recentSpeed = caller.recentSpeed;
+  }
+  if (part.first == 0) {
+    tables.firstCallDateText = from.firstCallDateText;
+    tables.firstCallDate = from.firstCallDate;
+  }
+  if (part.end == records) {
+    tables.lastCallDateText = from.lastCallDateText;
+    tables.lastCallDate = from.lastCallDate;
+  }
+  tables.onlineSeconds += from.onlineSeconds;
+
+  // The records: the first to reach each (the parts come in file order).
+  CallLogRecords& into = tables.records;
+  const CallLogRecords& own = from.records;
+  for (std::size_t w = 0; w < into.callsByWeekdayHour.size(); ++w) {
+    for (std::size_t h = 0; h < into.callsByWeekdayHour[w].size(); ++h) {
+      SaturatingAdd(into.callsByWeekdayHour[w][h], own.callsByWeekdayHour[w][h]);
+    }
+  }
+  if (own.busiestDayCalls > into.busiestDayCalls) {
+    into.busiestDay = own.busiestDay;
+    into.busiestDayCalls = own.busiestDayCalls;
+  }
+  if (own.longestCallSeconds > into.longestCallSeconds) {
+    into.longestCallName = own.longestCallName;
+    into.longestCallDate = own.longestCallDate;
+    into.longestCallLogin = own.longestCallLogin;
+    into.longestCallSeconds = own.longestCallSeconds;
+    into.longestCallNode = own.longestCallNode;
+  }
+  if (own.mostCalls > into.mostCalls) {
+    into.mostCallsName = own.mostCallsName;
+    into.mostCallsDate = own.mostCallsDate;
+    into.mostCalls = own.mostCalls;
+  }
+}
+
+Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& tables,
+                   doorkit::Terminal& terminal) {
+  doorkit::RecordReader file;
+  if (!OpenCallLog(run, file)) return Status::Ok();
+  CallLogPart part;
+  part.range = {0, file.recordCount()};
+  for (std::size_t e = 0; e < tables.recent.size(); ++e) {
+    part.tables.recent[e].dayStart = tables.recent[e].dayStart;
+  }
+  Status status = ScanCallLogPart(file, tzOffset, part, terminal);
+  if (status.ok()) MergeCallLogPart(part, file.recordCount(), tables);
+  return status;
 }
 
 }  // namespace korvan

@@ -1,4 +1,5 @@
 #include "analysis/analysis.h"
+#include "analysis/scan_parts.h"
 #include "analysis/scan_support.h"
 #include "analysis/top_list.h"
 #include "base/coding.h"
@@ -21,40 +22,66 @@ std::string_view CStringView(Bytes r, std::size_t at, std::size_t width) {
 
 }  // namespace
 
-Status ScanExtendedUsers(const AnalysisInput& in, const AnalysisResults& out,
-                         doorkit::Terminal& terminal) {
-  const RunContext& run = in.run;
-  out.standing.onlineMinutesRead = true;
-  doorkit::RecordReader reader;
-  if (!OpenProBoardFile(run, doorkit::JoinDos(run.userFileDir, "userspb.bbs"), kExtUserRecordSize,
-                        reader)
-           .ok()) {
-    return Status::Ok();
-  }
+bool OpenExtendedUsers(const RunContext& run, doorkit::RecordReader& file) {
+  return OpenProBoardFile(run, doorkit::JoinDos(run.userFileDir, "userspb.bbs"), kExtUserRecordSize,
+                          file)
+      .ok();
+}
+
+Status ScanExtendedUserPart(const AnalysisInput& in, const AnalysisResults& out,
+                            const doorkit::RecordReader& file, ExtUserPart& part,
+                            doorkit::Terminal& terminal) {
   const std::string callerName = doorkit::Trim(in.run.caller.name);
   const std::string sysopName = doorkit::Trim(out.system.config.sysopName);
   const ExclusionLookup lookup(in.exclude);
 
-  const std::uint64_t n = reader.recordCount();
+  const std::uint64_t n = file.recordCount();
   ProgressLine progress(terminal, 3);
-  if (!progress.Start("analysing Ext.data - [", n, "]->")) return AnalysisAbandoned();
+  if (part.range.from == 0 && !progress.Start("analysing Ext.data - [", n, "]->")) {
+    return AnalysisAbandoned();
+  }
+  doorkit::RecordReader reader;
+  reader.OpenPart(file, part.range.from, part.range.to - part.range.from);
   Bytes r;
-  for (std::uint64_t i = 0; reader.Next(r); ++i) {
+  for (std::uint64_t i = part.range.from; reader.Next(r); ++i) {
     if (ProgressLine::IsShown(i) && !progress.Show(i)) return AnalysisAbandoned();
     if (i + 1 == n && !progress.Show(n)) return AnalysisAbandoned();
     const std::int32_t onlineMinutes = DecodeI32(r, 301);
-    SaturatingAdd(out.stats.online.totalOnlineMinutes, onlineMinutes);
+    part.onlineMinutes.Add(onlineMinutes);
     // The name ends at its first NUL: ProBoard leaves old bytes after it.
     const std::string_view name = CStringView(r, 0, kExtNameWidth);
     const std::string_view lookupName = doorkit::TrimmedView(name);
     if (doorkit::EqualIgnoringCase(lookupName, callerName)) {
-      out.standing.callerOnlineMinutes = onlineMinutes;
+      part.callerOnlineMinutes = onlineMinutes;
     }
     if (lookupName != sysopName && !lookup.IsExcluded(lookupName)) {
-      OfferAscending(out.stats.online.topOnlineTime, name, onlineMinutes);
+      part.topOnlineTime.Offer(name, onlineMinutes, i);
     }
   }
   return reader.status();
+}
+
+void MergeExtendedUserParts(std::span<const ExtUserPart> parts, const AnalysisResults& out) {
+  OnlineTables& online = out.stats.online;
+  std::vector<const TopCandidates*> candidates;
+  for (const ExtUserPart& part : parts) {
+    online.totalOnlineMinutes = part.onlineMinutes.After(online.totalOnlineMinutes);
+    if (part.callerOnlineMinutes) out.standing.callerOnlineMinutes = *part.callerOnlineMinutes;
+    candidates.push_back(&part.topOnlineTime);
+  }
+  MergeTopCandidates(candidates, online.topOnlineTime);
+}
+
+Status ScanExtendedUsers(const AnalysisInput& in, const AnalysisResults& out,
+                         doorkit::Terminal& terminal) {
+  out.standing.onlineMinutesRead = true;
+  doorkit::RecordReader file;
+  if (!OpenExtendedUsers(in.run, file)) return Status::Ok();
+  std::vector<ExtUserPart> parts(1);
+  parts[0].range = {0, file.recordCount()};
+  Status status = ScanExtendedUserPart(in, out, file, parts[0], terminal);
+  if (status.ok()) MergeExtendedUserParts(parts, out);
+  return status;
 }
 
 Status ReadCallerOnlineMinutes(const RunContext& run, CallerStanding& standing) {

@@ -1,9 +1,11 @@
 #include "analysis/user_scan.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/scan_parts.h"
 #include "analysis/scan_support.h"
 #include "analysis/top_list.h"
 #include "base/coding.h"
@@ -76,45 +78,65 @@ std::optional<std::int32_t> LastCallCount(std::int16_t tz, const UserDate& date)
   return count;
 }
 
+using PlaceValues = std::array<std::int32_t, 6>;  // in the order of CallerStanding::Category
+
+PlaceValues PlaceValuesOf(const UserRecord& user) {
+  return {user.timesCalled, user.downloads, user.downloadKB,
+          user.uploads,     user.uploadKB,  user.msgsPosted};
+}
+
+PlaceValues PlaceValuesOf(const doorkit::CallerCounters& c) {
+  return {c.calls, c.downloads, c.downloadKB, c.uploads, c.uploadKB, c.messagesPosted};
+}
+
+// Counts a user in each category where the user's value is at least the
+// caller's.
+void CountPlaces(const PlaceValues& values, const PlaceValues& mine, PlaceValues& rank) {
+  for (std::size_t c = 0; c < values.size(); ++c) {
+    if (values[c] >= mine[c]) SaturatingAdd(rank[c], 1);
+  }
+}
+
+// Without counters from the drop file the caller's own values come from the
+// caller's record (the first whose trimmed name is the caller's, without
+// regard to case): until it is found, the values of every user must be kept.
+bool SeeksTheCallersRecord(const Caller& caller) {
+  return !caller.hasCounters && !doorkit::Trim(caller.name).empty();
+}
+
 // The caller's place in the six categories, counted record by record in
-// file order. Without counters from the drop file the caller's own values
-// come from the caller's record: until it is found, the values of the
-// records before it are kept, and counted once it is.
+// file order. While the caller's own values are sought, the values of the
+// records before the caller's are kept, and counted once it is found.
 class CallerPlaces {
  public:
-  using Values = std::array<std::int32_t, 6>;  // in the order of CallerStanding::Category
-
   CallerPlaces(const Caller& caller, CallerStanding& standing)
-      : standing_(standing),
-        callerName_(doorkit::Trim(caller.name)),
-        seeking_(!caller.hasCounters && !callerName_.empty()) {
+      : standing_(standing), seeking_(SeeksTheCallersRecord(caller)) {
     standing_.callerRank = {};
     standing_.callerCounters = caller.counters;
-    mine_ = ValuesOf(caller.counters);
+    mine_ = PlaceValuesOf(caller.counters);
   }
 
-  void Add(std::string_view name, const UserRecord& user) {
-    const Values values = {user.timesCalled, user.downloads, user.downloadKB,
-                           user.uploads,     user.uploadKB,  user.msgsPosted};
+  // A user's values; `isCaller` when the record has the caller's name.
+  void Add(bool isCaller, const PlaceValues& values) {
     if (!seeking_) {
-      Count(values);
+      CountPlaces(values, mine_, standing_.callerRank);
       return;
     }
-    if (!doorkit::EqualIgnoringCase(name, callerName_)) {
+    if (!isCaller) {
       before_.push_back(values);
       return;
     }
     seeking_ = false;
     mine_ = values;
     doorkit::CallerCounters& own = standing_.callerCounters;
-    own.calls = user.timesCalled;
-    own.downloads = user.downloads;
-    own.downloadKB = user.downloadKB;
-    own.uploads = user.uploads;
-    own.uploadKB = user.uploadKB;
-    own.messagesPosted = user.msgsPosted;
+    own.calls = values[CallerStanding::kCalls];
+    own.downloads = values[CallerStanding::kDownloads];
+    own.downloadKB = values[CallerStanding::kDownloadKB];
+    own.uploads = values[CallerStanding::kUploads];
+    own.uploadKB = values[CallerStanding::kUploadKB];
+    own.messagesPosted = static_cast<std::uint16_t>(values[CallerStanding::kMessages]);
     CountBefore();
-    Count(values);
+    CountPlaces(values, mine_, standing_.callerRank);
   }
 
   // After the last record. A caller not found keeps the drop file's values.
@@ -124,28 +146,36 @@ class CallerPlaces {
   }
 
  private:
-  static Values ValuesOf(const doorkit::CallerCounters& c) {
-    return {c.calls, c.downloads, c.downloadKB, c.uploads, c.uploadKB, c.messagesPosted};
-  }
-
-  void Count(const Values& values) {
-    for (std::size_t c = 0; c < values.size(); ++c) {
-      if (values[c] >= mine_[c]) SaturatingAdd(standing_.callerRank[c], 1);
-    }
-  }
-
   void CountBefore() {
-    for (const Values& values : before_) Count(values);
+    for (const PlaceValues& values : before_) CountPlaces(values, mine_, standing_.callerRank);
     before_.clear();
     before_.shrink_to_fit();
   }
 
   CallerStanding& standing_;
-  std::string callerName_;
   bool seeking_;
-  Values mine_{};
-  std::vector<Values> before_;
+  PlaceValues mine_{};
+  std::vector<PlaceValues> before_;
 };
+
+// The birthdays of the parts' tables in the order of one table over all of
+// them: each part's table holds its soonest birthdays, soonest first and of
+// equal keys the later filed first, so of equal keys a later part's stand
+// first. The 300 first of them fill the table from its end.
+void MergeBirthdays(std::span<const UserPart> parts, BirthdayTable& table) {
+  std::vector<const BirthdayEntry*> all;
+  for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+    for (std::size_t k = 1; k < part->tables.birthdays.size(); ++k) {
+      if (part->tables.birthdays[k].daysKey != 0) all.push_back(&part->tables.birthdays[k]);
+    }
+  }
+  std::stable_sort(all.begin(), all.end(), [](const BirthdayEntry* a, const BirthdayEntry* b) {
+    return a->daysKey < b->daysKey;
+  });
+  const std::size_t places = table.size() - 1;
+  const std::size_t kept = std::min(all.size(), places);
+  for (std::size_t k = 0; k < kept; ++k) table[places - kept + 1 + k] = *all[k];
+}
 
 }  // namespace
 
@@ -168,37 +198,41 @@ void AddBirthday(std::string_view name, const UserDate& birthDate, bool isExclud
   RankBirthday(table);
 }
 
-Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::Terminal& terminal) {
-  const RunContext& run = in.run;
-  UserTables& users = out.stats.users;
-  const SystemTables& levels = out.stats.system;
-  doorkit::RecordReader reader;
-  Status opened = OpenProBoardFile(run, doorkit::JoinDos(run.userFileDir, "USERS.BBS"),
-                                   kUserRecordSize, reader);
-  if (!opened.ok()) return opened;
+Status OpenUsers(const RunContext& run, doorkit::RecordReader& file) {
+  return OpenProBoardFile(run, doorkit::JoinDos(run.userFileDir, "USERS.BBS"), kUserRecordSize,
+                          file);
+}
 
-  // The birthday window, the pivot of two-digit years and the year of a date
-  // whose last digit is lost go by the clock's date (not the run's), read
-  // once for the whole scan.
-  const doorkit::DateTime today = run.Now();
+Status ScanUserPart(const AnalysisInput& in, const AnalysisResults& out,
+                    const doorkit::DateTime& today, const doorkit::RecordReader& file,
+                    UserPart& part, doorkit::Terminal& terminal) {
+  const RunContext& run = in.run;
+  UserTables& users = part.tables;
+  const SystemTables& levels = out.stats.system;
   const std::int32_t yearSetting = YearSettingSince1900(in.settings.yearSetting, today.year);
   const std::int16_t tz = run.tzOffset;
   const std::string sysopName = doorkit::Trim(out.system.config.sysopName);
   const ExclusionLookup lookup(in.exclude);
-  CallerPlaces places(run.caller, out.standing);
+  const bool seeking = SeeksTheCallersRecord(run.caller);
+  const std::string callerName = doorkit::Trim(run.caller.name);
+  const PlaceValues mine = PlaceValuesOf(run.caller.counters);
 
-  const std::uint64_t n = reader.recordCount();
+  const std::uint64_t n = file.recordCount();
   ProgressLine progress(terminal, 2);
-  if (!progress.Start("analysing Userdata - [", n, "]->")) return AnalysisAbandoned();
+  if (part.range.from == 0 && !progress.Start("analysing Userdata - [", n, "]->")) {
+    return AnalysisAbandoned();
+  }
+  doorkit::RecordReader reader;
+  reader.OpenPart(file, part.range.from, part.range.to - part.range.from);
   Bytes r;
-  for (std::uint64_t i = 0; reader.Next(r); ++i) {
+  for (std::uint64_t i = part.range.from; reader.Next(r); ++i) {
     if (ProgressLine::IsShown(i) && !progress.Show(i)) return AnalysisAbandoned();
     if (i + 1 == n && !progress.Show(n)) return AnalysisAbandoned();
     const UserRecord user = DecodeUser(r, today);
 
     if (out.usersToExclude != nullptr &&
         static_cast<std::int32_t>(user.security) >= in.settings.excludeSecurity) {
-      out.usersToExclude->emplace_back(user.name);
+      part.usersToExclude.emplace_back(user.name);
     }
 
     if (user.firstDate.month >= 1 && user.firstDate.month <= 12 &&
@@ -217,39 +251,116 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
     if (age >= 1 && age <= kOldestAge) {
       SaturatingAdd(users.ages.ageCount[static_cast<std::size_t>(age)], 1);
     }
-    SaturatingAdd(users.ages.ageSum, age);
+    part.ageSum.Add(age);
 
     for (int k = 1; k <= kLevels; ++k) {
       if (levels.levels[k] == user.security) SaturatingAdd(users.levelUsers[k], 1);
     }
 
     CountCallBucket(user.timesCalled, users.usersByCalls);
-    SaturatingAdd(users.totalDownloads, user.downloads);
-    SaturatingAdd(users.totalUploads, user.uploads);
-    SaturatingAdd(users.totalDownloadKB, user.downloadKB);
-    SaturatingAdd(users.totalUploadKB, user.uploadKB);
+    part.downloads.Add(user.downloads);
+    part.uploads.Add(user.uploads);
+    part.downloadKB.Add(user.downloadKB);
+    part.uploadKB.Add(user.uploadKB);
     SaturatingAdd(users.totalMessages, user.msgsPosted);
 
-    places.Add(lookupName, user);
-
-    if (lookupName != sysopName && !isExcluded) {
-      OfferAscending(users.topDownloads, user.name, user.downloads);
-      OfferAscending(users.topUploads, user.name, user.uploads);
-      OfferAscending(users.topMessages, user.name, user.msgsPosted);
-      OfferAscending(users.topDownloadKB, user.name, user.downloadKB);
-      OfferAscending(users.topUploadKB, user.name, user.uploadKB);
-      OfferAscending(users.topCalls, user.name, user.timesCalled);
-      if (auto last = LastCallCount(tz, user.lastDate)) {
-        OfferDescending(users.topAbsent, user.name, *last);
+    // The first part knows the caller's own values once it has found the
+    // caller's record; the others keep the values of every user.
+    const PlaceValues values = PlaceValuesOf(user);
+    if (!seeking) {
+      CountPlaces(values, mine, part.callerRank);
+    } else if (part.range.from == 0 && part.callerRecord) {
+      CountPlaces(values, part.values[*part.callerRecord], part.callerRank);
+    } else {
+      part.values.push_back(values);
+      if (!part.callerRecord && doorkit::EqualIgnoringCase(lookupName, callerName)) {
+        part.callerRecord = part.values.size() - 1;
       }
     }
+
+    if (lookupName != sysopName && !isExcluded) {
+      part.topDownloads.Offer(user.name, user.downloads, i);
+      part.topUploads.Offer(user.name, user.uploads, i);
+      part.topMessages.Offer(user.name, user.msgsPosted, i);
+      part.topDownloadKB.Offer(user.name, user.downloadKB, i);
+      part.topUploadKB.Offer(user.name, user.uploadKB, i);
+      part.topCalls.Offer(user.name, user.timesCalled, i);
+      if (auto last = LastCallCount(tz, user.lastDate)) part.topAbsent.Offer(user.name, *last, i);
+    }
   }
-  if (!reader.status().ok()) return reader.status();
+  return reader.status();
+}
+
+void EndUserProgress(std::uint64_t records, doorkit::Terminal& terminal) {
+  if (records > 0) terminal.GotoXY(1, 1);
+}
+
+void MergeUserParts(const AnalysisInput& in, std::span<UserPart> parts, std::uint64_t records,
+                    const AnalysisResults& out) {
+  UserTables& users = out.stats.users;
+  for (UserPart& part : parts) {
+    const UserTables& own = part.tables;
+    for (std::size_t b = 0; b < users.usersByCalls.size(); ++b) {
+      SaturatingAdd(users.usersByCalls[b], own.usersByCalls[b]);
+    }
+    for (std::size_t m = 1; m < users.newUsers.size(); ++m) {
+      SaturatingAdd(users.newUsers[m], own.newUsers[m]);
+    }
+    for (std::size_t k = 1; k < users.levelUsers.size(); ++k) {
+      SaturatingAdd(users.levelUsers[k], own.levelUsers[k]);
+    }
+    for (std::size_t a = 1; a < users.ages.ageCount.size(); ++a) {
+      SaturatingAdd(users.ages.ageCount[a], own.ages.ageCount[a]);
+    }
+    SaturatingAdd(users.totalMessages, own.totalMessages);
+    users.totalDownloads = part.downloads.After(users.totalDownloads);
+    users.totalUploads = part.uploads.After(users.totalUploads);
+    users.totalDownloadKB = part.downloadKB.After(users.totalDownloadKB);
+    users.totalUploadKB = part.uploadKB.After(users.totalUploadKB);
+    users.ages.ageSum = part.ageSum.After(users.ages.ageSum);
+    if (out.usersToExclude != nullptr) {
+      for (std::string& name : part.usersToExclude) out.usersToExclude->push_back(std::move(name));
+    }
+  }
+  MergeBirthdays(parts, users.birthdays);
+  const auto merge = [&parts](TopCandidates UserPart::*candidates, TopList& list) {
+    std::vector<const TopCandidates*> all;
+    for (const UserPart& part : parts) all.push_back(&(part.*candidates));
+    MergeTopCandidates(all, list);
+  };
+  merge(&UserPart::topDownloads, users.topDownloads);
+  merge(&UserPart::topUploads, users.topUploads);
+  merge(&UserPart::topMessages, users.topMessages);
+  merge(&UserPart::topDownloadKB, users.topDownloadKB);
+  merge(&UserPart::topUploadKB, users.topUploadKB);
+  merge(&UserPart::topCalls, users.topCalls);
+  merge(&UserPart::topAbsent, users.topAbsent);
+
+  // The caller's places: the parts' counts, or the values of every user
+  // counted once the caller's own are known.
+  CallerPlaces places(in.run.caller, out.standing);
+  for (const UserPart& part : parts) {
+    for (std::size_t c = 0; c < part.callerRank.size(); ++c) {
+      SaturatingAdd(out.standing.callerRank[c], part.callerRank[c]);
+    }
+    for (std::size_t k = 0; k < part.values.size(); ++k) {
+      places.Add(part.callerRecord == k, part.values[k]);
+    }
+  }
   places.Finish();
-  // Each record leaves the cursor at the top left.
-  if (n > 0) terminal.GotoXY(1, 1);
-  users.userCount = SaturatedCount<std::int32_t>(n);
-  users.ages.users = SaturatedCount<std::int32_t>(n);
+  users.userCount = SaturatedCount<std::int32_t>(records);
+  users.ages.users = SaturatedCount<std::int32_t>(records);
+}
+
+Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::Terminal& terminal) {
+  doorkit::RecordReader file;
+  if (Status opened = OpenUsers(in.run, file); !opened.ok()) return opened;
+  std::vector<UserPart> parts(1);
+  parts[0].range = {0, file.recordCount()};
+  Status status = ScanUserPart(in, out, in.run.Now(), file, parts[0], terminal);
+  if (!status.ok()) return status;
+  MergeUserParts(in, parts, file.recordCount(), out);
+  EndUserProgress(file.recordCount(), terminal);
   return Status::Ok();
 }
 
@@ -260,11 +371,13 @@ Status CountCallerPlaces(const RunContext& run, CallerStanding& standing) {
   standing.placesCounted = true;
   if (!opened.ok()) return opened;
   const doorkit::DateTime today = run.Now();
+  const std::string callerName = doorkit::Trim(run.caller.name);
   CallerPlaces places(run.caller, standing);
   Bytes r;
   while (reader.Next(r)) {
     const UserRecord user = DecodeUser(r, today);
-    places.Add(doorkit::TrimmedView(user.name), user);
+    places.Add(doorkit::EqualIgnoringCase(doorkit::TrimmedView(user.name), callerName),
+               PlaceValuesOf(user));
   }
   if (!reader.status().ok()) return reader.status();
   places.Finish();
