@@ -109,12 +109,14 @@ Status ReadCallerOnlineMinutes(const RunContext& run, CallerStanding& standing);
 // ScanCallLog; ScanUsers; ScanExtendedUsers; ReadAkas. Stops at the first
 // error.
 //
-// The call log and the user files are apart, and so are the tables their
-// scans fill: a maintenance run (run.mode kMaint, no caller waiting for the
-// progress) scans the call log on a thread of its own, into the call log's
-// tables, while the user files are scanned into theirs. The terminal's bytes
-// and the diagnostics go out as the scans one after the other would write
-// them, so the run's output and its tables are those of the sequence above.
+// With run.scanThreads above 1 the call log and the two user files are cut
+// into parts (scan_parts.h) that threads scan side by side, the main thread
+// among them, each part into tables of its own, merged in file order at the
+// end. The terminal's bytes and the diagnostics go out as the sequence above
+// writes them, each part's as soon as it and those before it are done, and
+// the door session is served meanwhile: a hang-up ends the scans within a
+// second (AnalysisAbandoned). The run's output and its tables are those of
+// the sequence above, whatever the number of threads.
 Status RunAnalysisSequence(const AnalysisInput& in, const AnalysisResults& out,
                            doorkit::Terminal& terminal);
 

@@ -39,6 +39,12 @@ struct RunContext {
   // sysop must mend: a snapshot file or KORVAN.CFG that exists but cannot be
   // opened or read, a KORVAN.CFG fault.
   std::ostream* alerts = nullptr;
+  // The threads a fresh analysis may scan its files on (1: the files one
+  // after the other, whole), and when not 0 the size in bytes of the parts
+  // it cuts them into; 0 lets the analysis spread them over the threads
+  // (tests cut small parts).
+  unsigned scanThreads = 1;
+  std::uint64_t scanPartBytes = 0;
 
   // The local date and time now: the clock's, for what a session shows or
   // counts later than its start (a session may run past midnight); runDate

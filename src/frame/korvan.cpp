@@ -1,9 +1,11 @@
 #include "frame/korvan.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "calendar/date_time.h"
@@ -22,6 +24,18 @@ bool StandardErrorIsTheSysops(const Program& program, const doorkit::Door& door)
 
 void ToStandardError(Program& program, const doorkit::Door& door, std::string_view line) {
   if (StandardErrorIsTheSysops(program, door)) program.errors << "KORVAN: " << line << '\n';
+}
+
+unsigned ScanThreads(unsigned cores, const doorkit::EnvLookup& env) {
+  unsigned threads = std::max(cores, 1u);
+  const std::optional<std::string> cap = env("KORVAN_THREADS");
+  if (!cap || cap->empty() || cap->size() > 6) return threads;
+  unsigned value = 0;
+  for (char c : *cap) {
+    if (c < '0' || c > '9') return threads;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  return value >= 1 ? std::min(threads, value) : threads;
 }
 
 namespace {
@@ -62,6 +76,7 @@ int RunProgram(int argc, char** argv, unsigned closedAtStart) {
   run.paths = doorkit::DosPaths::FromEnvironment(run.env);
   run.proboardDir = run.env("PROBOARD").value_or("");
   run.tzOffset = TimeZone(run.env).TimeZoneOffset();
+  run.scanThreads = ScanThreads(std::thread::hardware_concurrency(), run.env);
   run.mode = ModeOf(run.params);
   SetStartValues(program.stats);
   if (run.mode != RunMode::kDoor) run.diagnostics = run.alerts = &program.errors;

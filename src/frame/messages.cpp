@@ -46,6 +46,8 @@ void WriteUsage(doorkit::Terminal& terminal) {
       "                    DOOR32.SYS, EXITINFO.BBS, DOOR.SYS and DORINFOn.DEF in the\n"
       "                    current directory\n"
       "  TZ                CET-01, EST+05 ...: the whole-hour offset of stored dates\n"
+      "  KORVAN_THREADS    at most this many threads for an analysis (default: one\n"
+      "                    per core)\n"
       "\n"
       "Files in KORVAN's directory: KORVAN.CFG (the settings), KORVAN.EXC (the\n"
       "exclusion list), Korvan and korvan-* .ANS/.AVT (the screens), KORVAN.$$1 ..\n"

@@ -47,6 +47,12 @@ struct Program {
   doorkit::DiagnosticStream errors{std::cerr};
 };
 
+// The threads a fresh analysis scans on: one per core of the machine, and
+// at most KORVAN_THREADS when that is a whole number from 1 on (any other
+// value is not taken). `cores` is what the machine says it has (0 when it
+// cannot say: one thread).
+unsigned ScanThreads(unsigned cores, const doorkit::EnvLookup& env);
+
 // Standard error is the sysop's, unless in door mode it is the caller's
 // line (a BBS that runs the door on a pseudo-terminal gives it all three
 // standard descriptors): what goes there then would reach the caller.

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "analysis/analysis.h"
 #include "analysis/analysis_fixture.h"
 #include "calendar/date_time.h"
+#include "demo_bbs.h"
+#include "export/export.h"
+#include "store/snapshot.h"
 #include "store/snapshot_records.h"
 #include "support/byte_builder.h"
 
@@ -230,6 +234,105 @@ TEST(RunAnalysisSequence, AMaintenanceRunGivesWhatTheScansOneAfterTheOtherGive) 
   const std::string notes = notesOf(inTurn);
   EXPECT_NE(notes.find("DIR/pb/BINLOG.PB: 4 bytes"), std::string::npos) << notes;
   EXPECT_EQ(notesOf(atOnce), notes);
+}
+
+// The files of a directory and their bytes, by their names below it.
+std::map<std::string, std::string> FilesIn(const std::string& directory) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+    if (!entry.is_regular_file()) continue;
+    files[std::filesystem::relative(entry.path(), directory).generic_string()] =
+        testing::ReadFile(entry.path().string());
+  }
+  return files;
+}
+
+// What an analysis of the demo BBS gives: the screen's bytes, the lines for
+// the sysop, the outcome, and the files of the snapshot and of the export.
+struct Analysed {
+  std::string screen;
+  std::string notes;
+  Status status;
+  Statistics stats;
+  std::map<std::string, std::string> snapshot;
+  std::map<std::string, std::string> exported;
+};
+
+Analysed AnalyseDemo(const std::string& bbs, unsigned threads, std::uint64_t partBytes,
+                     bool withExport) {
+  AnalysisFixture f(Date(2026, 3, 28));
+  f.run.scanThreads = threads;
+  f.run.scanPartBytes = partBytes;
+  f.run.proboardDir = bbs + "/BBS";
+  f.run.paths = doorkit::DosPaths::FromEnvironment([&bbs](const std::string& name) {
+    return name == "KORVAN_DRIVE_D" ? std::optional(bbs) : std::nullopt;
+  });
+  f.run.programDir = f.dir.path() + "/home/";
+  std::filesystem::create_directories(f.run.programDir);
+  f.settings.yearSetting = 26;
+  f.settings.textColor = 11;
+  f.exclude.entries[0] = "*** TOP 15 Excluded Users ***";
+  Analysed a;
+  EXPECT_TRUE(ReadProBoardConfig(f.run, f.system.config).ok());
+  f.run.userFileDir = f.system.config.userFileDir;
+  a.status = RunAnalysisSequence(f.Input(), f.Results(), f.terminal);
+  a.screen = f.sink.bytes();
+  a.notes = f.diagnostics.str();
+  a.stats = f.stats;
+  if (!a.status.ok()) return a;
+  EXPECT_TRUE(SaveSnapshot(f.run, f.stats).ok());
+  a.snapshot = FilesIn(f.run.programDir);
+  a.snapshot.erase("KORVAN.LCK");
+  if (withExport) {
+    ExportResult result;
+    EXPECT_TRUE(WriteExport(f.run, f.settings, f.system, f.stats,
+                            {"date: 28.03.2026 clock : 04:30", true}, result)
+                    .ok());
+    a.exported = FilesIn(result.directory);
+  }
+  return a;
+}
+
+// Any number of threads, and parts cut anywhere (parts of a day, days over
+// cuts, cuts among the last 29 callers, a part for each user), give the
+// screen, the lines for the sysop, the snapshot and the export of one pass;
+// so do a missing USERS.BBS (the scan fails after the call log's progress)
+// and a missing USERSPB.BBS.
+TEST(RunAnalysisSequence, AnyThreadsAndCutsGiveTheSameSnapshotAndExport) {
+  testing::TempDir dir;
+  demo::DemoOptions options;
+  options.out = dir.path() + "/demo";
+  options.users = 400;
+  options.calls = 6000;
+  options.today = {2026, 3, 28};
+  demo::DemoSummary summary;
+  ASSERT_TRUE(demo::GenerateDemoBbs(options, summary).ok());
+  const std::string bbs = options.out.string();
+  const std::string userDir = bbs + "/BBS/MSGBASE/";
+  for (const char* missing : {"", "USERSPB.BBS", "USERS.BBS"}) {
+    SCOPED_TRACE(std::string("missing: ") + missing);
+    if (*missing != '\0') std::filesystem::remove(userDir + missing);
+    const Analysed one = AnalyseDemo(bbs, 1, 0, *missing == '\0');
+    ASSERT_EQ(one.status.ok(), std::string(missing) != "USERS.BBS") << one.status.message();
+    ASSERT_GT(one.stats.callLog.callsBySpeed[kSpeedAll], 0);
+    const struct {
+      unsigned threads;
+      std::uint64_t partBytes;
+    } cases[] = {{2, 0}, {3, 0}, {8, 0}, {2, 29 * 200}, {3, 200}, {8, 3 * 200 + 7}, {8, 1016}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(c.threads) + " threads, parts of " + std::to_string(c.partBytes) +
+                   " bytes");
+      const Analysed many = AnalyseDemo(bbs, c.threads, c.partBytes, *missing == '\0');
+      EXPECT_EQ(many.status.ok(), one.status.ok());
+      EXPECT_EQ(many.status.message(), one.status.message());
+      EXPECT_TRUE(!one.status.ok() || many.stats == one.stats);  // a failed run saves nothing
+      EXPECT_EQ(many.screen, one.screen);
+      EXPECT_EQ(many.notes, one.notes);
+      EXPECT_TRUE(many.snapshot == one.snapshot);
+      EXPECT_EQ(many.snapshot.size(), one.status.ok() ? 18u : 0u);
+      EXPECT_TRUE(many.exported == one.exported);
+    }
+  }
 }
 
 }  // namespace

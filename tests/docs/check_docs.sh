@@ -55,7 +55,7 @@ check_man() {
   # The environment section names every variable KORVAN reads.
   local environment variable
   environment=$(sed -n '/^\.SH ENVIRONMENT/,/^\.SH /p' "$page")
-  for variable in PROBOARD TZ KORVAN_HOME KORVAN_DROPFILE KORVAN_DRIVE_; do
+  for variable in PROBOARD TZ KORVAN_HOME KORVAN_DROPFILE KORVAN_DRIVE_ KORVAN_THREADS; do
     grep -q "$variable" <<<"$environment" || fail "ENVIRONMENT does not name $variable"
   done
   # The exit status section lists every code.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/version.h"
+#include "frame/program.h"
 #include "support/config_pro.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -62,6 +63,26 @@ class KorvanRun : public ::testing::Test {
 
   testing::TempDir root_;
 };
+
+// One thread per core, at most KORVAN_THREADS when that is a whole number
+// from 1 on.
+TEST(ScanThreads, TheCoresAtMostKorvanThreads) {
+  const struct {
+    unsigned cores;
+    std::optional<std::string> value;
+    unsigned threads;
+  } cases[] = {{15, std::nullopt, 15}, {15, "4", 4},   {15, "0004", 4},      {4, "32", 4},
+               {15, "1", 1},           {15, "0", 15},  {15, "", 15},         {15, "-2", 15},
+               {15, "3x", 15},         {15, " 3", 15}, {0, std::nullopt, 1}, {0, "8", 1},
+               {15, "99999999999", 15}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cores) + " cores, KORVAN_THREADS " + c.value.value_or("unset"));
+    const doorkit::EnvLookup env = [&c](const std::string& name) {
+      return name == "KORVAN_THREADS" ? c.value : std::nullopt;
+    };
+    EXPECT_EQ(ScanThreads(c.cores, env), c.threads);
+  }
+}
 
 // Without PROBOARD every mode only writes the two lines; the command-line
 // modes also put them on standard error and end with their own exit code, a
