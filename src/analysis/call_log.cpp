@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -84,40 +85,48 @@ std::size_t SpeedEntry(std::int32_t speed) {
   return entry == 0 ? kSpeedOther : entry;
 }
 
-// The callers of one day and their calls: an open-addressing table whose
-// slots hold the names (trimmed, at most 35 characters) themselves, each in
-// a copy of its name field. A slot belongs to the day whose stamp it
-// carries, so a new day empties the table by a new stamp; the table keeps
-// its size, so a long log costs no allocation per call.
+// The callers of one day and their calls: an open-addressing table of
+// small slots (8 bytes: a day stamp, 16 bits of the name's hash and where
+// the name stands in the day's list of names) over that list, which holds
+// each caller's calls, the length of the name (trimmed, at most 35
+// characters) and its characters, one caller after the other. So the part
+// that every call looks at stays small: the table of the busiest day of a
+// call log of ten million calls (22 000 callers) fills 256 KB, within a
+// core's cache. A slot belongs to the day whose stamp it carries, so a new
+// day empties the table by a new stamp and the list by its end; both keep
+// their size, so a long log costs no allocation per call.
 class DayCallers {
  public:
-  // The calls of `name` today, this one included. `name` lies within
-  // `field`, the call log's name field (kCallNameWidth bytes), which a new
-  // slot takes whole: a copy of fixed size.
-  std::int32_t Count(Bytes field, std::string_view name) {
-    if (2 * (used_ + 1) > slots_.size()) Grow();
+  // The calls of `name` today, this one included.
+  std::int32_t Count(std::string_view name) {
+    if (4 * (used_ + 1) > 3 * slots_.size()) Grow();
+    const std::uint64_t hash = Hash(name);
+    const auto tag = static_cast<std::uint16_t>(hash >> 48);
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       Slot& slot = slots_[i];
       if (slot.day != day_) {
-        slot.day = day_;
-        std::memcpy(slot.field, field.data(), kCallNameWidth);
-        slot.at =
-            static_cast<std::uint8_t>(name.data() - reinterpret_cast<const char*>(field.data()));
-        slot.length = static_cast<std::uint8_t>(name.size());
-        slot.calls = 1;
+        slot = {day_, tag, Append(name)};
         ++used_;
         return 1;
       }
-      if (slot.length == name.size() && std::memcmp(slot.Name(), name.data(), name.size()) == 0) {
-        if (slot.calls < std::numeric_limits<std::int32_t>::max()) ++slot.calls;
-        return slot.calls;
+      if (slot.tag != tag) continue;
+      char* entry = Entry(slot.at);
+      if (static_cast<std::uint8_t>(entry[kLengthAt]) == name.size() &&
+          std::memcmp(entry + kNameAt, name.data(), name.size()) == 0) {
+        std::int32_t calls = 0;
+        std::memcpy(&calls, entry, sizeof calls);
+        if (calls < std::numeric_limits<std::int32_t>::max()) ++calls;
+        std::memcpy(entry, &calls, sizeof calls);
+        return calls;
       }
     }
   }
 
   void Clear() {
     used_ = 0;
+    block_ = 0;
+    fill_ = 0;
     if (++day_ == 0) {  // the stamps have gone round: empty every slot once
       for (Slot& slot : slots_) slot.day = 0;
       day_ = 1;
@@ -126,19 +135,44 @@ class DayCallers {
 
  private:
   struct Slot {
-    std::uint32_t day = 0;  // the stamp of the day the slot belongs to; 0 for none
-    std::int32_t calls = 0;
-    std::uint8_t at = 0;  // the trimmed name: field[at .. at + length)
-    std::uint8_t length = 0;
-    char field[kCallNameWidth] = {};
-
-    const char* Name() const { return field + at; }
+    std::uint16_t day = 0;  // the stamp of the day the slot belongs to; 0 for none
+    std::uint16_t tag = 0;  // the top 16 bits of the name's hash
+    std::uint32_t at = 0;   // where the caller stands in names_
   };
+  // A caller in the list: the calls (32 bits), the length, the characters.
+  // The list is kept in blocks that a new day fills again from the first,
+  // so that it grows by a block, never by a copy of itself.
+  static constexpr std::size_t kLengthAt = 4;
+  static constexpr std::size_t kNameAt = 5;
+  static constexpr std::size_t kBlockBits = 16;
+  static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
+
+  char* Entry(std::uint32_t at) {
+    return blocks_[at >> kBlockBits].get() + (at & (kBlockSize - 1));
+  }
+
+  // A new caller with one call: where it stands.
+  std::uint32_t Append(std::string_view name) {
+    const std::size_t size = kNameAt + name.size();
+    if (fill_ + size > kBlockSize) {
+      ++block_;
+      fill_ = 0;
+    }
+    if (block_ == blocks_.size()) blocks_.push_back(std::make_unique<char[]>(kBlockSize));
+    const auto at = static_cast<std::uint32_t>((block_ << kBlockBits) | fill_);
+    char* entry = Entry(at);
+    const std::int32_t calls = 1;
+    std::memcpy(entry, &calls, sizeof calls);
+    entry[kLengthAt] = static_cast<char>(name.size());
+    std::memcpy(entry + kNameAt, name.data(), name.size());
+    fill_ += size;
+    return at;
+  }
 
   // The length, the first eight and the last eight characters, two loads
   // (a byte-by-byte hash of the whole name costs as much as the rest of the
   // scan); names that share them only cost a comparison more.
-  static std::size_t Hash(std::string_view name) {
+  static std::uint64_t Hash(std::string_view name) {
     std::uint64_t head = 0;
     std::uint64_t tail = 0;
     if (name.size() >= 8) {
@@ -151,7 +185,7 @@ class DayCallers {
     }
     std::uint64_t hash = (name.size() ^ head) * 0x9E3779B97F4A7C15ull;
     hash = (hash ^ (hash >> 29) ^ tail) * 0xBF58476D1CE4E5B9ull;
-    return static_cast<std::size_t>(hash ^ (hash >> 32));
+    return hash ^ (hash >> 32);
   }
 
   // Twice the slots, today's callers carried over.
@@ -161,15 +195,20 @@ class DayCallers {
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
       if (slot.day != day_) continue;
-      std::size_t i = Hash(std::string_view(slot.Name(), slot.length)) & mask;
+      const char* entry = Entry(slot.at);
+      const std::string_view name(entry + kNameAt, static_cast<std::uint8_t>(entry[kLengthAt]));
+      std::size_t i = Hash(name) & mask;
       while (slots_[i].day == day_) i = (i + 1) & mask;
       slots_[i] = slot;
     }
   }
 
   std::vector<Slot> slots_;
-  std::size_t used_ = 0;   // today's slots
-  std::uint32_t day_ = 1;  // today's stamp
+  std::vector<std::unique_ptr<char[]>> blocks_;  // today's callers
+  std::size_t block_ = 0;                        // the block being filled
+  std::size_t fill_ = 0;                         // its bytes in use
+  std::size_t used_ = 0;                         // today's slots
+  std::uint16_t day_ = 1;                        // today's stamp
 };
 
 // The records of the call log, kept as the calls pass. The calls come in
@@ -205,7 +244,7 @@ class RecordKeeper {
       records_.longestCallSeconds = seconds;
       records_.longestCallNode = call.node;
     }
-    const std::int32_t calls = callers_.Count(call.nameField, doorkit::TrimmedView(name));
+    const std::int32_t calls = callers_.Count(doorkit::TrimmedView(name));
     if (calls > records_.mostCalls) {
       records_.mostCallsName.assign(name);
       records_.mostCallsDate = date;
