@@ -26,6 +26,13 @@ constexpr std::uint64_t kSmallestPart = 4 << 20;
 // Parts per thread: a thread that is done early takes another (each part
 // costs a little in its setting up).
 constexpr std::uint64_t kPartsPerThread = 2;
+// A thread that scans a part of the call log holds the table of a day's
+// callers, up to a megabyte on the busiest day of a BBS of ten million
+// calls. So at most two thirds of the threads, and never fewer than this,
+// scan the call log at once, and the others the user files meanwhile: a run
+// on 15 cores stays within 16 MB, and loses next to nothing while the call
+// log is at most two thirds of the work.
+constexpr std::size_t kCallLogThreadsAlways = 8;
 // How often the door session is served while the main thread waits.
 constexpr auto kServeEvery = std::chrono::milliseconds(20);
 
@@ -89,16 +96,18 @@ class PartScans {
   struct Job {
     Output* output;
     std::function<Status(doorkit::Terminal&)> scan;
+    bool callLog;
   };
 
   Output& NewOutput() {
     return outputs_.emplace_back(in_.run, AsideSink(stop_, terminal_, mainThread_),
                                  terminal_.emulation());
   }
-  void AddJob(std::function<Status(doorkit::Terminal&)> scan);
+  void AddJob(bool callLog, std::function<Status(doorkit::Terminal&)> scan);
   void Plan();
-  // The next job for a thread, under mutex_, in the order of one pass;
-  // none when every one is taken.
+  // The next job for a thread, under mutex_: a part of the call log while
+  // fewer than callLogThreads_ threads scan one, else a part of the user
+  // files; none when neither may be taken.
   Job* NextJob();
   // Scans the parts that NextJob gives until it gives none; `once` stops
   // after one (the main thread, which has outputs to send). False when it
@@ -130,15 +139,18 @@ class PartScans {
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::condition_variable doneOne_;
-  std::size_t nextJob_ = 0;
+  std::size_t nextCallLog_ = 0;
+  std::size_t nextOther_ = 0;
+  std::size_t callLogRunning_ = 0;
+  std::size_t callLogThreads_ = 1;
   std::vector<std::thread> threads_;
 };
 
-void PartScans::AddJob(std::function<Status(doorkit::Terminal&)> scan) {
+void PartScans::AddJob(bool callLog, std::function<Status(doorkit::Terminal&)> scan) {
   Output& output = NewOutput();
   output.done = false;
   order_.push_back(&output);
-  jobs_.push_back({&output, std::move(scan)});
+  jobs_.push_back({&output, std::move(scan), callLog});
 }
 
 void PartScans::Plan() {
@@ -179,7 +191,7 @@ void PartScans::Plan() {
       for (std::size_t e = 0; e < part.tables.recent.size(); ++e) {
         part.tables.recent[e].dayStart = out_.stats.callLog.recent[e].dayStart;
       }
-      AddJob([this, k = callLogParts_.size() - 1](doorkit::Terminal& terminal) {
+      AddJob(true, [this, k = callLogParts_.size() - 1](doorkit::Terminal& terminal) {
         return ScanCallLogPart(callLogFile_, tz_, callLogParts_[k], terminal);
       });
     }
@@ -189,7 +201,7 @@ void PartScans::Plan() {
   const doorkit::DateTime today = run.Now();  // once, for every part
   for (PartRange range : CutIntoParts(userFile_.recordCount(), partsOf(userFile_))) {
     userParts_.emplace_back().range = range;
-    AddJob([this, today, k = userParts_.size() - 1](doorkit::Terminal& terminal) {
+    AddJob(false, [this, today, k = userParts_.size() - 1](doorkit::Terminal& terminal) {
       return ScanUserPart(in_, out_, today, userFile_, userParts_[k], terminal);
     });
   }
@@ -200,14 +212,24 @@ void PartScans::Plan() {
   if (!extOpen) return;
   for (PartRange range : CutIntoParts(extFile_.recordCount(), partsOf(extFile_))) {
     extParts_.emplace_back().range = range;
-    AddJob([this, k = extParts_.size() - 1](doorkit::Terminal& terminal) {
+    AddJob(false, [this, k = extParts_.size() - 1](doorkit::Terminal& terminal) {
       return ScanExtendedUserPart(in_, out_, extFile_, extParts_[k], terminal);
     });
   }
 }
 
 PartScans::Job* PartScans::NextJob() {
-  return nextJob_ < jobs_.size() ? &jobs_[nextJob_++] : nullptr;
+  const auto next = [this](std::size_t& from, bool callLog) -> Job* {
+    while (from < jobs_.size() && jobs_[from].callLog != callLog) ++from;
+    return from < jobs_.size() ? &jobs_[from++] : nullptr;
+  };
+  if (callLogRunning_ < callLogThreads_) {
+    if (Job* job = next(nextCallLog_, true)) {
+      ++callLogRunning_;
+      return job;
+    }
+  }
+  return next(nextOther_, false);
 }
 
 bool PartScans::Work(bool once) {
@@ -229,6 +251,7 @@ bool PartScans::Work(bool once) {
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      if (job->callLog) --callLogRunning_;
       job->output->status = std::move(status);
       job->output->failed = failed;
       job->output->done = true;
@@ -271,6 +294,7 @@ Status PartScans::Run() {
   Plan();
   const std::size_t threads =
       std::min({std::size_t{in_.run.scanThreads}, jobs_.size(), threadsWanted_});
+  callLogThreads_ = std::max(kCallLogThreadsAlways, 2 * threads / 3);
   for (std::size_t t = 1; t < threads; ++t) threads_.emplace_back([this] { Work(false); });
   for (const Output* output : order_) {
     if (!WaitFor(*output)) {

@@ -7,7 +7,7 @@
 namespace korvan::doorkit {
 namespace {
 
-constexpr std::size_t kBufferBytes = 1 << 17;
+constexpr std::size_t kBufferBytes = 1 << 16;
 
 }  // namespace
 
