@@ -6,6 +6,8 @@
 #include <ctime>
 #include <ostream>
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 #include "host/dos_path.h"
 #include "host/platform.h"
@@ -55,28 +57,35 @@ struct Walked {
   }
 };
 
-// The calls per speed: one record.
-struct SpeedRecords : Walked<SpeedRecords> {
-  static constexpr std::size_t kSize = kCallsBySpeedSize;
+// A table of the statistics: the table kTable of the tables kTables
+// (&Statistics::callLog, &CallLogTables::recent).
+template <auto kTables, auto kTable>
+using TableType = std::remove_cvref_t<decltype((std::declval<Statistics&>().*kTables).*kTable)>;
+
+// A table that is one record (the calls per speed, the age table).
+template <auto kTables, auto kTable, std::size_t kRecordSize>
+struct OneRecord : Walked<OneRecord<kTables, kTable, kRecordSize>> {
+  static constexpr std::size_t kSize = kRecordSize;
   static constexpr std::size_t kCount = 1;
   template <class Stats, class Visit>
   static void Walk(Stats& s, Visit&& visit) {
-    visit(s.callLog.callsBySpeed);
+    visit((s.*kTables).*kTable);
   }
 };
 
-// The recent-activity table: its entries 0..30.
-struct RecentRecords : Walked<RecentRecords> {
-  static constexpr std::size_t kSize = kRecentEntrySize;
-  static constexpr std::size_t kCount = std::tuple_size_v<RecentTable>;
+// A table whose every entry is a record, from the first (the recent-activity
+// table's entries 0..30, the birthdays' 0..300).
+template <auto kTables, auto kTable, std::size_t kRecordSize>
+struct EveryEntry : Walked<EveryEntry<kTables, kTable, kRecordSize>> {
+  static constexpr std::size_t kSize = kRecordSize;
+  static constexpr std::size_t kCount = std::tuple_size_v<TableType<kTables, kTable>>;
   template <class Stats, class Visit>
   static void Walk(Stats& s, Visit&& visit) {
-    for (auto& entry : s.callLog.recent) visit(entry);
+    for (auto& entry : (s.*kTables).*kTable) visit(entry);
   }
 };
 
-// A top list of the user tables (kTables &Statistics::users) or of the
-// online tables: its entries 0..15.
+// A top list of the user tables or of the online tables: its entries 0..15.
 template <auto kTables, auto kList>
 struct TopRecords : Walked<TopRecords<kTables, kList>> {
   static constexpr std::size_t kSize = kTopEntrySize;
@@ -87,25 +96,11 @@ struct TopRecords : Walked<TopRecords<kTables, kList>> {
   }
 };
 
-// The age table: one record.
-struct AgeRecords : Walked<AgeRecords> {
-  static constexpr std::size_t kSize = kAgeStatsSize;
-  static constexpr std::size_t kCount = 1;
-  template <class Stats, class Visit>
-  static void Walk(Stats& s, Visit&& visit) {
-    visit(s.users.ages);
-  }
-};
-
-// The coming birthdays: entries 0..300.
-struct BirthdayRecords : Walked<BirthdayRecords> {
-  static constexpr std::size_t kSize = kBirthdayEntrySize;
-  static constexpr std::size_t kCount = std::tuple_size_v<BirthdayTable>;
-  template <class Stats, class Visit>
-  static void Walk(Stats& s, Visit&& visit) {
-    for (auto& entry : s.users.birthdays) visit(entry);
-  }
-};
+using SpeedRecords =
+    OneRecord<&Statistics::callLog, &CallLogTables::callsBySpeed, kCallsBySpeedSize>;
+using RecentRecords = EveryEntry<&Statistics::callLog, &CallLogTables::recent, kRecentEntrySize>;
+using AgeRecords = OneRecord<&Statistics::users, &UserTables::ages, kAgeStatsSize>;
+using BirthdayRecords = EveryEntry<&Statistics::users, &UserTables::birthdays, kBirthdayEntrySize>;
 
 // The months: group 0 months 1..12, then group 1, ... group 6; a record has
 // the calls of the call log and, in group 0, the new users of the user file.
