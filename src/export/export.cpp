@@ -19,9 +19,6 @@
 namespace korvan {
 namespace {
 
-// A korvan.json is a few hundred kilobytes at most.
-constexpr std::size_t kMaxPreviousJson = 16 << 20;
-
 // "22.12.2026 04:30" from "2026-12-22T04:30"; empty without a time.
 std::string StampTime(std::string_view iso) {
   if (iso.size() < 16) return {};
@@ -34,6 +31,28 @@ void AddBulletin(std::string_view name, const std::string& ansi, const std::stri
   files.push_back({std::string(name) + ".ANS", ansi});
   files.push_back({std::string(name) + ".AVT", avatar});
   files.push_back({std::string(name) + ".ASC", AsciiScreen(shown)});
+}
+
+// The korvan.json found in the export directory, for the rank movement. One
+// that cannot be read or is refused (json_document.h) is passed over with a
+// line on the diagnostics; the lists are then compared with nothing, as in a
+// first export.
+PreviousExport ReadPrevious(const RunContext& run, const std::string& path) {
+  std::string document;
+  Status read = doorkit::ReadRegularFile(path, kMaxPreviousDocument + 1, document);
+  if (read.IsNotFound()) return {};
+  PreviousExport previous;
+  if (read.ok()) {
+    previous = ReadPreviousExport(document);
+    if (!previous.refused.empty()) previous.refused = path + ": " + previous.refused;
+  } else {
+    previous.refused = read.message();
+  }
+  if (!previous.refused.empty() && run.diagnostics != nullptr) {
+    *run.diagnostics << "KORVAN: the previous " << kJsonName << " is passed over ("
+                     << previous.refused << "); the top lists show no moves this time\n";
+  }
+  return previous;
 }
 
 }  // namespace
@@ -73,12 +92,8 @@ Status WriteExport(const RunContext& run, const Settings& settings, const ProBoa
   Status status = ExportDirectory(run, settings, result.directory);
   if (!status.ok()) return status;
 
-  std::string previousJson;
-  const std::string jsonPath = result.directory + "/" + std::string(kJsonName);
-  PreviousExport previous;
-  if (doorkit::ReadRegularFile(jsonPath, kMaxPreviousJson, previousJson).ok()) {
-    previous = ReadPreviousExport(previousJson);
-  }
+  const PreviousExport previous =
+      ReadPrevious(run, result.directory + "/" + std::string(kJsonName));
   FigureSources sources{snapshot.updateStamp, run.clock->Now(), tzOffset, snapshot.callLogRecords};
   ExportFigures figures = CollectFigures(stats, system, sources);
   ApplyPreviousRanks(previous.ranks, figures);

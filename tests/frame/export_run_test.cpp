@@ -245,6 +245,29 @@ TEST_F(ExportRun, AFailedExportLeavesThePreviousOne) {
   EXPECT_TRUE(Files(root_ / "out") == before) << "the previous export changed";
 }
 
+// The korvan.json already in the directory is outside input: one nested
+// 90,000 levels deep (which crashed every run that read it) is passed over
+// with one line, and the lists are compared with nothing.
+TEST_F(ExportRun, AHostilePreviousKorvanJsonIsPassedOver) {
+  ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
+  const std::string real = testing::ReadFile(root_ / "out/korvan.json");
+  ASSERT_NE(real.find("\"topLists\""), std::string::npos);
+  std::string deep = real;
+  deep.insert(deep.find("\"topLists\""),
+              "\"deep\": " + std::string(90000, '[') + std::string(90000, ']') + ", ");
+  for (const char* mode : {"EXPORT", "MAINT"}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(testing::WriteFile(root_ / "out/korvan.json", deep));
+    testing::ProcessResult result = Run({mode});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "KORVAN: the previous korvan.json is passed over (" + (root_ / "out") +
+                              "/korvan.json: nested deeper than 16 levels); the top lists show no "
+                              "moves this time\n");
+    nlohmann::json doc = nlohmann::json::parse(testing::ReadFile(root_ / "out/korvan.json"));
+    EXPECT_EQ(doc["topLists"]["calls"]["comparedWithPrevious"], false);
+  }
+}
+
 // korvan.json against docs/korvan.schema.json, by Debian's python3-jsonschema:
 // the first export, and one that compares its lists with the first.
 TEST_F(ExportRun, KorvanJsonMeetsItsSchema) {
