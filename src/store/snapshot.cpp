@@ -1,15 +1,14 @@
 #include "store/snapshot.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <ostream>
-#include <thread>
 
 #include "host/dos_path.h"
 #include "host/platform.h"
 #include "host/record_file.h"
+#include "store/run_lock.h"
 #include "store/snapshot_records.h"
 
 namespace korvan {
@@ -22,8 +21,6 @@ using doorkit::WriteError;
 constexpr std::string_view kJournalHeader = "KORVAN snapshot journal";
 constexpr std::string_view kJournalEnd = "end";
 constexpr std::size_t kJournalMaxBytes = 8192;
-// How long a run waits for another node's save or load before it gives up.
-constexpr auto kLockWait = std::chrono::seconds(10);
 
 // The records of each file and where they stand in the tables: Walk hands
 // the table entries to `visit` one by one, in file order, for the const
@@ -186,36 +183,6 @@ void Alert(const RunContext& run, const std::string& line) {
   if (run.diagnostics != nullptr && run.diagnostics != run.alerts) Report(run, line);
 }
 
-// The advisory lock on KORVAN.LCK, held until destruction.
-class SnapshotLock {
- public:
-  // Opens the lock file, creating it when the directory allows, and waits
-  // for the lock. An existing lock file that this user may only read (made
-  // by another node's user) serves as well. A symbolic link named
-  // KORVAN.LCK is not followed: no run creates a file wherever a link points.
-  Status Acquire(const std::string& path, bool exclusive) {
-    doorkit::FileDescriptor fd(doorkit::OpenLockFile(path));
-    if (!fd.valid()) return FileError("cannot open lock file", path, errno, kSnapshotLockName);
-    auto deadline = std::chrono::steady_clock::now() + kLockWait;
-    while (doorkit::TryLockFile(fd.get(), exclusive) != 0) {
-      int err = errno;
-      if (err == EINTR) continue;
-      if (err != EWOULDBLOCK) return FileError("cannot lock", path, err, kSnapshotLockName);
-      if (std::chrono::steady_clock::now() >= deadline) {
-        const std::string why = ": another KORVAN process holds it";
-        return Status::IoError(kErrAccessDenied, "cannot lock " + path + why)
-            .ShownAs("cannot lock " + std::string(kSnapshotLockName) + why);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    fd_ = std::move(fd);
-    return Status::Ok();
-  }
-
- private:
-  doorkit::FileDescriptor fd_;  // closing it releases the lock
-};
-
 // What a committed save still has to rename: temporary and final names,
 // both in the journal's directory.
 struct Journal {
@@ -292,6 +259,11 @@ struct PendingFile {
 std::string HostPath(const RunContext& run, std::string_view name, bool writing) {
   std::string dos = JoinDos(run.programDir, name);
   return writing ? run.paths.ForWriting(dos) : run.paths.ForReading(dos);
+}
+
+// KORVAN.LCK: shared while a session loads, exclusive while a save writes.
+Status LockSnapshot(const RunContext& run, bool exclusive, RunLock& lock) {
+  return lock.Acquire({HostPath(run, kSnapshotLockName, true), kSnapshotLockName, exclusive});
 }
 
 Status MakePending(const RunContext& run, std::string_view name, PendingFile& file) {
@@ -471,8 +443,8 @@ Status SaveSnapshot(const RunContext& run, const Statistics& stats, const SaveFa
 
   // The lock covers the whole save: writing the temporaries under it keeps
   // two nodes saving at once from writing the same temporaries.
-  SnapshotLock lock;
-  Status locked = lock.Acquire(HostPath(run, kSnapshotLockName, true), true);
+  RunLock lock;
+  Status locked = LockSnapshot(run, true, lock);
   if (!locked.ok()) return locked;
   Status recovered = RecoverLocked(journal.finalPath, files);
   if (!recovered.ok()) return recovered;
@@ -513,8 +485,8 @@ Status SaveSnapshot(const RunContext& run, const Statistics& stats, const SaveFa
 
 StoredSnapshot ReadStoredSnapshot(const RunContext& run) {
   StoredSnapshot stored;
-  SnapshotLock lock;
-  Status locked = lock.Acquire(HostPath(run, kSnapshotLockName, true), false);
+  RunLock lock;
+  Status locked = LockSnapshot(run, false, lock);
   if (!locked.ok()) Report(run, locked.message() + "; reading the snapshot without the lock");
   Journal journal;
   ReadJournal(HostPath(run, kSnapshotJournalName, false), journal);
@@ -563,8 +535,8 @@ Status LoadSnapshot(const RunContext& run, Statistics& stats) {
 }
 
 std::string ReadUpdateStamp(const RunContext& run) {
-  SnapshotLock lock;
-  (void)lock.Acquire(HostPath(run, kSnapshotLockName, true), false);
+  RunLock lock;
+  (void)LockSnapshot(run, false, lock);
   Journal journal;
   ReadJournal(HostPath(run, kSnapshotJournalName, false), journal);
   return ReadStampOf(run, journal);
