@@ -55,6 +55,11 @@ PreviousExport ReadPrevious(const RunContext& run, const std::string& path) {
   return previous;
 }
 
+// A file of KORVAN's own directory.
+std::string KorvanFile(const RunContext& run, std::string_view name) {
+  return run.paths.ForWriting(doorkit::JoinDos(run.programDir, name));
+}
+
 }  // namespace
 
 Status ExportDirectory(const RunContext& run, const Settings& settings, std::string& hostDir) {
@@ -91,6 +96,12 @@ Status WriteExport(const RunContext& run, const Settings& settings, const ProBoa
   const std::int16_t tzOffset = snapshot.tzOffset;
   Status status = ExportDirectory(run, settings, result.directory);
   if (!status.ok()) return status;
+  // The lock is held, and what an interrupted run left is whole again,
+  // before the previous korvan.json is read.
+  ExportCommit commit({result.directory, KorvanFile(run, kExportLockName),
+                       KorvanFile(run, kExportJournalName), KorvanFile(run, kExportUndoName)});
+  status = commit.Begin();
+  if (!status.ok()) return status;
 
   const PreviousExport previous =
       ReadPrevious(run, result.directory + "/" + std::string(kJsonName));
@@ -122,7 +133,7 @@ Status WriteExport(const RunContext& run, const Settings& settings, const ProBoa
   files.push_back({std::string(kStyleSheetName), StyleSheet()});
   files.push_back({std::string(kJsonName), JsonDocument(figures)});
   files.push_back({std::string(kIndexPageName), IndexPage(figures, previous.exportTime)});
-  status = WriteFilesTogether(result.directory, files);
+  status = commit.Write(files);
   if (status.ok()) result.files = files.size();
   return status;
 }
