@@ -55,6 +55,15 @@ PreviousExport ReadPrevious(const RunContext& run, const std::string& path) {
   return previous;
 }
 
+// A path that says where it starts: at a root ("/", "\\") or on a drive
+// ("C:"). Any other is taken from KORVAN's directory, as the default
+// "export" is.
+bool NamesItsStart(std::string_view path) {
+  const bool drive = path.size() >= 2 && path[1] == ':' &&
+                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  return drive || path.starts_with('/') || path.starts_with('\\');
+}
+
 // A file of KORVAN's own directory.
 std::string KorvanFile(const RunContext& run, std::string_view name) {
   return run.paths.ForWriting(doorkit::JoinDos(run.programDir, name));
@@ -63,9 +72,9 @@ std::string KorvanFile(const RunContext& run, std::string_view name) {
 }  // namespace
 
 Status ExportDirectory(const RunContext& run, const Settings& settings, std::string& hostDir) {
-  const std::string dosDir = settings.exportDir.empty()
-                                 ? doorkit::JoinDos(run.programDir, kDefaultExportDir)
-                                 : settings.exportDir;
+  std::string dosDir =
+      settings.exportDir.empty() ? std::string(kDefaultExportDir) : settings.exportDir;
+  if (!NamesItsStart(dosDir)) dosDir = doorkit::JoinDos(run.programDir, dosDir);
   hostDir = run.paths.ForWriting(dosDir);
   if (hostDir.empty()) {
     return Status::IoError(kErrPathNotFound, "EXPORTDIR " + dosDir + ": the drive is not mapped (" +
@@ -84,6 +93,13 @@ Status ExportDirectory(const RunContext& run, const Settings& settings, std::str
   if (err == ENOENT || err == ENOTDIR) {
     return Status::IoError(kErrPathNotFound, "EXPORTDIR " + dosDir + ": cannot create " + hostDir +
                                                  ": the directory above it is missing");
+  }
+  if (err == EEXIST) {
+    // Made meanwhile by another run, or a link that leads to no directory.
+    if (doorkit::InfoOfPath(hostDir, true, info) && info.directory) return Status::Ok();
+    return Status::IoError(kErrPathNotFound, "EXPORTDIR " + dosDir + ": " + hostDir +
+                                                 " is a link to no directory (its target is "
+                                                 "missing, or the links lead round in a circle)");
   }
   return Status::IoError(
       doorkit::ErrorNumberFor(err, true),

@@ -376,7 +376,10 @@ int RunProgram(int argc, char** argv, unsigned closedAtStart) {
   run.proboardDir = run.env("PROBOARD").value_or("");
   run.mode = ModeOf(run.params);
   SetStartValues(program.stats);
-  if (run.mode != RunMode::kDoor) run.diagnostics = run.alerts = &program.errors;
+  if (run.mode != RunMode::kDoor) {
+    run.diagnostics = run.alerts = &program.errors;
+    doorkit::TakeFileSizeLimitAsWriteError();
+  }
 
   int code = kExitNormal;
   if (run.proboardDir.empty()) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -237,9 +238,13 @@ TEST_F(ExportRun, AnExportDirThatCannotBeUsedEndsTheRunWithALineOnStandardError)
                                                    : "KORVAN_DRIVE_X is not set"},
       {root_ / "a-file", "is not a directory"},
       {root_ / "no/such/dir", "the directory above it is missing"},
+      {root_ / "dangling", "is a link to no directory"},
   };
+  std::error_code linked;
+  testing::MakeSymlink(root_ / "nowhere", root_ / "dangling", linked);
   for (const auto& [exportDir, said] : cases) {
     SCOPED_TRACE(exportDir);
+    if (linked && said.find("link") != std::string::npos) continue;  // no links on this host
     WriteConfig("EXPORTDIR=" + exportDir + "\r\n");
     for (const char* mode : {"EXPORT", "MAINT"}) {
       testing::ProcessResult result = Run({mode});
@@ -295,6 +300,16 @@ TEST_F(ExportRun, AHostilePreviousKorvanJsonIsPassedOver) {
 // other 93 files is undone).
 TEST_F(ExportRun, AFileThatCannotBeReplacedLeavesThePreviousExport) {
   ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
+  // The runs that fail would write every screen in another colour.
+  WriteConfig("EXPORTDIR=" + (root_ / "out") + "\r\nTEXTCOLOR=10\r\n");
+  auto changed = [&](const std::map<std::string, std::string>& before) {
+    std::size_t files = 0;
+    for (const auto& [name, contents] : Files(root_ / "out")) {
+      auto found = before.find(name);
+      if (found == before.end() || found->second != contents) ++files;
+    }
+    return files;
+  };
   fs::remove(root_ / "out/korvan.json");
   fs::create_directory(root_ / "out/korvan.json");
   std::map<std::string, std::string> before = Files(root_ / "out");
@@ -310,6 +325,8 @@ TEST_F(ExportRun, AFileThatCannotBeReplacedLeavesThePreviousExport) {
   }
   fs::remove(root_ / "out/korvan.json");
   ASSERT_EQ(Run({"EXPORT"}).exitCode, 0);
+  EXPECT_GT(changed(before), 60u);  // what the failed runs would have changed
+  WriteConfig("EXPORTDIR=" + (root_ / "out") + "\r\n");
 
   if (doorkit::HostHasDriveLetters()) return;  // no chattr
   auto chattr = [&](const char* change) {
@@ -329,6 +346,8 @@ TEST_F(ExportRun, AFileThatCannotBeReplacedLeavesThePreviousExport) {
       std::string::npos)
       << result.err;
   EXPECT_TRUE(Files(root_ / "out") == before) << "the previous export changed";
+  ASSERT_EQ(Run({"EXPORT"}).exitCode, 0);
+  EXPECT_GT(changed(before), 60u);
 }
 
 // The export's lock is KORVAN.XLK in KORVAN's directory: a lock that any
@@ -498,6 +517,33 @@ TEST_F(ExportRun, KilledExportsLeaveOneWholeExport) {
       kKills, switched, seen[Holds::kOldExport], seen[Holds::kNewExport], seen[Holds::kMixed],
       afterCommit);
   EXPECT_GT(seen[Holds::kNewExport] + afterCommit, 0);
+}
+#endif
+
+#ifndef _WIN32
+// Under a file-size limit (ulimit -f) a file of the export cannot be written
+// whole: a write error like any other, with one line, the temporaries gone
+// and the previous export whole, not an end by SIGXFSZ.
+TEST_F(ExportRun, AFileSizeLimitIsAWriteError) {
+  ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
+  const std::map<std::string, std::string> before = Files(root_ / "out");
+  for (const char* mode : {"EXPORT", "MAINT"}) {
+    SCOPED_TRACE(mode);
+    testing::ProcessOptions options;
+    // 20 blocks of 1024 bytes: the snapshot's files fit, the web page not.
+    options.args = {"/bin/bash", "-c", "ulimit -f 20 && exec \"$0\" \"$1\"", KORVAN_BINARY, mode};
+    options.env = env_;
+    options.cwd = root_ / "node";
+    testing::ProcessResult result = testing::RunProcess(options);
+    EXPECT_EQ(result.exitCode, kErrDiskWrite);
+    EXPECT_TRUE(result.err.starts_with("KORVAN: Error 101: cannot write " + (root_ / "out/")))
+        << result.err;
+    EXPECT_NE(result.err.find(".tmp: " + std::string(std::strerror(EFBIG)) + "\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_TRUE(Files(root_ / "out") == before) << "the previous export changed";
+  }
 }
 #endif
 
