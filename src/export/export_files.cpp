@@ -6,6 +6,7 @@
 
 #include "host/dos_path.h"
 #include "host/platform.h"
+#include "store/journal_lines.h"
 
 namespace korvan {
 namespace {
@@ -13,7 +14,6 @@ namespace {
 using doorkit::WriteError;
 
 constexpr std::string_view kJournalHeader = "KORVAN export journal";
-constexpr std::string_view kJournalEnd = "end";
 constexpr std::size_t kJournalMaxBytes = 1 << 16;
 // A line of the journal: "k NAME" for a file that had a previous one,
 // "n NAME" for one that had none.
@@ -80,16 +80,13 @@ doorkit::WriteFault StepsOf(const ExportFault& fault, std::string_view name) {
   return [&fault, name](ExportStep step) { return fault(name, step); };
 }
 
+// The journal's lines: the directory, then one line for each file.
 std::string JournalText(const Journal& journal) {
-  std::string text(kJournalHeader);
-  text += '\n' + journal.directory + '\n';
+  std::vector<std::string> lines = {journal.directory};
   for (const Journal::Entry& e : journal.entries) {
-    text += e.hadPrevious ? kHadPrevious : kNew;
-    text += ' ' + e.name + '\n';
+    lines.push_back(std::string(1, e.hadPrevious ? kHadPrevious : kNew) + " " + e.name);
   }
-  text += kJournalEnd;
-  text += '\n';
-  return text;
+  return korvan::JournalText(kJournalHeader, lines);
 }
 
 // A name of the export directory: no separator, no "." or "..".
@@ -102,22 +99,13 @@ bool IsPlainName(std::string_view name) {
 // that a run wrote whole.
 bool ReadJournal(const std::string& path, Journal& journal) {
   journal = Journal{};
-  std::string text;
-  if (!doorkit::ReadRegularFile(path, kJournalMaxBytes, text).ok()) return false;
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) return false;  // every line ends with LF
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  if (lines.size() < 3 || lines.front() != kJournalHeader || lines.back() != kJournalEnd ||
-      lines[1].empty()) {
+  if (!ReadJournalLines(path, kJournalHeader, kJournalMaxBytes, lines) || lines.empty() ||
+      lines.front().empty()) {
     return false;
   }
-  journal.directory = lines[1];
-  for (std::size_t i = 2; i + 1 < lines.size(); ++i) {
+  journal.directory = lines.front();
+  for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     if (line.size() < 3 || (line[0] != kHadPrevious && line[0] != kNew) || line[1] != ' ' ||
         !IsPlainName(std::string_view(line).substr(2))) {

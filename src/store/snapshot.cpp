@@ -8,6 +8,7 @@
 #include "host/dos_path.h"
 #include "host/platform.h"
 #include "host/record_file.h"
+#include "store/journal_lines.h"
 #include "store/run_lock.h"
 #include "store/snapshot_records.h"
 
@@ -19,7 +20,6 @@ using doorkit::JoinHost;
 using doorkit::WriteError;
 
 constexpr std::string_view kJournalHeader = "KORVAN snapshot journal";
-constexpr std::string_view kJournalEnd = "end";
 constexpr std::size_t kJournalMaxBytes = 8192;
 
 // The records of each file and where they stand in the tables: Walk hands
@@ -195,33 +195,18 @@ struct Journal {
 };
 
 std::string JournalText(const std::vector<Journal::Entry>& entries) {
-  std::string text(kJournalHeader);
-  text += '\n';
-  for (const Journal::Entry& e : entries) text += e.tempName + "/" + e.finalName + "\n";
-  text += kJournalEnd;
-  text += '\n';
-  return text;
+  std::vector<std::string> lines;
+  for (const Journal::Entry& e : entries) lines.push_back(e.tempName + "/" + e.finalName);
+  return korvan::JournalText(kJournalHeader, lines);
 }
 
 // Reads the journal at `path`; false when there is none or it is not one
 // that a save wrote whole (which means no rename of that save began).
 bool ReadJournal(const std::string& path, Journal& journal) {
   journal = Journal{};
-  std::string text;
-  if (!doorkit::ReadRegularFile(path, kJournalMaxBytes, text).ok()) return false;
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) return false;  // every line ends with LF
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  if (lines.size() < 2 || lines.front() != kJournalHeader || lines.back() != kJournalEnd) {
-    return false;
-  }
-  for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
-    const std::string& line = lines[i];
+  if (!ReadJournalLines(path, kJournalHeader, kJournalMaxBytes, lines)) return false;
+  for (const std::string& line : lines) {
     std::size_t slash = line.find('/');
     if (slash == 0 || slash == std::string::npos || slash + 1 == line.size() ||
         line.find('/', slash + 1) != std::string::npos) {
