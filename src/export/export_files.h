@@ -22,9 +22,10 @@
 //  - A rename that fails undoes the switch: the journal is renamed to
 //    KORVAN.XUN, each file already switched gets its kept previous one back
 //    (a file that had none is removed), and the temporaries go.
-//  - The next run finds what a killed one left: temporaries without a
-//    journal (they are removed), KORVAN.XJN (the switch is completed, or
-//    undone when a rename fails) or KORVAN.XUN (the undoing is completed).
+//  - The next run finds what a killed one left: KORVAN.XJN (it completes
+//    the switch, or undoes it when a rename fails), KORVAN.XUN (it completes
+//    the undoing), or only temporaries and kept links (no file of the
+//    export was touched; its write removes them first).
 // A reader of the directory sees each file whole, the old one or the new
 // one. During the switch (milliseconds), and after a run killed in it until
 // the next run, some files may be new and others old; where the file

@@ -314,6 +314,14 @@ class ExportCrashSafety : public ExportTest {
   std::vector<ExportFile> new_;
 };
 
+// A fork under AddressSanitizer costs some ten times as much (the kernel
+// copies the page tables of its shadow memory): its build kills less often.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kUnderSanitizers = true;
+#else
+constexpr bool kUnderSanitizers = false;
+#endif
+
 // Runs `run` in a child that ends at once (as if killed) when the fault
 // hook is asked for the `n`th time. True when the child was stopped there,
 // false when it ran to its end first.
@@ -438,7 +446,7 @@ TEST_F(ExportCrashSafety, KilledRunsLeaveOneWholeExport) {
                        .count();
   std::mt19937 random(2024);
   std::uniform_int_distribution<long> delay(0, 3 * writeTime / 2 + 200);
-  constexpr int kKills = 600;
+  constexpr int kKills = kUnderSanitizers ? 150 : 600;
   Holds now = Holds::kOldExport;
   std::map<Holds, int> seen;  // what the directory held after each kill
   int afterCommit = 0;

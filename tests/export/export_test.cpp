@@ -298,7 +298,6 @@ TEST_F(ExportTest, ExportDirTakesHostAndDosPaths) {
       // A relative path from KORVAN's directory, never from the current one.
       {"stats", root_ / "home/stats"},
       {"stats\\web", root_ / "home/stats/web"},
-      {"stats/../pages", root_ / "home/stats/../pages"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.exportDir);

@@ -491,7 +491,12 @@ TEST_F(ExportRun, KilledExportsLeaveOneWholeExport) {
   std::uniform_int_distribution<long> anywhere(0, switched);
   std::uniform_int_distribution<long> around(-1500, 500);
   long target = switched;
+  // (A program built with AddressSanitizer starts slowly: fewer kills.)
+#ifdef __SANITIZE_ADDRESS__
+  constexpr int kKills = 40;
+#else
   constexpr int kKills = 120;
+#endif
   std::map<Holds, int> seen;
   int afterCommit = 0;
   for (int kill = 0; kill < kKills; ++kill) {
