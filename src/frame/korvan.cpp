@@ -79,7 +79,10 @@ int RunProgram(int argc, char** argv, unsigned closedAtStart) {
   run.scanThreads = ScanThreads(std::thread::hardware_concurrency(), run.env);
   run.mode = ModeOf(run.params);
   SetStartValues(program.stats);
-  if (run.mode != RunMode::kDoor) run.diagnostics = run.alerts = &program.errors;
+  if (run.mode != RunMode::kDoor) {
+    run.diagnostics = run.alerts = &program.errors;
+    doorkit::TakeFileSizeLimitAsWriteError();
+  }
 
   int code = kExitNormal;
   if (run.proboardDir.empty()) {
