@@ -1,6 +1,7 @@
 #include "host/file_io.h"
 
 #include <cerrno>
+#include <thread>
 #include <utility>
 
 #include "host/dos_path.h"
@@ -133,6 +134,55 @@ WriteError WriteNewFile(const std::string& path, std::string_view bytes, const W
   WriteError created = CreateExclusive(path, file, fault);
   if (!created.ok()) return created;
   return WriteSyncClose(file, bytes, fault);
+}
+
+WriteError NewFiles::Write(const std::string& path, std::string_view bytes,
+                           const WriteFault& fault) {
+  FileHandle file;
+  WriteError error = CreateExclusive(path, file, fault);
+  if (!error.ok()) return error;
+  error = {WriteStep::kWrite, Injected(fault, WriteStep::kWrite)};
+  if (error.ok()) error.error = WriteAll(file.get(), bytes);
+  if (!error.ok()) return error;  // closed as it goes
+  files_.push_back(std::move(file));
+  faults_.push_back(fault);
+  return error;
+}
+
+WriteError NewFiles::Sync(std::size_t& failed) {
+  std::vector<HostError> synced(files_.size());
+  bool injected = false;
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    synced[i] = Injected(faults_[i], WriteStep::kSync);
+    injected = injected || !synced[i].ok();
+  }
+  if (!injected) {
+    // All at once: the file system makes them durable together (one commit
+    // of its journal for all of them), and waits for nothing of other
+    // programs' files, as one sync of the whole file system would.
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+      threads.emplace_back([this, &synced, i] { synced[i] = SyncFile(files_[i].get()); });
+    }
+    for (std::thread& thread : threads) thread.join();
+  }
+  WriteError error{WriteStep::kSync, HostError()};
+  for (failed = 0; failed < synced.size() && synced[failed].ok(); ++failed) {
+  }
+  if (failed < synced.size()) error.error = synced[failed];
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    HostError closed = files_[i].Close();
+    if (error.ok() && !closed.ok()) {
+      error.error = closed;
+      failed = i;
+    }
+  }
+  if (error.ok()) failed = 0;
+  return error;
+}
+
+void NewFiles::Close() {
+  for (FileHandle& file : files_) (void)file.Close();
 }
 
 WriteError RenameFile(const std::string& from, const std::string& to, const WriteFault& fault) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/status.h"
 #include "host/platform.h"
@@ -84,6 +85,30 @@ std::string TemporaryFor(const std::string& path);
 // an existing file, nor one that a link planted under its name points to.
 WriteError WriteNewFile(const std::string& path, std::string_view bytes,
                         const WriteFault& fault = {});
+// New files written one after another and made durable together: Write
+// creates each by WriteNewFile's rules and writes its bytes, keeping it
+// open; Sync syncs all of them at once (side by side, so that the file
+// system makes them durable in one go) and closes them. Each file's fault is
+// asked at its steps, its sync step included.
+class NewFiles {
+ public:
+  NewFiles() = default;
+  NewFiles(const NewFiles&) = delete;
+  NewFiles& operator=(const NewFiles&) = delete;
+
+  WriteError Write(const std::string& path, std::string_view bytes, const WriteFault& fault = {});
+  // On a failure `failed` is the index of the file (in the order written)
+  // whose step failed.
+  WriteError Sync(std::size_t& failed);
+  // Closes the files not yet closed (what a failed save does before it
+  // removes them).
+  void Close();
+
+ private:
+  std::vector<FileHandle> files_;
+  std::vector<WriteFault> faults_;
+};
+
 // Renames `from` over `to`.
 WriteError RenameFile(const std::string& from, const std::string& to, const WriteFault& fault = {});
 

@@ -480,28 +480,39 @@ Status SaveSnapshot(const RunContext& run, const Statistics& stats,
   Status recovered = RecoverLocked(journal.finalPath, files);
   if (!recovered.ok()) return recovered;
 
+  // The new files and the journal's temporary, the list of the temporaries
+  // and their final names, are written and then synced all at once, before
+  // the commit that names them.
+  doorkit::NewFiles written;
+  const auto failure = [&](const PendingFile& file, const WriteError& error) {
+    written.Close();
+    RemoveTemporaries(files);
+    (void)doorkit::RemoveFile(journal.tempPath);
+    return WriteFailure(file, error);
+  };
   for (const PendingFile& file : files) {
-    WriteError written =
-        doorkit::WriteNewFile(file.tempPath, file.contents, doorkit::FaultOf(fault, file.name));
-    if (!written.ok()) {
-      RemoveTemporaries(files);
-      return WriteFailure(file, written);
-    }
+    WriteError error =
+        written.Write(file.tempPath, file.contents, doorkit::FaultOf(fault, file.name));
+    if (!error.ok()) return failure(file, error);
   }
   std::vector<Journal::Entry> entries;
   for (const PendingFile& file : files) {
     entries.push_back({doorkit::BaseNameOf(file.tempPath), doorkit::BaseNameOf(file.finalPath)});
   }
-  // The commit: the journal, written whole and renamed into place.
-  WriteError committed = doorkit::WriteFileAtomically(journal.finalPath, JournalText(entries),
-                                                      doorkit::FaultOf(fault, journal.name));
-  if (!committed.ok()) {
-    RemoveTemporaries(files);
-    return WriteFailure(journal, committed);
-  }
+  const doorkit::WriteFault journalFault = doorkit::FaultOf(fault, journal.name);
+  WriteError error = written.Write(journal.tempPath, JournalText(entries), journalFault);
+  if (!error.ok()) return failure(journal, error);
+  std::size_t failed = 0;
+  error = written.Sync(failed);
+  if (!error.ok()) return failure(failed < files.size() ? files[failed] : journal, error);
+  // The commit: the journal renamed into place, and made durable before any
+  // old file goes.
+  const std::string directory = doorkit::DirectoryOf(journal.finalPath);
+  error = doorkit::RenameFile(journal.tempPath, journal.finalPath, journalFault);
+  if (!error.ok()) return failure(journal, error);
+  doorkit::SyncDirectory(directory);
 
   // Committed: from here on every loader sees the new snapshot.
-  const std::string directory = doorkit::DirectoryOf(journal.finalPath);
   for (const PendingFile& file : files) {
     WriteError renamed =
         doorkit::RenameFile(file.tempPath, file.finalPath, doorkit::FaultOf(fault, file.name));

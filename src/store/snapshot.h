@@ -17,11 +17,13 @@
 //    The kernel drops the lock when its holder dies, so a killed run blocks
 //    nobody.
 //  - A save writes every file under a temporary name (the final name plus
-//    ".tmp", created anew and exclusively) and fsyncs it; then it writes
-//    KORVAN.JNL, the list of the temporaries and their final names, fsyncs
-//    it and renames it into place. That rename is the commit. Then the
-//    eighteen temporaries are renamed over their files, the stamp last,
-//    and the journal is removed.
+//    ".tmp", created anew and exclusively), and the journal KORVAN.JNL, the
+//    list of the temporaries and their final names, under its own, and
+//    syncs them all at once (side by side: the file system makes them
+//    durable in one go). Then it renames the journal into place and syncs the
+//    directory: that rename is the commit, durable before any old file
+//    goes. Then the eighteen temporaries are renamed over their files, the
+//    stamp last, the directory is synced, and the journal is removed.
 //  - A run killed before the commit leaves the old files untouched (its
 //    temporaries are garbage, removed by the next save). A run killed
 //    after it leaves a journal: a loader reads, for each file the journal

@@ -67,6 +67,19 @@ TEST(Platform, ANewFileIsWrittenSyncedAndRenamedOverTheOldOne) {
     EXPECT_TRUE(SyncFile(created.get()).ok());
   }
   ASSERT_TRUE(RenameOver(dir / "KORVAN.$$4.tmp", dir / "KORVAN.$$4").ok());
+  // pread: from an offset, the handle's own place untouched.
+  {
+    FileHandle file;
+    ASSERT_TRUE(OpenForReading(dir / "KORVAN.$$4", file).ok());
+    char two[2] = {};
+    std::size_t n = 0;
+    EXPECT_TRUE(ReadFromFileAt(file.get(), 1, two, 2, n).ok());
+    EXPECT_EQ(std::string(two, n), "ew");
+    EXPECT_TRUE(ReadFromFileAt(file.get(), 9, two, 2, n).ok());
+    EXPECT_EQ(n, 0u) << "past the end";
+    EXPECT_TRUE(ReadFromFile(file.get(), two, 2, n).ok());
+    EXPECT_EQ(std::string(two, n), "ne");
+  }
   FileHandle read;
   ASSERT_TRUE(OpenForReading(dir / "KORVAN.$$4", read).ok());
   FileInfo info;

@@ -718,6 +718,38 @@ TEST(SaveSnapshot, FailureBeforeTheCommitKeepsTheOldSnapshot) {
   }
 }
 
+// What a crash relies on: every new file and the journal are written before
+// the one sync that makes them durable, each file's sync step comes before
+// the commit (the journal's rename), and the commit before the first rename
+// over an old file.
+TEST(SaveSnapshot, TheNewFilesAreDurableBeforeTheCommitAndTheCommitBeforeTheOldFilesGo) {
+  TempDir dir;
+  std::vector<std::pair<std::string, WriteStep>> steps;
+  NamedWriteFault record = [&steps](std::string_view file, WriteStep step) {
+    steps.emplace_back(std::string(file), step);
+    return 0;
+  };
+  ASSERT_TRUE(SaveSnapshot(RunIn(dir), DistinctStatistics(5), record).ok());
+  std::size_t lastWrite = 0, firstSync = steps.size(), lastSync = 0, syncs = 0;
+  std::size_t commit = steps.size(), firstRename = steps.size();
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const auto& [file, step] = steps[i];
+    if (step == WriteStep::kWrite) lastWrite = i;
+    if (step == WriteStep::kSync) {
+      firstSync = std::min(firstSync, i);
+      lastSync = i;
+      ++syncs;
+    }
+    if (step == WriteStep::kRename && file == "KORVAN.JNL") commit = i;
+    if (step == WriteStep::kRename && file != "KORVAN.JNL") firstRename = std::min(firstRename, i);
+  }
+  EXPECT_EQ(syncs, 19u) << "the eighteen files and the journal";
+  EXPECT_LT(lastWrite, firstSync);
+  EXPECT_LT(lastSync, commit);
+  EXPECT_LT(commit, firstRename);
+  EXPECT_LT(firstRename, steps.size());
+}
+
 TEST(SaveSnapshot, DirectoryInTheWayOfATemporaryKeepsTheOldSnapshot) {
   SavedSnapshot snapshot;
   std::filesystem::create_directory(snapshot.dir.File("KORVAN.$$4.tmp"));
