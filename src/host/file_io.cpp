@@ -1,7 +1,6 @@
 #include "host/file_io.h"
 
 #include <cerrno>
-#include <thread>
 #include <utility>
 
 #include "host/dos_path.h"
@@ -157,14 +156,12 @@ WriteError NewFiles::Sync(std::size_t& failed) {
     injected = injected || !synced[i].ok();
   }
   if (!injected) {
-    // All at once: the file system makes them durable together (one commit
-    // of its journal for all of them), and waits for nothing of other
-    // programs' files, as one sync of the whole file system would.
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < files_.size(); ++i) {
-      threads.emplace_back([this, &synced, i] { synced[i] = SyncFile(files_[i].get()); });
-    }
-    for (std::thread& thread : threads) thread.join();
+    // The writes of all of them start at once, so that the syncs wait for
+    // the disk about once (the first makes the file system commit every
+    // file's entry), and for nothing of other programs' files, as one sync
+    // of the whole file system would.
+    for (const FileHandle& file : files_) StartWriteBack(file.get());
+    for (std::size_t i = 0; i < files_.size(); ++i) synced[i] = SyncFile(files_[i].get());
   }
   WriteError error{WriteStep::kSync, HostError()};
   for (failed = 0; failed < synced.size() && synced[failed].ok(); ++failed) {

@@ -87,9 +87,9 @@ WriteError WriteNewFile(const std::string& path, std::string_view bytes,
                         const WriteFault& fault = {});
 // New files written one after another and made durable together: Write
 // creates each by WriteNewFile's rules and writes its bytes, keeping it
-// open; Sync syncs all of them at once (side by side, so that the file
-// system makes them durable in one go) and closes them. Each file's fault is
-// asked at its steps, its sync step included.
+// open; Sync starts the writes of all of them to the disk, then syncs each
+// (so that the disk is waited for about once, not once a file) and closes
+// them. Each file's fault is asked at its steps, its sync step included.
 class NewFiles {
  public:
   NewFiles() = default;

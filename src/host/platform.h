@@ -152,6 +152,11 @@ HostError ReadFromFileAt(NativeHandle file, std::uint64_t offset, char* buffer, 
 HostError WriteToFile(NativeHandle file, const char* bytes, std::size_t size, std::size_t& written);
 // Writes the file's data through to the disk.
 HostError SyncFile(NativeHandle file);
+// Starts writing the file's data to the disk and returns without waiting,
+// so that the syncs of several files that follow find most of it written
+// and wait for the disk about once. Best effort: nothing where the host has
+// no such call.
+void StartWriteBack(NativeHandle file);
 // A C stream (fopen's `mode`) over the open file, which then owns it:
 // fclose closes the file, and `file` holds none. On failure `file` stays
 // open.

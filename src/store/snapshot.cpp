@@ -481,7 +481,7 @@ Status SaveSnapshot(const RunContext& run, const Statistics& stats,
   if (!recovered.ok()) return recovered;
 
   // The new files and the journal's temporary, the list of the temporaries
-  // and their final names, are written and then synced all at once, before
+  // and their final names, are written and then synced together, before
   // the commit that names them.
   doorkit::NewFiles written;
   const auto failure = [&](const PendingFile& file, const WriteError& error) {

@@ -19,8 +19,9 @@
 //  - A save writes every file under a temporary name (the final name plus
 //    ".tmp", created anew and exclusively), and the journal KORVAN.JNL, the
 //    list of the temporaries and their final names, under its own, and
-//    syncs them all at once (side by side: the file system makes them
-//    durable in one go). Then it renames the journal into place and syncs the
+//    syncs them all together (their writes started at once, so that the
+//    disk is waited for about once). Then it renames the journal into place
+//    and syncs the
 //    directory: that rename is the commit, durable before any old file
 //    goes. Then the eighteen temporaries are renamed over their files, the
 //    stamp last, the directory is synced, and the journal is removed.

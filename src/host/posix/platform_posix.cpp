@@ -129,6 +129,10 @@ HostError SyncFile(NativeHandle file) {
   return Checked(Uninterrupted([&] { return ::fsync(fd); }));
 }
 
+void StartWriteBack(NativeHandle file) {
+  (void)::sync_file_range(DescriptorOf(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 HostError StreamOf(FileHandle& file, const char* mode, std::FILE*& stream) {
   stream = ::fdopen(DescriptorOf(file.get()), mode);
   if (stream == nullptr) return LastError();

@@ -287,6 +287,8 @@ HostError SyncFile(NativeHandle file) {
   return ::FlushFileBuffers(HandleOf(file)) ? HostError() : LastError();
 }
 
+void StartWriteBack(NativeHandle) {}
+
 HostError StreamOf(FileHandle& file, const char* mode, std::FILE*& stream) {
   // The C run-time's own descriptor over a copy of the handle, then the
   // stream over that (binary, as every file KORVAN reads); the handle itself
