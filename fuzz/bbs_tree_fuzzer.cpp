@@ -3,7 +3,9 @@
 // FILESIDX.PB, MGROUPS.PB, MSGAREAS.PB, MESSAGES.PB, BINLOG.PB, USERS.BBS and
 // USERSPB.BBS in this order (a missing part leaves its file away). The
 // analysis sequence returns ok, and its snapshot, saved and loaded into
-// fresh tables, gives back the same files and the same tables.
+// fresh tables, gives back the same files and the same tables. The same
+// sequence on three threads, with the files cut into parts of a few records,
+// gives the same outcome, screen, notes and tables.
 
 #include "fuzz_support.h"
 #include "store/snapshot.h"
@@ -27,6 +29,14 @@ void Run(std::string_view input) {
   AnalysisRun a(dir);
   Require(ReadProBoardConfig(a.run, a.system.config).ok());
   Status status = RunAnalysisSequence(a.Input(), a.Results(), a.terminal);
+  AnalysisRun cut(dir);
+  cut.run.scanThreads = 3;
+  cut.run.scanPartBytes = 3 * 200 + 11;
+  Require(ReadProBoardConfig(cut.run, cut.system.config).ok());
+  Status cutStatus = RunAnalysisSequence(cut.Input(), cut.Results(), cut.terminal);
+  Require(cutStatus.ok() == status.ok() && cutStatus.message() == status.message());
+  Require(cut.sink.bytes() == a.sink.bytes() && cut.diagnostics.str() == a.diagnostics.str());
+  Require(!status.ok() || cut.stats == a.stats);
   // Only a missing USERS.BBS stops the sequence.
   if (parts.size() <= 11) {
     Require(!status.ok());
