@@ -78,6 +78,7 @@ UserDate DecodeUserDate(Bytes record, std::size_t offset, const doorkit::DateTim
       date.year = yy * 10 + (record[ninthAt] - '0');
     } else if (nine) {
       date.year = YearOfDecade(yy * 10, date.month, date.day, today);
+      date.yearLost = true;
     } else {
       date.year = TwoDigitYearSince1900(yy, today.year);
     }
@@ -92,6 +93,7 @@ UserDate DecodeUserDate(Bytes record, std::size_t offset, const doorkit::DateTim
   } else if (auto twoDigits = ParseDatePart(yy)) {
     date.year = nine ? YearOfDecade(*twoDigits * 10, date.month, date.day, today)
                      : TwoDigitYearSince1900(*twoDigits, today.year);
+    date.yearLost = nine;
   }
   return date;
 }

@@ -32,7 +32,11 @@ struct UserDate {
   // its year is then 1900, not the 2000 that a written "00" means).
   std::int32_t month = 0;
   std::int32_t day = 0;
-  std::int32_t year = 0;       // years since 1900
+  std::int32_t year = 0;  // years since 1900
+  // The year's last digit is lost (length byte 9, no digit after the
+  // field): `year` is the decade's latest that fits, a guess. Right for a
+  // date of the past few years (a last or first call), not for a birth date.
+  bool yearLost = false;
   std::string_view monthText;  // characters 1-2 as they stand (a view into the record)
   std::string_view dayText;    // characters 4-5 as they stand
 };
