@@ -40,6 +40,8 @@ struct ExportSnapshotInfo {
   std::string_view updateStamp;  // the stamp line: the time of the analysis
   // The snapshot held the records of the call log (its KORVAN.$17).
   bool callLogRecords = true;
+  // The snapshot held its KORVAN.$18.
+  bool history = true;
 };
 
 // Writes the export of `stats` and `system` as a door session shows them

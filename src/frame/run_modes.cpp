@@ -94,12 +94,12 @@ Status AnalyseAndSave(Program& program, doorkit::Door& door) {
   return SaveSnapshot(program.run, program.stats);
 }
 
-// The tables a session shows instead of a fresh analysis's, and whether the
-// snapshot held the records of the call log (its KORVAN.$17).
+// The tables a session shows instead of a fresh analysis's, and what the
+// snapshot held besides its sixteen files.
 struct LoadedTables {
   ProBoardSystem& system;
   Statistics& stats;
-  bool callLogRecords = false;
+  LoadedParts parts;
 };
 
 // What a session reads instead of analysing: LIMITS.PRO, TIMELOG.PRO and
@@ -115,7 +115,7 @@ Status LoadStored(const Program& program, const StoredSnapshot& stored, doorkit:
     terminal.SetForeground(program.settings.textColor);
   }
   if (status.ok()) status = ReadAkas(run, into.system);
-  if (status.ok()) into.callLogRecords = ApplyStoredSnapshot(run, stored, into.stats);
+  if (status.ok()) into.parts = ApplyStoredSnapshot(run, stored, into.stats);
   return status;
 }
 
@@ -131,12 +131,13 @@ Status ExportSnapshot(Program& program, doorkit::Door& door, const StoredSnapsho
   system.config = program.system.config;
   Statistics stats;
   SetStartValues(stats);
-  LoadedTables loaded{system, stats};
+  LoadedTables loaded{system, stats, {}};
   Status status = LoadStored(program, stored, door.terminal(), loaded);
   if (!status.ok()) return status;
   ExportResult result;
-  status = WriteExport(program.run, program.settings, system, stats,
-                       {stored.updateText, loaded.callLogRecords}, result);
+  status =
+      WriteExport(program.run, program.settings, system, stats,
+                  {stored.updateText, loaded.parts.callLogRecords, loaded.parts.history}, result);
   if (!status.ok()) return status;
   WriteExportDone(door.terminal(), result.files, result.directory);
   return Status::Ok();
@@ -268,7 +269,7 @@ int RunDoor(Program& program, doorkit::Door& door) {
     }
     if (status.ok()) status = AnalyseAndSave(program, door);
   } else {
-    LoadedTables loaded{program.system, program.stats};  // the screens show no records
+    LoadedTables loaded{program.system, program.stats, {}};  // the screens show no records
     status = LoadStored(program, program.stored, terminal, loaded);
   }
   if (door.ended() != doorkit::SessionEnd::kNone) return SessionEnded(door);
