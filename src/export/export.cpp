@@ -77,7 +77,8 @@ Status WriteExport(const RunContext& run, const Settings& settings, const ProBoa
   if (doorkit::ReadRegularFile(jsonPath, kMaxPreviousJson, previousJson).ok()) {
     previous = ReadPreviousExport(previousJson);
   }
-  FigureSources sources{snapshot.updateStamp, run.Now(), run.tzOffset, snapshot.callLogRecords};
+  FigureSources sources{snapshot.updateStamp, run.Now(), run.tzOffset, snapshot.callLogRecords,
+                        snapshot.history};
   ExportFigures figures = CollectFigures(stats, system, sources);
   ApplyPreviousRanks(previous.ranks, figures);
 

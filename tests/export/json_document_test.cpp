@@ -37,6 +37,20 @@ TEST(JsonDocument, HoldsTheFiguresAsUtf8AndIsoDates) {
   EXPECT_EQ(doc["timeLog"]["weeks"].size(), 53u);
   EXPECT_EQ(doc["speeds"]["bySpeed"].size(), 13u);
   EXPECT_TRUE(doc["speeds"]["bySpeed"][12]["speed"].is_null());  // any other speed
+  // Every speed, 0 for local or telnet, ascending.
+  const auto& every = doc["speeds"]["everySpeed"];
+  ASSERT_EQ(every.size(), 15u);  // the twelve of the sample with calls and three others
+  EXPECT_EQ(every[0]["speed"], 0);
+  EXPECT_EQ(every[0]["calls"], 420);
+  EXPECT_EQ(every.back()["speed"], 64000);
+  EXPECT_EQ(doc["months"][2]["days"], 59);
+  EXPECT_EQ(doc["ages"]["unknown"], 12);
+  const auto& calls = doc["history"]["callsByMonth"];
+  ASSERT_EQ(calls.size(), 25u);  // March 2022 to March 2024
+  EXPECT_EQ(calls[0]["month"], "2022-03");
+  EXPECT_EQ(calls[24]["month"], "2024-03");
+  EXPECT_EQ(doc["history"]["newUsersByMonth"][0],
+            (nlohmann::json{{"month", "2019-01"}, {"users", 6}}));
 }
 
 TEST(JsonDocument, ThePreviousExportIsReadBack) {
