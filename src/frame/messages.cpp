@@ -49,7 +49,7 @@ void WriteUsage(doorkit::Terminal& terminal) {
       "\n"
       "Files in KORVAN's directory: KORVAN.CFG (the settings), KORVAN.EXC (the\n"
       "exclusion list), Korvan and korvan-* .ANS/.AVT (the screens), KORVAN.$$1 ..\n"
-      "KORVAN.$17 and KORVAN.$$$ (the snapshot).\n"
+      "KORVAN.$18 and KORVAN.$$$ (the snapshot).\n"
       "\n"
       "Exit status 0 when the run did its job; the man page lists the others.\n"
       "Documentation: man korvan; README.md and the guides in share/doc/korvan of\n"
