@@ -179,66 +179,65 @@ constexpr double kDoubleY = 9.375;  // a double horizontal line
 constexpr double kHalfX = 6.25;     // of a vertical line's width
 constexpr double kHalfY = 3.125;    // of a horizontal line's height
 
-// The strokes of a line character. A line of a double pair that a double
-// arm meets on its side breaks there (the arm passes between the pair);
-// where an arm ends at the lines across it, it reaches the far one at a
-// corner and the near one where those lines go on through.
-std::vector<CellRect> LineStrokes(const BoxArms& a) {
-  const int vertical = std::max(a.up, a.down);
-  const int horizontal = std::max(a.left, a.right);
-  const bool doubleCross = vertical == 2 && horizontal == 2;
-  std::vector<double> xs =
-      vertical == 2 ? std::vector{kMiddle - kDoubleX, kMiddle + kDoubleX} : std::vector{kMiddle};
-  std::vector<double> ys =
-      horizontal == 2 ? std::vector{kMiddle - kDoubleY, kMiddle + kDoubleY} : std::vector{kMiddle};
-  std::vector<CellRect> strokes;
-  // Where an arm of line i (0 the low one of a pair) towards the low end (up,
-  // left) ends, and where one towards the high end begins, at the lines
-  // `across` it (of `half` their thickness): arms on the low or high side of
-  // the pair, `through` when those lines go on on both sides.
-  auto ends = [doubleCross](std::size_t i, const std::vector<double>& across, double half,
-                            bool innerLow, bool innerHigh, bool through, int ownWeight) {
-    // The end of a low arm and the start of a high arm, before the thickness.
+// One axis of a cell: where its lines lie (a single one in the middle, a
+// double pair either side of it) and half their thickness.
+struct Axis {
+  double doubleOffset;
+  double half;
+};
+constexpr Axis kAcross = {kDoubleX, kHalfX};  // vertical lines lie across the width
+constexpr Axis kDown = {kDoubleY, kHalfY};    // horizontal lines down the height
+
+std::vector<double> LinePlaces(int weight, const Axis& axis) {
+  if (weight == 2) return {kMiddle - axis.doubleOffset, kMiddle + axis.doubleOffset};
+  return {kMiddle};
+}
+
+// The strokes of the lines of one direction: their arms towards the low end
+// (up, left) and the high end (down, right), and the arms across them on
+// their low and high side. A line of a double pair that a double arm meets
+// on its side breaks there (the arm passes between the pair); where an arm
+// ends at the lines across it, it reaches the far one at a corner and the
+// near one where those lines go on through. `vertical`: lines from top to
+// bottom.
+void DirectionStrokes(int low, int high, int acrossLow, int acrossHigh, bool vertical,
+                      std::vector<CellRect>& strokes) {
+  const Axis& own = vertical ? kAcross : kDown;
+  const Axis& other = vertical ? kDown : kAcross;
+  const int weight = std::max(low, high);
+  const int acrossWeight = std::max(acrossLow, acrossHigh);
+  const bool doubleCross = weight == 2 && acrossWeight == 2;
+  const bool through = acrossLow > 0 && acrossHigh > 0;
+  const std::vector<double> lines = LinePlaces(weight, own);
+  const std::vector<double> across = LinePlaces(acrossWeight, other);
+  auto add = [&](double at, double from, double to) {
+    strokes.push_back(vertical ? CellRect{at - own.half, from, at + own.half, to}
+                               : CellRect{from, at - own.half, to, at + own.half});
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const bool inner = doubleCross && (i == 0 ? acrossLow > 0 : acrossHigh > 0);
+    if (low && high && !inner) {
+      add(lines[i], 0, 100);
+      continue;
+    }
+    // Where an arm towards the low end ends and one towards the high end
+    // begins, before the thickness of the lines they meet.
     double lowEnd = kMiddle;
     double highStart = kMiddle;
-    if (across.size() == 2) {
-      if (doubleCross) {
-        const bool inner = i == 0 ? innerLow : innerHigh;
-        lowEnd = inner ? across[0] : across[1];
-        highStart = inner ? across[1] : across[0];
-      } else if (ownWeight == 1) {
-        lowEnd = through ? across[0] : across[1];
-        highStart = through ? across[1] : across[0];
-      }
-    } else if (across.size() == 1 && ownWeight == 2) {
-      lowEnd = highStart = across[0];
+    if (across.size() == 2 && (doubleCross || weight == 1)) {
+      const bool near = doubleCross ? inner : through;
+      lowEnd = near ? across[0] : across[1];
+      highStart = near ? across[1] : across[0];
     }
-    return std::pair{lowEnd + half, highStart - half};
-  };
-  for (std::size_t i = 0; i < xs.size(); ++i) {
-    const double x = xs[i];
-    const bool inner = doubleCross && (i == 0 ? a.left > 0 : a.right > 0);
-    const auto [upEnd, downStart] =
-        ends(i, ys, kHalfY, a.left > 0, a.right > 0, a.left && a.right, vertical);
-    if (a.up && a.down && !inner) {
-      strokes.push_back({x - kHalfX, 0, x + kHalfX, 100});
-      continue;
-    }
-    if (a.up) strokes.push_back({x - kHalfX, 0, x + kHalfX, upEnd});
-    if (a.down) strokes.push_back({x - kHalfX, downStart, x + kHalfX, 100});
+    if (low) add(lines[i], 0, lowEnd + other.half);
+    if (high) add(lines[i], highStart - other.half, 100);
   }
-  for (std::size_t i = 0; i < ys.size(); ++i) {
-    const double y = ys[i];
-    const bool inner = doubleCross && (i == 0 ? a.up > 0 : a.down > 0);
-    const auto [leftEnd, rightStart] =
-        ends(i, xs, kHalfX, a.up > 0, a.down > 0, a.up && a.down, horizontal);
-    if (a.left && a.right && !inner) {
-      strokes.push_back({0, y - kHalfY, 100, y + kHalfY});
-      continue;
-    }
-    if (a.left) strokes.push_back({0, y - kHalfY, leftEnd, y + kHalfY});
-    if (a.right) strokes.push_back({rightStart, y - kHalfY, 100, y + kHalfY});
-  }
+}
+
+std::vector<CellRect> LineStrokes(const BoxArms& a) {
+  std::vector<CellRect> strokes;
+  DirectionStrokes(a.up, a.down, a.left, a.right, true, strokes);
+  DirectionStrokes(a.left, a.right, a.up, a.down, false, strokes);
   return strokes;
 }
 

@@ -261,10 +261,43 @@ namespace {
 constexpr std::string_view kWideSignature = "KORVAN17";
 constexpr std::size_t kRecordNameCapacity = 35;
 
+// The header that KORVAN.$17 and KORVAN.$18 begin with: their signature of 8
+// characters, the version, 0, the CRC-32 of the sixteen files and the size
+// of the file.
+constexpr std::size_t kVersionAt = 8;
+constexpr std::size_t kCrcAt = 12;
+constexpr std::size_t kSizeAt = 16;
+
+void EncodeHeader(MutableBytes r, std::string_view signature, std::uint16_t version,
+                  std::uint32_t filesCrc, std::size_t size) {
+  for (std::size_t i = 0; i < signature.size(); ++i) {
+    EncodeU8(r, i, static_cast<std::uint8_t>(signature[i]));
+  }
+  EncodeU16(r, kVersionAt, version);
+  EncodeU32(r, kCrcAt, filesCrc);
+  EncodeU32(r, kSizeAt, static_cast<std::uint32_t>(size));
+}
+
+// Why `in` is not the file `name` of `signature` in `version`; empty when it
+// is (its size and CRC are for the caller to check).
+std::string HeaderFault(Bytes in, std::string_view signature, std::uint16_t version,
+                        std::string_view name) {
+  if (in.size() < signature.size() + 4 ||
+      std::string_view(reinterpret_cast<const char*>(in.data()), signature.size()) != signature) {
+    return "not a " + std::string(name) + " file";
+  }
+  const std::uint16_t found = DecodeU16(in, kVersionAt);
+  if (found != version) {
+    return "version " + std::to_string(found) + ", this program reads version " +
+           std::to_string(version);
+  }
+  return {};
+}
+
+constexpr std::string_view kOtherFiles =
+    "saved with other files than KORVAN.$$1 .. KORVAN.$16 (their CRC differs)";
+
 // The offsets of KORVAN.$17 (snapshot_records.h has the table).
-constexpr std::size_t kWideVersionAt = 8;
-constexpr std::size_t kWideCrcAt = 12;
-constexpr std::size_t kWideSizeAt = 16;
 constexpr std::size_t kSpeedsAt = 20;
 constexpr std::size_t kDaysAt = 76;
 constexpr std::size_t kNewUsersAt = 188;
@@ -307,12 +340,7 @@ std::vector<std::uint8_t> EncodeWideFile(const Statistics& stats, std::uint32_t 
   const CallLogTables& calls = stats.callLog;
   const UserTables& users = stats.users;
   const CallLogRecords& log = calls.records;
-  for (std::size_t i = 0; i < kWideSignature.size(); ++i) {
-    EncodeU8(r, i, static_cast<std::uint8_t>(kWideSignature[i]));
-  }
-  EncodeU16(r, kWideVersionAt, kWideFileVersion);
-  EncodeU32(r, kWideCrcAt, filesCrc);
-  EncodeU32(r, kWideSizeAt, static_cast<std::uint32_t>(kWideFileSize));
+  EncodeHeader(r, kWideSignature, kWideFileVersion, filesCrc, kWideFileSize);
   for (std::size_t e = 1; e < calls.callsBySpeed.size(); ++e) {
     EncodeI32(r, kSpeedsAt + 4 * (e - 1), calls.callsBySpeed[e]);
   }
@@ -344,22 +372,14 @@ std::vector<std::uint8_t> EncodeWideFile(const Statistics& stats, std::uint32_t 
 }
 
 std::string DecodeWideFile(Bytes in, std::uint32_t filesCrc, Statistics& stats) {
-  if (in.size() < kWideSignature.size() + 4 ||
-      std::string_view(reinterpret_cast<const char*>(in.data()), kWideSignature.size()) !=
-          kWideSignature) {
-    return "not a KORVAN.$17 file";
+  if (std::string fault = HeaderFault(in, kWideSignature, kWideFileVersion, "KORVAN.$17");
+      !fault.empty()) {
+    return fault;
   }
-  const std::uint16_t version = DecodeU16(in, kWideVersionAt);
-  if (version != kWideFileVersion) {
-    return "version " + std::to_string(version) + ", this program reads version " +
-           std::to_string(kWideFileVersion);
-  }
-  if (in.size() < kWideFileSize || DecodeU32(in, kWideSizeAt) != kWideFileSize) {
+  if (in.size() < kWideFileSize || DecodeU32(in, kSizeAt) != kWideFileSize) {
     return "not the size of version " + std::to_string(kWideFileVersion);
   }
-  if (DecodeU32(in, kWideCrcAt) != filesCrc) {
-    return "saved with other files than KORVAN.$$1 .. KORVAN.$16 (their CRC differs)";
-  }
+  if (DecodeU32(in, kCrcAt) != filesCrc) return std::string(kOtherFiles);
   CallLogTables& calls = stats.callLog;
   UserTables& users = stats.users;
   CallLogRecords& log = calls.records;
@@ -401,9 +421,6 @@ namespace korvan {
 namespace {
 
 constexpr std::string_view kHistorySignature = "KORVAN18";
-constexpr std::size_t kHistoryVersionAt = 8;
-constexpr std::size_t kHistoryCrcAt = 12;
-constexpr std::size_t kHistorySizeAt = 16;
 constexpr std::size_t kUnknownAgesAt = 20;
 constexpr std::size_t kMonthDaysAt = 24;
 constexpr std::size_t kCallYearsAt = 72;
@@ -472,12 +489,7 @@ std::vector<std::uint8_t> EncodeHistoryFile(const Statistics& stats, std::uint32
       kHistoryHeadSize + kYearSize * (callYears.years + userYears.years) + kSpeedSize * speeds;
   std::vector<std::uint8_t> bytes(size, 0);
   MutableBytes r(bytes);
-  for (std::size_t i = 0; i < kHistorySignature.size(); ++i) {
-    EncodeU8(r, i, static_cast<std::uint8_t>(kHistorySignature[i]));
-  }
-  EncodeU16(r, kHistoryVersionAt, kHistoryFileVersion);
-  EncodeU32(r, kHistoryCrcAt, filesCrc);
-  EncodeU32(r, kHistorySizeAt, static_cast<std::uint32_t>(size));
+  EncodeHeader(r, kHistorySignature, kHistoryFileVersion, filesCrc, size);
   EncodeI32(r, kUnknownAgesAt, users.ages.unknown);
   for (std::size_t m = 1; m <= 12; ++m)
     EncodeI32(r, kMonthDaysAt + 4 * (m - 1), calls.monthDays[m]);
@@ -501,16 +513,11 @@ std::vector<std::uint8_t> EncodeHistoryFile(const Statistics& stats, std::uint32
 }
 
 std::string DecodeHistoryFile(Bytes in, std::uint32_t filesCrc, Statistics& stats) {
-  if (in.size() < kHistoryHeadSize ||
-      std::string_view(reinterpret_cast<const char*>(in.data()), kHistorySignature.size()) !=
-          kHistorySignature) {
-    return "not a KORVAN.$18 file";
+  if (std::string fault = HeaderFault(in, kHistorySignature, kHistoryFileVersion, "KORVAN.$18");
+      !fault.empty()) {
+    return fault;
   }
-  const std::uint16_t version = DecodeU16(in, kHistoryVersionAt);
-  if (version != kHistoryFileVersion) {
-    return "version " + std::to_string(version) + ", this program reads version " +
-           std::to_string(kHistoryFileVersion);
-  }
+  if (in.size() < kHistoryHeadSize) return "not the size its counts give";
   const YearSpan callYears = DecodeSpan(in, kCallYearsAt);
   const YearSpan userYears = DecodeSpan(in, kNewUserYearsAt);
   const std::size_t speeds = DecodeU16(in, kSpeedCountAt);
@@ -519,12 +526,8 @@ std::string DecodeHistoryFile(Bytes in, std::uint32_t filesCrc, Statistics& stat
   }
   const std::size_t size =
       kHistoryHeadSize + kYearSize * (callYears.years + userYears.years) + kSpeedSize * speeds;
-  if (in.size() != size || DecodeU32(in, kHistorySizeAt) != size) {
-    return "not the size its counts give";
-  }
-  if (DecodeU32(in, kHistoryCrcAt) != filesCrc) {
-    return "saved with other files than KORVAN.$$1 .. KORVAN.$16 (their CRC differs)";
-  }
+  if (in.size() != size || DecodeU32(in, kSizeAt) != size) return "not the size its counts give";
+  if (DecodeU32(in, kCrcAt) != filesCrc) return std::string(kOtherFiles);
   const std::size_t speedsAt = size - kSpeedSize * speeds;
   for (std::size_t i = 1; i < speeds; ++i) {
     if (DecodeI32(in, speedsAt + kSpeedSize * i) <=
