@@ -64,7 +64,10 @@ int RunProgram(int argc, char** argv, unsigned closedAtStart) {
   run.tzOffset = TimeZone(run.env).TimeZoneOffset();
   run.mode = ModeOf(run.params);
   SetStartValues(program.stats);
-  if (run.mode != RunMode::kDoor) run.diagnostics = run.alerts = &program.errors;
+  if (run.mode != RunMode::kDoor) {
+    run.diagnostics = run.alerts = &program.errors;
+    doorkit::TakeFileSizeLimitAsWriteError();
+  }
 
   int code = kExitNormal;
   if (run.proboardDir.empty()) {

@@ -418,6 +418,8 @@ std::unique_ptr<Transport> OpenSessionLine(const SessionChannel& channel) {
 // through its code page, which the line sets to 437.
 bool StandardOutputIsTerminal() { return false; }
 
+void TakeFileSizeLimitAsWriteError() {}
+
 unsigned OpenClosedStandardDescriptors() {
   unsigned closed = 0;
   for (int fd = 0; fd <= 2; ++fd) {
