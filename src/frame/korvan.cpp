@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,18 +36,28 @@ RunMode ModeOf(const std::vector<std::string>& params) {
   return RunMode::kDoor;
 }
 
-// --help, -h and --version: answered without a drop file or PROBOARD.
-std::optional<int> AnswerOption(const std::vector<std::string>& params, doorkit::Door& door) {
-  if (params.empty()) return std::nullopt;
+// --help, -h and --version: answered without a drop file or PROBOARD. Any
+// other first word that starts with "-" is a mistyped option, not a door
+// session: the usage goes to standard error.
+std::optional<int> AnswerOption(const std::vector<std::string>& params, doorkit::Door& door,
+                                std::ostream& errors) {
+  if (params.empty() || params[0].empty() || params[0][0] != '-') return std::nullopt;
   if (params[0] == "--help" || params[0] == "-h") {
     WriteUsage(door.terminal());
-  } else if (params[0] == "--version") {
-    WriteVersion(door.terminal());
-  } else {
-    return std::nullopt;
+    door.Close();
+    return kExitNormal;
   }
+  if (params[0] == "--version") {
+    WriteVersion(door.terminal());
+    door.Close();
+    return kExitNormal;
+  }
+  doorkit::StringSink usage;
+  doorkit::Terminal usageTerminal(usage, doorkit::Emulation::kAnsi);
+  WriteUsage(usageTerminal);
+  errors << "KORVAN: unknown option " << params[0] << "\n" << usage.bytes() << std::flush;
   door.Close();
-  return kExitNormal;
+  return kExitUsage;
 }
 
 int RunProgram(int argc, char** argv, unsigned closedAtStart) {
@@ -54,7 +65,7 @@ int RunProgram(int argc, char** argv, unsigned closedAtStart) {
   Program program;
   RunContext& run = program.run;
   for (int i = 1; i < argc; ++i) run.params.emplace_back(argv[i]);
-  if (auto code = AnswerOption(run.params, door)) return *code;
+  if (auto code = AnswerOption(run.params, door, program.errors)) return *code;
 
   run.env = doorkit::ProcessEnvironment();
   run.clock = &program.clock;

@@ -74,7 +74,8 @@ void WriteHelpText(doorkit::Terminal& terminal) {
   terminal.SetForeground(kLightCyan);
   terminal.Write("EXPORT  : ");
   terminal.SetForeground(kWhite);
-  Line(terminal, "write Bulletin files, korvan.json and the Web page of the last data update");
+  Line(terminal, "write Bulletin files, korvan.json and the Web page");
+  Line(terminal, "          of the last data update");
   terminal.SetForeground(kLightCyan);
   terminal.Write("EXCLUDE : ");
   terminal.SetForeground(kWhite);

@@ -113,6 +113,23 @@ TEST_F(KorvanRun, HelpAndVersionOptions) {
   EXPECT_EQ(version.out, "korvan " + std::string(kVersion) + "\n");
 }
 
+// A first word that starts with "-" and is none of the options is a
+// mistyped option: the usage on standard error and exit code 2, even where
+// a drop file would start a door session (it did, with exit code 0).
+TEST_F(KorvanRun, AnUnknownOptionGivesTheUsage) {
+  root_.Write("node/DOOR32.SYS", Door32(1));
+  for (const char* option : {"-v", "--verison", "-", "--HELP", "-version"}) {
+    SCOPED_TRACE(option);
+    ProcessResult result = Run({option}, "q");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(
+        result.err.rfind("KORVAN: unknown option " + std::string(option) + "\nUsage: korvan", 0),
+        0u)
+        << result.err;
+  }
+}
+
 // The command-line modes leave the terminal in its own colours.
 TEST_F(KorvanRun, CommandLineModesEndWithTheColoursReset) {
   for (const char* mode : {"HELP", "MAINT", "EXCLUDE"}) {
@@ -141,6 +158,28 @@ TEST_F(KorvanRun, HelpInAnyCase) {
     // CONFIG.PRO is not read in HELP mode: no BBS name.
     EXPECT_TRUE(Has(result.out, "now returning to \r\n"));
   }
+}
+
+// Every line of HELP fits an 80-column screen (the EXPORT line had 84
+// characters and wrapped).
+TEST_F(KorvanRun, HelpFitsEightyColumns) {
+  ProcessResult result = Run({"HELP"});
+  std::string text;
+  for (std::size_t i = 0; i < result.out.size(); ++i) {
+    if (result.out[i] == '\x1b') {
+      i = result.out.find_first_of("mHJ", i);  // a colour, a cursor position, a clear
+      if (i == std::string::npos) break;
+      continue;
+    }
+    if (result.out[i] != '\r') text += result.out[i];
+  }
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = std::min(text.find('\n', start), text.size());
+    EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
+    start = end + 1;
+  }
+  EXPECT_TRUE(Has(text, "          of the last data update\n")) << text;
 }
 
 TEST_F(KorvanRun, MaintFollowedByDirectIsAMaintenanceRun) {
