@@ -1,5 +1,6 @@
 #include "frame/run_modes.h"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,19 @@ Status LoadStored(const Program& program, const StoredSnapshot& stored, doorkit:
   return status;
 }
 
+// The stored snapshot for EXPORT. Without its stamp there is none yet, and
+// the one line of ExportSnapshot says so instead of a line for each of its
+// files that cannot be opened; with it, what the read had to say is said.
+StoredSnapshot ReadSnapshotToExport(const RunContext& run) {
+  std::ostringstream notes;
+  RunContext quiet = run;
+  quiet.diagnostics = quiet.alerts = &notes;
+  StoredSnapshot stored = ReadStoredSnapshot(quiet);
+  std::ostream* to = run.diagnostics != nullptr ? run.diagnostics : run.alerts;
+  if (stored.present && to != nullptr) *to << notes.str();
+  return stored;
+}
+
 // The export of the snapshot `stored`, loaded as a door session loads it, so
 // that the bulletins are what a session shows. NotFound without a snapshot.
 Status ExportSnapshot(Program& program, doorkit::Door& door, const StoredSnapshot& stored) {
@@ -207,7 +221,7 @@ int RunExport(Program& program, doorkit::Door& door) {
   door.terminal().Clear();
   // The stamp and the sixteen files under one lock, as a door session
   // loads them.
-  Status status = ExportSnapshot(program, door, ReadStoredSnapshot(program.run));
+  Status status = ExportSnapshot(program, door, ReadSnapshotToExport(program.run));
   if (!status.ok()) return EndWithError(program, door, status);
   WriteExitScreen(door, program.system.config.bbsName);
   return kExitNormal;
