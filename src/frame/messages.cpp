@@ -122,11 +122,6 @@ void WriteNoAsciiSupported(doorkit::Terminal& terminal) {
   Line(terminal, "sorry .. no ASCII supported .. switch your settings to ANSI or AVT ");
 }
 
-void WriteExclusionListMissing(doorkit::Terminal& terminal) {
-  Line(terminal, "ERROR : File : KORVAN.EXC not found ");
-  Line(terminal, "please run KORVAN.EXE EXCLUDE from the commandline");
-}
-
 void WriteExportDone(doorkit::Terminal& terminal, std::size_t files, const std::string& directory) {
   terminal.LineEnd();
   terminal.WriteData("export: " + std::to_string(files) + " files in " + directory);

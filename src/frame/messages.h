@@ -56,9 +56,6 @@ void WriteExitScreen(doorkit::Door& door, const std::string& bbsName);
 // and its line end.
 void WriteNoAsciiSupported(doorkit::Terminal& terminal);
 
-// The two lines of a caller's "Y" without KORVAN.EXC.
-void WriteExclusionListMissing(doorkit::Terminal& terminal);
-
 // The line of a finished export: "export: 94 files in /srv/bbs/export",
 // between line ends.
 void WriteExportDone(doorkit::Terminal& terminal, std::size_t files, const std::string& directory);

@@ -156,17 +156,19 @@ Status ExportSnapshot(Program& program, doorkit::Door& door, const StoredSnapsho
   return Status::Ok();
 }
 
-// The exclusion list of a maintenance run: KORVAN.EXC when it can be read,
-// as a caller's fresh analysis uses it (the nightly run is what most callers
-// see); without it the lists leave out only the sysop. A file that is there
-// but cannot be read is said on standard error.
-void LoadMaintExclusions(Program& program, doorkit::Door& door) {
+// The exclusion list of a fresh analysis (MAINT, a caller's Y): KORVAN.EXC
+// when it can be read; without it the lists leave out only the sysop. The
+// sysop reads on standard error (in a door session when it is the sysop's)
+// that the file is missing or cannot be read; a caller sees nothing of it.
+void LoadExclusions(Program& program, doorkit::Door& door) {
   Status loaded = LoadExclusionList(program.run, program.exclude);
   if (loaded.ok()) return;
   program.exclude = ExcludeTable{};
-  const std::string path = ExclusionFilePath(program.run, false);
-  doorkit::FileInfo info;
-  if (!path.empty() && doorkit::InfoOfPath(path, false, info).ok()) {
+  if (loaded.IsNotFound()) {
+    ToStandardError(program, door,
+                    "KORVAN.EXC is missing: the lists leave out only the sysop (korvan EXCLUDE "
+                    "writes it)");
+  } else {
     ToStandardError(program, door, loaded.message() + "; the lists leave out only the sysop");
   }
 }
@@ -205,7 +207,7 @@ int RunExclude(Program& program, doorkit::Door& door) {
 int RunMaint(Program& program, doorkit::Door& door) {
   if (auto code = ReadSettings(program, door)) return *code;
   door.terminal().Clear();
-  LoadMaintExclusions(program, door);
+  LoadExclusions(program, door);
   Status status = AnalyseAndSave(program, door);
   // The export of the snapshot just saved, as the files hold it.
   if (status.ok() && !program.settings.exportDir.empty()) {
@@ -273,14 +275,8 @@ int RunDoor(Program& program, doorkit::Door& door) {
   Status status;
   if (answer == 'Y') {
     terminal.Clear();
-    status = LoadExclusionList(program.run, program.exclude);
-    if (status.IsNotFound()) {
-      terminal.Clear();
-      WriteExclusionListMissing(terminal);
-      door.Close();
-      return kExitNormal;
-    }
-    if (status.ok()) status = AnalyseAndSave(program, door);
+    LoadExclusions(program, door);
+    status = AnalyseAndSave(program, door);
   } else {
     LoadedTables loaded{program.system, program.stats};  // the screens show no records
     status = LoadStored(program, program.stored, terminal, loaded);

@@ -41,8 +41,10 @@ class KorvanRun : public ::testing::Test {
     root_.Write("home/korvan.cfg", "TEXTCOLOR=11\r\nENABLE=qQ\r\n");
   }
 
-  ProcessResult Run(std::vector<std::string> args, std::string input = "",
-                    bool withProBoard = true) {
+  // `keepInputOpen`: the caller's line stays open after `input` (keys typed
+  // ahead of a fresh analysis, which ends when no key can come any more).
+  ProcessResult Run(std::vector<std::string> args, std::string input = "", bool withProBoard = true,
+                    bool keepInputOpen = false) {
     ProcessOptions options;
     options.args.push_back(KORVAN_BINARY);
     for (auto& a : args) options.args.push_back(a);
@@ -52,6 +54,7 @@ class KorvanRun : public ::testing::Test {
     if (withProBoard) options.env["PROBOARD"] = root_ / "pb";
     options.cwd = root_ / "node";
     options.input = std::move(input);
+    options.keepInputOpen = keepInputOpen;
     options.timeout = std::chrono::milliseconds(8000);
     return RunProcess(options);
   }
@@ -213,6 +216,8 @@ TEST_F(KorvanRun, MaintLeavesOutTheUsersOfTheExclusionList) {
   ProcessResult without = Run({"MAINT"});
   ASSERT_EQ(without.exitCode, 0) << without.err;
   EXPECT_EQ(firstPlace(), "Staff Member");
+  EXPECT_TRUE(Has(without.err, "KORVAN: KORVAN.EXC is missing: the lists leave out only the sysop"))
+      << without.err;
   root_.Write("home/KORVAN.EXC", "*** TOP 15 Excluded Users ***\r\nStaff Member\r\n");
   ProcessResult with = Run({"MAINT"});
   ASSERT_EQ(with.exitCode, 0) << with.err;
@@ -276,14 +281,23 @@ TEST_F(KorvanRun, LostConnectionAtThePromptEndsPromptly) {
   EXPECT_FALSE(Has(result.out, "now returning"));
 }
 
-TEST_F(KorvanRun, FreshAnalysisNeedsTheExclusionList) {
+// A caller's "Y" without KORVAN.EXC analyses as MAINT does, leaving out the
+// sysop (it ended the session with "please run KORVAN.EXE EXCLUDE from the
+// commandline", a line for the sysop); the sysop reads why on standard error.
+TEST_F(KorvanRun, FreshAnalysisWithoutTheExclusionListLeavesOutTheSysop) {
+  root_.Write("c/USERS/USERS.BBS", UserRecord("Sam Sysop", 90) + UserRecord("Jane Caller", 10));
   root_.Write("node/DOOR32.SYS", Door32(1));
-  ProcessResult result = Run({}, "Y");
+  ProcessResult result = Run({}, "Yq", true, true);
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_TRUE(Has(result.out,
-                  "ERROR : File : KORVAN.EXC not found \r\n"
-                  "please run KORVAN.EXE EXCLUDE from the commandline"));
-  EXPECT_FALSE(std::filesystem::exists(root_ / "home/KORVAN.$$$"));
+  EXPECT_FALSE(Has(result.out, "KORVAN.EXC")) << result.out;
+  EXPECT_TRUE(Has(result.out, "now returning to Test Harbour BBS")) << result.out;
+  EXPECT_EQ(result.err,
+            "KORVAN: KORVAN.EXC is missing: the lists leave out only the sysop (korvan EXCLUDE "
+            "writes it)\n");
+  const std::string topCalls = root_.Read("home/KORVAN.$10");
+  ASSERT_EQ(topCalls.size(), 16u * 28);
+  EXPECT_EQ(topCalls.substr(15 * 28 + 1, static_cast<unsigned char>(topCalls[15 * 28])),
+            "Jane Caller");
 }
 
 // A KORVAN.CFG fault ends MAINT and EXCLUDE with exit code 11 before they
