@@ -313,8 +313,7 @@ TEST_F(KorvanRun, ConfigurationFaultsStopTheCommandLineModes) {
       {"unknown key", "TEXTCOLOR=14\r\nColour=3\r\n",
        "KORVAN.CFG  READ Error !!\r\ncheck directory !\r\n"
        "... or Error reading  Input : COLOUR in line #2\r\n",
-       "KORVAN: KORVAN.CFG  READ Error !!\nKORVAN: check directory !\n"
-       "KORVAN: ... or Error reading  Input : COLOUR in line #2\n"},
+       ": unknown key COLOUR in line 2; the lines after it are not read\n"},
       {"malformed line", "; colours\r\nTEXTCOLOR\r\n",
        "\xfe Missing '=' in line 2\r\n\xfe Please correct and run again!",
        "KORVAN: Missing '=' in line 2\nKORVAN: Please correct and run again!\n"},
@@ -339,6 +338,7 @@ TEST_F(KorvanRun, ConfigurationFaultsStopTheCommandLineModes) {
   EXPECT_EQ(door.exitCode, 0);
   EXPECT_TRUE(Has(door.out, "... or Error reading  Input : COLOUR in line #3"));
   EXPECT_TRUE(Has(door.out, "now returning to Test Harbour BBS"));
+  EXPECT_TRUE(Has(door.err, ": unknown key COLOUR in line 3;")) << door.err;
   // The mistyped key before ENABLE: ENABLE stays empty, and Q still leaves
   // (the caller waited for the inactivity time-out before).
   root_.Write("home/korvan.cfg", "TEXTCOLOR=14\r\nColour=3\r\nENABLE=1234qQ\r\n");
