@@ -188,7 +188,7 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
   CallerPlaces places(run.caller, out.standing);
 
   const std::uint64_t n = reader.recordCount();
-  ProgressLine progress(terminal, 2);
+  ProgressLine progress(terminal, 2, "USERS.BBS");
   if (!progress.Start("analysing Userdata - [", n, "]->")) return AnalysisAbandoned();
   Bytes r;
   for (std::uint64_t i = 0; reader.Next(r); ++i) {

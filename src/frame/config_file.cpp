@@ -127,9 +127,15 @@ std::optional<std::int32_t> ParseNumber(std::string_view value) {
   return static_cast<std::int32_t>(negative ? -result : result);
 }
 
+std::string ConfigFilePath(const RunContext& run) {
+  return run.paths.ForReading(doorkit::JoinDos(run.programDir, "korvan.cfg"));
+}
+
 ConfigOutcome ReadConfigFile(const RunContext& run, Settings& settings,
                              doorkit::Terminal& terminal) {
-  std::string path = run.paths.ForReading(doorkit::JoinDos(run.programDir, "korvan.cfg"));
+  const std::string path = ConfigFilePath(run);
+  // A plain log has the lines of run.alerts instead of the screen's.
+  const bool screen = terminal.emulation() != doorkit::Emulation::kPlain;
   // A caller reads the file's name, the sysop at the command line its path.
   const std::string shownName = run.mode == RunMode::kDoor ? "KORVAN.CFG" : path;
   std::string contents;
@@ -147,6 +153,7 @@ ConfigOutcome ReadConfigFile(const RunContext& run, Settings& settings,
       if (result == doorkit::ControlFileParser::Result::kEnd) break;
       if (result == doorkit::ControlFileParser::Result::kMalformed) {
         for (const std::string& line : parser.ErrorLines(shownName)) {
+          if (!screen) break;
           terminal.WriteData(line);  // holds text of the file
           terminal.LineEnd();
         }
@@ -155,14 +162,16 @@ ConfigOutcome ReadConfigFile(const RunContext& run, Settings& settings,
       }
       if (!Store(pair, settings, numbers)) {
         const std::string line = std::to_string(pair.lineNumber);
-        terminal.Write("KORVAN.CFG  READ Error !!");
-        terminal.LineEnd();
-        terminal.Write("check directory !");
-        terminal.LineEnd();
-        terminal.Write("... or Error reading  Input : ");
-        terminal.WriteData(pair.key);
-        terminal.Write(" in line #" + line);
-        terminal.LineEnd();
+        if (screen) {
+          terminal.Write("KORVAN.CFG  READ Error !!");
+          terminal.LineEnd();
+          terminal.Write("check directory !");
+          terminal.LineEnd();
+          terminal.Write("... or Error reading  Input : ");
+          terminal.WriteData(pair.key);
+          terminal.Write(" in line #" + line);
+          terminal.LineEnd();
+        }
         // The screen's lines hide the cause behind "check directory !".
         Alert(run, path + ": unknown key " + pair.key + " in line " + line +
                        "; the lines after it are not read");

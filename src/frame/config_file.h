@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "context/run_context.h"
@@ -19,6 +20,10 @@ enum class ConfigOutcome {
                 // setting keeps its start value
   kMalformed,   // a malformed line: its three message lines are written, the program ends
 };
+
+// The host path of KORVAN.CFG: programDir + "korvan.cfg", matched in any
+// case.
+std::string ConfigFilePath(const RunContext& run);
 
 // Reads programDir + "korvan.cfg" into `settings`. Messages go to `terminal`
 // (in door mode the malformed-line message names the file KORVAN.CFG, else

@@ -22,7 +22,42 @@ bool StandardErrorIsTheSysops(const Program& program, const doorkit::Door& door)
 }
 
 void ToStandardError(Program& program, const doorkit::Door& door, std::string_view line) {
-  if (StandardErrorIsTheSysops(program, door)) program.errors << "KORVAN: " << line << '\n';
+  if (!StandardErrorIsTheSysops(program, door)) return;
+  if (program.log && program.log->errorsAreTheLog()) return;
+  program.errors << "KORVAN: " << line << '\n';
+}
+
+void NoteToSysop(const RunContext& run, std::string_view line) {
+  if (run.alerts != nullptr) *run.alerts << "KORVAN: " << line << '\n';
+}
+
+void LogStep(Program& program, std::string_view line) {
+  if (program.log) program.log->Step(line);
+}
+
+void EndOfRun(Program& program, doorkit::Door& door) {
+  if (program.log) {
+    program.log->Step(std::string(ModeName(program.run.mode)) + " done in " +
+                      program.log->Elapsed());
+  } else if (door.terminal().emulation() != doorkit::Emulation::kPlain) {
+    WriteExitScreen(door, program.system.config.bbsName);
+  }
+}
+
+std::string_view ModeName(RunMode mode) {
+  switch (mode) {
+    case RunMode::kHelp:
+      return "HELP";
+    case RunMode::kExclude:
+      return "EXCLUDE";
+    case RunMode::kMaint:
+      return "MAINT";
+    case RunMode::kExport:
+      return "EXPORT";
+    case RunMode::kDoor:
+      break;
+  }
+  return "DOOR";
 }
 
 namespace {
@@ -75,7 +110,22 @@ int RunProgram(int argc, char** argv, unsigned closedAtStart) {
   run.tzOffset = TimeZone(run.env).TimeZoneOffset();
   run.mode = ModeOf(run.params);
   SetStartValues(program.stats);
-  if (run.mode != RunMode::kDoor) run.diagnostics = run.alerts = &program.errors;
+  // A command-line mode that no one watches (cron, a service, a file) writes
+  // a plain log; HELP its text without colours.
+  if (run.mode != RunMode::kDoor && !doorkit::StandardOutputIsConsole()) {
+    if (run.mode == RunMode::kHelp) {
+      door.terminal().SetEmulation(doorkit::Emulation::kPlain);
+    } else {
+      program.log.emplace(door.terminal(), program.clock, program.errors,
+                          doorkit::SameFile(doorkit::kStandardOutput, doorkit::kStandardError));
+    }
+  }
+  if (run.mode != RunMode::kDoor) {
+    run.diagnostics = run.alerts = program.log ? &program.log->notes() : &program.errors;
+  }
+  LogStep(program, "KORVAN " + std::string(kVersion) + " " + std::string(ModeName(run.mode)) +
+                       ", KORVAN's directory " + run.programDir +
+                       (run.env("KORVAN_HOME").value_or("").empty() ? "" : " (KORVAN_HOME)"));
 
   int code = kExitNormal;
   if (run.proboardDir.empty()) {
@@ -88,7 +138,7 @@ int RunProgram(int argc, char** argv, unsigned closedAtStart) {
     switch (run.mode) {
       case RunMode::kHelp:
         WriteHelpText(door.terminal());
-        WriteExitScreen(door, std::string());
+        EndOfRun(program, door);
         break;
       case RunMode::kExclude:
         code = RunExclude(program, door);
@@ -104,7 +154,9 @@ int RunProgram(int argc, char** argv, unsigned closedAtStart) {
         break;
     }
   }
-  if (run.mode != RunMode::kDoor) ResetColours(door.terminal());
+  if (run.mode != RunMode::kDoor && door.terminal().emulation() != doorkit::Emulation::kPlain) {
+    ResetColours(door.terminal());
+  }
   door.Close();
   return code;
 }

@@ -16,6 +16,11 @@
 namespace korvan {
 namespace {
 
+// "1 node", "4 nodes".
+std::string Count(std::int64_t n, std::string_view thing) {
+  return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
+}
+
 // The error exit; the sysop also finds the line on standard error (a cron
 // job's mail, the BBS's log), with the host path of the file.
 int EndWithError(Program& program, doorkit::Door& door, const Status& status) {
@@ -61,8 +66,11 @@ Status CheckProBoardDirectory(const RunContext& run) {
 std::optional<int> ReadSettings(Program& program, doorkit::Door& door) {
   const bool commandLine = program.run.mode != RunMode::kDoor;
   program.run.runDate = program.clock.Now();
+  const std::string stopped = std::string(ModeName(program.run.mode)) +
+                              " stopped: KORVAN.CFG must be mended; nothing is written";
   switch (ReadConfigFile(program.run, program.settings, door.terminal())) {
     case ConfigOutcome::kMalformed:
+      LogStep(program, stopped);
       door.Close();
       return commandLine ? kExitConfigFault : kExitNormal;
     case ConfigOutcome::kUnknownKey:
@@ -70,15 +78,28 @@ std::optional<int> ReadSettings(Program& program, doorkit::Door& door) {
       // The settings after the fault would be wrong (EXCLUDESECURITY 0
       // lists every user, YEAR 0 counts other new users): a command-line
       // run leaves the list and the snapshot as they are. A caller goes on.
-      if (commandLine) return kExitConfigFault;
+      if (commandLine) {
+        LogStep(program, stopped);
+        return kExitConfigFault;
+      }
       break;
     case ConfigOutcome::kRead:
       break;
+  }
+  if (program.log) {
+    doorkit::FileInfo info;
+    const std::string path = ConfigFilePath(program.run);
+    LogStep(program, doorkit::InfoOfPath(path, true, info).ok()
+                         ? "KORVAN.CFG: " + path
+                         : "KORVAN.CFG: none in " + program.run.programDir + ", every setting 0");
   }
   Status status = CheckProBoardDirectory(program.run);
   if (status.ok()) status = ReadProBoardConfig(program.run, program.system.config);
   if (!status.ok()) return EndWithError(program, door, status);
   program.run.userFileDir = program.system.config.userFileDir;
+  const ProBoardConfig& config = program.system.config;
+  LogStep(program, "ProBoard: " + config.bbsName + ", sysop " + config.sysopName + ", " +
+                       Count(config.nodeCount, "node") + ", in " + program.run.proboardDir);
   return std::nullopt;
 }
 
@@ -160,16 +181,24 @@ Status ExportSnapshot(Program& program, doorkit::Door& door, const StoredSnapsho
 // when it can be read; without it the lists leave out only the sysop. The
 // sysop reads on standard error (in a door session when it is the sysop's)
 // that the file is missing or cannot be read; a caller sees nothing of it.
-void LoadExclusions(Program& program, doorkit::Door& door) {
+void LoadExclusions(Program& program) {
   Status loaded = LoadExclusionList(program.run, program.exclude);
-  if (loaded.ok()) return;
+  if (loaded.ok()) {
+    std::size_t names = 0;
+    for (std::size_t k = 1; k < program.exclude.entries.size(); ++k) {
+      if (!doorkit::Trim(program.exclude.entries[k]).empty()) ++names;
+    }
+    LogStep(program,
+            "KORVAN.EXC: " + Count(names, "name") + ", left out of the top lists with the sysop");
+    return;
+  }
   program.exclude = ExcludeTable{};
   if (loaded.IsNotFound()) {
-    ToStandardError(program, door,
-                    "KORVAN.EXC is missing: the lists leave out only the sysop (korvan EXCLUDE "
-                    "writes it)");
+    NoteToSysop(program.run,
+                "KORVAN.EXC is missing: the lists leave out only the sysop (korvan EXCLUDE "
+                "writes it)");
   } else {
-    ToStandardError(program, door, loaded.message() + "; the lists leave out only the sysop");
+    NoteToSysop(program.run, loaded.message() + "; the lists leave out only the sysop");
   }
 }
 
@@ -200,21 +229,27 @@ int RunExclude(Program& program, doorkit::Door& door) {
     status = list.Finish();
   }
   if (!status.ok()) return EndWithError(program, door, status);
-  WriteExitScreen(door, program.system.config.bbsName);
+  LogStep(program, "KORVAN.EXC written: " + Count(excluded.size(), "user") + " of security level " +
+                       std::to_string(program.settings.excludeSecurity) + " or more");
+  EndOfRun(program, door);
   return kExitNormal;
 }
 
 int RunMaint(Program& program, doorkit::Door& door) {
   if (auto code = ReadSettings(program, door)) return *code;
   door.terminal().Clear();
-  LoadExclusions(program, door);
+  LoadExclusions(program);
   Status status = AnalyseAndSave(program, door);
+  if (status.ok()) {
+    LogStep(program,
+            "snapshot saved: KORVAN.$$1 .. KORVAN.$17 and KORVAN.$$$ in " + program.run.programDir);
+  }
   // The export of the snapshot just saved, as the files hold it.
   if (status.ok() && !program.settings.exportDir.empty()) {
     status = ExportSnapshot(program, door, SavedSnapshot(program.run, program.stats));
   }
   if (!status.ok()) return EndWithError(program, door, status);
-  WriteExitScreen(door, program.system.config.bbsName);
+  EndOfRun(program, door);
   return kExitNormal;
 }
 
@@ -223,9 +258,11 @@ int RunExport(Program& program, doorkit::Door& door) {
   door.terminal().Clear();
   // The stamp and the sixteen files under one lock, as a door session
   // loads them.
-  Status status = ExportSnapshot(program, door, ReadSnapshotToExport(program.run));
+  const StoredSnapshot stored = ReadSnapshotToExport(program.run);
+  if (stored.present) LogStep(program, "snapshot: " + stored.updateText);
+  Status status = ExportSnapshot(program, door, stored);
   if (!status.ok()) return EndWithError(program, door, status);
-  WriteExitScreen(door, program.system.config.bbsName);
+  EndOfRun(program, door);
   return kExitNormal;
 }
 
@@ -275,7 +312,7 @@ int RunDoor(Program& program, doorkit::Door& door) {
   Status status;
   if (answer == 'Y') {
     terminal.Clear();
-    LoadExclusions(program, door);
+    LoadExclusions(program);
     status = AnalyseAndSave(program, door);
   } else {
     LoadedTables loaded{program.system, program.stats};  // the screens show no records

@@ -78,7 +78,7 @@ TEST_F(KorvanRun, WithoutProBoardEvenHelpOnlyWritesTheTwoLines) {
     SCOPED_TRACE(c.mode);
     ProcessResult result = Run({c.mode}, "", false);
     EXPECT_EQ(result.exitCode, c.code);
-    EXPECT_TRUE(Has(result.out, "Enviroment Variable : PROBOARD not found\r\n"));
+    EXPECT_TRUE(Has(result.out, "Enviroment Variable : PROBOARD not found"));
     EXPECT_TRUE(
         Has(result.out, "THIS Program will NOT work on any OTHER BBS-SYSTEM than PROBOARD"));
     EXPECT_FALSE(Has(result.out, "commandline parameters"));
@@ -133,20 +133,6 @@ TEST_F(KorvanRun, AnUnknownOptionGivesTheUsage) {
   }
 }
 
-// The command-line modes leave the terminal in its own colours.
-TEST_F(KorvanRun, CommandLineModesEndWithTheColoursReset) {
-  for (const char* mode : {"HELP", "MAINT", "EXCLUDE"}) {
-    SCOPED_TRACE(mode);
-    ProcessResult result = Run({mode});
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    ASSERT_GE(result.out.size(), 4u);
-    EXPECT_EQ(result.out.substr(result.out.size() - 4), "\x1b[0m");
-    EXPECT_EQ(result.out.find("\x1b[0m"), result.out.size() - 4);  // nothing else added
-  }
-  ProcessResult missing = Run({"MAINT"}, "", false);
-  EXPECT_EQ(missing.out.substr(missing.out.size() - 4), "\x1b[0m");
-}
-
 TEST_F(KorvanRun, HelpInAnyCase) {
   for (const char* mode : {"help", "Help", "HELP"}) {
     SCOPED_TRACE(mode);
@@ -158,8 +144,6 @@ TEST_F(KorvanRun, HelpInAnyCase) {
     EXPECT_TRUE(Has(result.out,
                     "          by your own - Editing KORVAN.EXC - using a normal Text-Editor."));
     EXPECT_TRUE(Has(result.out, "Only ONE parameter at a time !!"));
-    // CONFIG.PRO is not read in HELP mode: no BBS name.
-    EXPECT_TRUE(Has(result.out, "now returning to \r\n"));
   }
 }
 
@@ -188,7 +172,7 @@ TEST_F(KorvanRun, HelpFitsEightyColumns) {
 TEST_F(KorvanRun, MaintFollowedByDirectIsAMaintenanceRun) {
   ProcessResult result = Run({"maint", "DIRECT"});
   EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-  EXPECT_TRUE(Has(result.out, "now returning to Test Harbour BBS"));
+  EXPECT_TRUE(Has(result.out, " MAINT done in "));
   for (const char* file : {"KORVAN.$$1", "KORVAN.$$4", "KORVAN.$16", "KORVAN.$$$"}) {
     EXPECT_TRUE(std::filesystem::exists(root_ / ("home/" + std::string(file)))) << file;
   }
@@ -301,21 +285,20 @@ TEST_F(KorvanRun, FreshAnalysisWithoutTheExclusionListLeavesOutTheSysop) {
 }
 
 // A KORVAN.CFG fault ends MAINT and EXCLUDE with exit code 11 before they
-// write anything, the message on the screen and on standard error; a door
-// session goes on after an unknown key, as before.
+// write anything, the message in the plain log (on a terminal the screen's
+// lines, plain_log_test.cpp) and on standard error; a door session goes on
+// after an unknown key, as before.
 TEST_F(KorvanRun, ConfigurationFaultsStopTheCommandLineModes) {
   const struct {
     const char* what;
     const char* file;
-    const char* screen;
+    const char* log;
     const char* error;
   } cases[] = {
       {"unknown key", "TEXTCOLOR=14\r\nColour=3\r\n",
-       "KORVAN.CFG  READ Error !!\r\ncheck directory !\r\n"
-       "... or Error reading  Input : COLOUR in line #2\r\n",
+       "korvan.cfg: unknown key COLOUR in line 2; the lines after it are not read\n",
        ": unknown key COLOUR in line 2; the lines after it are not read\n"},
-      {"malformed line", "; colours\r\nTEXTCOLOR\r\n",
-       "\xfe Missing '=' in line 2\r\n\xfe Please correct and run again!",
+      {"malformed line", "; colours\r\nTEXTCOLOR\r\n", " Missing '=' in line 2\n",
        "KORVAN: Missing '=' in line 2\nKORVAN: Please correct and run again!\n"},
   };
   root_.Write("home/KORVAN.EXC", "*** TOP 15 Excluded Users ***\r\nKept Name\r\n");
@@ -325,9 +308,12 @@ TEST_F(KorvanRun, ConfigurationFaultsStopTheCommandLineModes) {
       root_.Write("home/korvan.cfg", c.file);
       ProcessResult result = Run({mode});
       EXPECT_EQ(result.exitCode, 11);
-      EXPECT_TRUE(Has(result.out, c.screen)) << result.out;
+      EXPECT_TRUE(Has(result.out, c.log)) << result.out;
+      EXPECT_TRUE(Has(result.out, std::string(mode) +
+                                      " stopped: KORVAN.CFG must be mended; nothing is written\n"))
+          << result.out;
       EXPECT_TRUE(Has(result.err, c.error)) << result.err;
-      EXPECT_FALSE(Has(result.out, "now returning"));
+      EXPECT_FALSE(Has(result.out, "\xfe")) << "the screen's CP437 squares";
       EXPECT_FALSE(std::filesystem::exists(root_ / "home/KORVAN.$$$"));
       EXPECT_EQ(root_.Read("home/KORVAN.EXC"), "*** TOP 15 Excluded Users ***\r\nKept Name\r\n");
     }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace korvan::doorkit {
 namespace {
@@ -96,6 +98,45 @@ TEST(Terminal, DataTextCannotCarryControls) {
   std::string ansi =
       Bytes(Emulation::kAnsi, [](Terminal& t) { t.WriteData("Bob\x1b[2J\x16\x01\x19x\x7f"); });
   EXPECT_EQ(ansi, "Bob [2J   x ");
+}
+
+// A plain terminal writes the text alone: no positions, colours or
+// clearing, LF line ends.
+TEST(Terminal, PlainIsTheTextAlone) {
+  EXPECT_EQ(Bytes(Emulation::kPlain,
+                  [](Terminal& t) {
+                    t.Clear();
+                    t.GotoXY(30, 2);
+                    t.SetForeground(14);
+                    t.SetBackground(1);
+                    t.Write("USERS.BBS: 2 records");
+                    t.LineEnd();
+                    t.LineEnd();
+                  }),
+            "USERS.BBS: 2 records\n\n");
+}
+
+// A stamped plain terminal (a log) starts every line with the stamp, the
+// lines that Pass sends on included, leaves out empty lines and sends each
+// line at its end.
+TEST(Terminal, StampedLinesOfALog) {
+  class CountingSink : public StringSink {
+   public:
+    void Flush() override { flushedAt.push_back(bytes().size()); }
+    std::vector<std::size_t> flushedAt;
+  } sink;
+  Terminal terminal(sink, Emulation::kPlain);
+  int n = 0;
+  terminal.StampLines([&n] { return "[" + std::to_string(++n) + "] "; });
+  terminal.LineEnd();
+  terminal.Write("first");
+  terminal.Write(" step");
+  terminal.LineEnd();
+  terminal.LineEnd();
+  terminal.Pass("aside one\naside two\n");
+  terminal.WriteData("data\x1b[2J");
+  EXPECT_EQ(sink.bytes(), "[1] first step\n[2] aside one\n[3] aside two\n[4] data [2J");
+  EXPECT_EQ(sink.flushedAt, (std::vector<std::size_t>{15, 29, 43}));
 }
 
 }  // namespace
