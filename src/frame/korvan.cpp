@@ -54,6 +54,8 @@ std::string_view ModeName(RunMode mode) {
       return "MAINT";
     case RunMode::kExport:
       return "EXPORT";
+    case RunMode::kCheck:
+      return "CHECK";
     case RunMode::kDoor:
       break;
   }
@@ -68,6 +70,7 @@ RunMode ModeOf(const std::vector<std::string>& params) {
   if (first == "EXCLUDE") return RunMode::kExclude;
   if (first == "MAINT") return RunMode::kMaint;
   if (first == "EXPORT") return RunMode::kExport;
+  if (first == "CHECK") return RunMode::kCheck;
   return RunMode::kDoor;
 }
 
@@ -76,9 +79,10 @@ RunMode ModeOf(const std::vector<std::string>& params) {
 // session: the usage goes to standard error.
 std::optional<int> AnswerOption(const std::vector<std::string>& params, doorkit::Door& door,
                                 std::ostream& errors) {
+  const UsageHost host = doorkit::HostHasDriveLetters() ? UsageHost::kWindows : UsageHost::kLinux;
   if (params.empty() || params[0].empty() || params[0][0] != '-') return std::nullopt;
   if (params[0] == "--help" || params[0] == "-h") {
-    WriteUsage(door.terminal());
+    WriteUsage(door.terminal(), host);
     door.Close();
     return kExitNormal;
   }
@@ -89,7 +93,7 @@ std::optional<int> AnswerOption(const std::vector<std::string>& params, doorkit:
   }
   doorkit::StringSink usage;
   doorkit::Terminal usageTerminal(usage, doorkit::Emulation::kAnsi);
-  WriteUsage(usageTerminal);
+  WriteUsage(usageTerminal, host);
   errors << "KORVAN: unknown option " << params[0] << "\n" << usage.bytes() << std::flush;
   door.Close();
   return kExitUsage;
@@ -110,6 +114,11 @@ int RunProgram(int argc, char** argv, unsigned closedAtStart) {
   run.tzOffset = TimeZone(run.env).TimeZoneOffset();
   run.mode = ModeOf(run.params);
   SetStartValues(program.stats);
+  // CHECK finds PROBOARD missing among the rest, in plain lines everywhere.
+  if (run.mode == RunMode::kCheck) {
+    door.terminal().SetEmulation(doorkit::Emulation::kPlain);
+    return RunCheck(program, door);
+  }
   // A command-line mode that no one watches (cron, a service, a file) writes
   // a plain log; HELP its text without colours.
   if (run.mode != RunMode::kDoor && !doorkit::StandardOutputIsConsole()) {
@@ -148,6 +157,8 @@ int RunProgram(int argc, char** argv, unsigned closedAtStart) {
         break;
       case RunMode::kExport:
         code = RunExport(program, door);
+        break;
+      case RunMode::kCheck:  // answered above
         break;
       case RunMode::kDoor:
         code = RunDoor(program, door);

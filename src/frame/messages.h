@@ -27,9 +27,12 @@ void WriteTitleBanner(doorkit::Terminal& terminal);
 // The command-line parameters (HELP).
 void WriteHelpText(doorkit::Terminal& terminal);
 
+// The host whose paths and documentation the usage speaks of.
+enum class UsageHost { kLinux, kWindows };
+
 // The short usage of --help: modes, environment, files, where the
-// documentation is; plain text, lines ended by LF.
-void WriteUsage(doorkit::Terminal& terminal);
+// documentation is; plain text, lines ended by LF, at most 80 columns.
+void WriteUsage(doorkit::Terminal& terminal, UsageHost host);
 
 // "korvan ", kVersion and LF (--version).
 void WriteVersion(doorkit::Terminal& terminal);

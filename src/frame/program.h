@@ -29,7 +29,8 @@ namespace korvan {
 // give each cause its code, for a cron job to tell them apart.
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitNoDropFile = 1;
-inline constexpr int kExitUsage = 2;  // a first word that starts with "-" and is no option
+inline constexpr int kExitUsage = 2;          // a first word that starts with "-" and is no option
+inline constexpr int kExitCheckProblems = 1;  // CHECK found something wrong
 inline constexpr int kExitInternalFailure = 8;  // out of memory, or another failure nothing handled
 inline constexpr int kExitNoProBoard = 10;      // PROBOARD not set (MAINT, EXCLUDE, EXPORT, HELP)
 inline constexpr int kExitConfigFault =

@@ -39,27 +39,6 @@ Caller CallerOf(const doorkit::Door& door) {
   return caller;
 }
 
-// PROBOARD names a directory that exists: one line instead of one for each
-// file that cannot be found in it.
-Status CheckProBoardDirectory(const RunContext& run) {
-  std::string host = run.paths.ForReading(run.proboardDir);
-  const std::string shown = "PROBOARD names no directory that exists";
-  if (host.empty()) {
-    return Status::IoError(kErrPathNotFound, "PROBOARD " + run.proboardDir + ": drive " +
-                                                 run.proboardDir.substr(0, 2) + " is not mapped (" +
-                                                 doorkit::DosPaths::DriveVariable(run.proboardDir) +
-                                                 " is not set)")
-        .ShownAs(shown);
-  }
-  doorkit::FileInfo info;
-  if (!doorkit::InfoOfPath(host, true, info).ok() || !info.directory) {
-    return Status::IoError(kErrPathNotFound, "PROBOARD " + run.proboardDir + ": " + host +
-                                                 " is not a directory that exists")
-        .ShownAs(shown);
-  }
-  return Status::Ok();
-}
-
 // The date and time of the run, KORVAN.CFG, PROBOARD's directory and
 // CONFIG.PRO, as EXCLUDE, MAINT and the door session read them. The exit
 // code when the run ends here.
@@ -210,6 +189,25 @@ int SessionEnded(doorkit::Door& door) {
 }
 
 }  // namespace
+
+Status CheckProBoardDirectory(const RunContext& run) {
+  std::string host = run.paths.ForReading(run.proboardDir);
+  const std::string shown = "PROBOARD names no directory that exists";
+  if (host.empty()) {
+    return Status::IoError(kErrPathNotFound, "PROBOARD " + run.proboardDir + ": drive " +
+                                                 run.proboardDir.substr(0, 2) + " is not mapped (" +
+                                                 doorkit::DosPaths::DriveVariable(run.proboardDir) +
+                                                 " is not set)")
+        .ShownAs(shown);
+  }
+  doorkit::FileInfo info;
+  if (!doorkit::InfoOfPath(host, true, info).ok() || !info.directory) {
+    return Status::IoError(kErrPathNotFound, "PROBOARD " + run.proboardDir + ": " + host +
+                                                 " is not a directory that exists")
+        .ShownAs(shown);
+  }
+  return Status::Ok();
+}
 
 int RunExclude(Program& program, doorkit::Door& door) {
   if (auto code = ReadSettings(program, door)) return *code;

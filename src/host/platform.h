@@ -174,6 +174,9 @@ void SyncDirectory(const std::string& directory);
 // The names in `directory` (empty: the current one), without "." and "..";
 // empty when it cannot be read.
 std::vector<std::string> DirectoryEntries(const std::string& directory);
+// True when this user may create files in `directory`, as far as the host
+// tells without trying (its permissions; a file system mounted read-only).
+bool MayWriteIn(const std::string& directory);
 
 // Opens the lock file `path` for TryLockFile, creating it when the directory
 // allows; an existing one that this user may only read serves as well. A

@@ -174,6 +174,10 @@ std::vector<std::string> DirectoryEntries(const std::string& directory) {
   return names;
 }
 
+bool MayWriteIn(const std::string& directory) {
+  return ::access(directory.c_str(), W_OK | X_OK) == 0;
+}
+
 HostError OpenLockFile(const std::string& path, FileHandle& file) {
   // flock() needs no write access: a lock file made by another node's user
   // serves as well.

@@ -348,6 +348,11 @@ std::vector<std::string> DirectoryEntries(const std::string& directory) {
   return names;
 }
 
+bool MayWriteIn(const std::string& directory) {
+  constexpr int kWriteAccess = 2;
+  return ::_waccess(Widen(directory).c_str(), kWriteAccess) == 0;
+}
+
 HostError OpenLockFile(const std::string& path, FileHandle& file) {
   std::wstring wide = Widen(path);
   // A link of that name is opened as itself, never followed, and refused.
