@@ -58,8 +58,10 @@ Status ExportDirectory(const RunContext& run, const Settings& settings, std::str
   const doorkit::HostError made = doorkit::MakeDirectory(hostDir);
   if (made.ok()) return Status::Ok();
   if (made.number() == ENOENT || made.number() == ENOTDIR) {
+    const std::string hint = run.paths.OwnDriveHint(dosDir);
     return Status::IoError(kErrPathNotFound, "EXPORTDIR " + dosDir + ": cannot create " + hostDir +
-                                                 ": the directory above it is missing");
+                                                 ": the directory above it is missing" +
+                                                 (hint.empty() ? "" : " (" + hint + ")"));
   }
   return Status::IoError(doorkit::ErrorNumberFor(made, true),
                          "EXPORTDIR " + dosDir + ": cannot create " + hostDir + ": " + made.text());

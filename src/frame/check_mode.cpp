@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 #include <string>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -87,7 +87,8 @@ class SysopLines {
 
 std::string Join(const std::vector<std::string>& parts, std::string_view between) {
   std::string joined;
-  for (const std::string& part : parts) joined += (joined.empty() ? "" : std::string(between)) + part;
+  for (const std::string& part : parts)
+    joined += (joined.empty() ? "" : std::string(between)) + part;
   return joined;
 }
 
@@ -172,8 +173,9 @@ void CheckConfig(Program& program, Findings& found) {
     const std::int32_t year = 1900 + YearSettingSince1900(settings.yearSetting, thisYear);
     if (year != thisYear) {
       found.Note("YEAR=" + std::to_string(settings.yearSetting) + " is " + std::to_string(year) +
-                 ", the clock says " + std::to_string(thisYear) + ": new users and ages count from " +
-                 std::to_string(year) + " (without YEAR, from the current year)");
+                 ", the clock says " + std::to_string(thisYear) +
+                 ": new users and ages count from " + std::to_string(year) +
+                 " (without YEAR, from the current year)");
     }
   }
   if (settings.enabledKeys.empty()) {
@@ -191,10 +193,12 @@ void CheckConfig(Program& program, Findings& found) {
         missing.push_back(file);
       }
     }
+    const std::string hint = run.paths.OwnDriveHint(name);
     if (missing.empty()) {
       found.Ok(key + ": " + name);
     } else {
-      found.Problem(key + ": " + Join(missing, ", ") + " not found");
+      found.Problem(key + ": " + Join(missing, ", ") + " not found" +
+                    (hint.empty() ? "" : " (" + hint + ")"));
     }
   }
 }
@@ -249,9 +253,9 @@ void CheckProBoard(Program& program, Findings& found) {
   found.Ok("PROBOARD " + run.proboardDir + ": " + config.bbsName + ", sysop " + config.sysopName +
            ", " + Count(static_cast<std::uint64_t>(config.nodeCount), "node"));
 
-  const std::string messageAreas = IsRegularFile(run.paths.ForReading(ProBoardPath(run, "MSGAREAS.PB")))
-                                       ? "MSGAREAS.PB"
-                                       : "MESSAGES.PB";
+  const std::string messageAreas =
+      IsRegularFile(run.paths.ForReading(ProBoardPath(run, "MSGAREAS.PB"))) ? "MSGAREAS.PB"
+                                                                            : "MESSAGES.PB";
   const std::size_t messageAreaSize =
       messageAreas == "MSGAREAS.PB" ? kMessageAreaRecordSize : kMessagesRecordSize;
   const std::string timeLog = run.paths.ForReading(ProBoardPath(run, "TIMELOG.PRO"));
@@ -305,7 +309,8 @@ void CheckExclusionList(const RunContext& run, Findings& found) {
   ExcludeTable table;
   const Status loaded = LoadExclusionList(run, table);
   if (loaded.IsNotFound()) {
-    found.Note("KORVAN.EXC: none; the top lists leave out only the sysop (korvan EXCLUDE writes it)");
+    found.Note(
+        "KORVAN.EXC: none; the top lists leave out only the sysop (korvan EXCLUDE writes it)");
   } else if (!loaded.ok()) {
     found.Problem(loaded.message());
   } else {
@@ -413,7 +418,9 @@ void CheckExportDirectory(const RunContext& run, const Settings& settings, Findi
   }
   const std::string above = doorkit::DirectoryOf(host);
   if (!IsDirectory(above.empty() ? "." : above)) {
-    found.Problem(what + ": " + host + " cannot be made: the directory above it is missing");
+    const std::string hint = run.paths.OwnDriveHint(dosDir);
+    found.Problem(what + ": " + host + " cannot be made: the directory above it is missing" +
+                  (hint.empty() ? "" : " (" + hint + ")"));
   } else {
     found.Ok(what + ": " + host + ", made by the first export" + uses);
   }
@@ -439,10 +446,9 @@ int RunCheck(Program& program, doorkit::Door& door) {
     CheckSnapshot(run, found);
   }
   CheckExportDirectory(run, program.settings, found);
-  terminal.Write(found.problems() == 0 ? "CHECK: nothing wrong"
-                                       : "CHECK: " + Count(static_cast<std::uint64_t>(
-                                                               found.problems()),
-                                                           "problem"));
+  terminal.Write(found.problems() == 0
+                     ? "CHECK: nothing wrong"
+                     : "CHECK: " + Count(static_cast<std::uint64_t>(found.problems()), "problem"));
   terminal.LineEnd();
   door.Close();
   return found.problems() == 0 ? kExitNormal : kExitCheckProblems;

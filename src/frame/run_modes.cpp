@@ -202,8 +202,10 @@ Status CheckProBoardDirectory(const RunContext& run) {
   }
   doorkit::FileInfo info;
   if (!doorkit::InfoOfPath(host, true, info).ok() || !info.directory) {
+    const std::string hint = run.paths.OwnDriveHint(run.proboardDir);
     return Status::IoError(kErrPathNotFound, "PROBOARD " + run.proboardDir + ": " + host +
-                                                 " is not a directory that exists")
+                                                 " is not a directory that exists" +
+                                                 (hint.empty() ? "" : " (" + hint + ")"))
         .ShownAs(shown);
   }
   return Status::Ok();

@@ -162,7 +162,8 @@ TEST_F(Check, SaysWhatIsWrong) {
              "seen");
        },
        1},
-      {"a sysop screen that is not there", [&] { config("SYSOPDEFINEDY=" + home() + "/NEWS.ANS\r\n"); },
+      {"a sysop screen that is not there",
+       [&] { config("SYSOPDEFINEDY=" + home() + "/NEWS.ANS\r\n"); },
        [&] { return "problem SYSOPDEFINEDY: " + home() + "/NEWS.ANS not found"; }, 1},
       {"PROBOARD not set", [&] { env_.erase("PROBOARD"); },
        [] { return std::string("problem PROBOARD is not set"); }, 1},
@@ -195,7 +196,9 @@ TEST_F(Check, SaysWhatIsWrong) {
        },
        [&] { return "problem screen files: none of the 46 in " + home() + "/"; }, 1},
       {"no KORVAN.EXC", [&] { fs::remove(home() + "/KORVAN.EXC"); },
-       [] { return std::string("note    KORVAN.EXC: none; the top lists leave out only the sysop"); },
+       [] {
+         return std::string("note    KORVAN.EXC: none; the top lists leave out only the sysop");
+       },
        0},
       {"KORVAN.EXC unreadable",
        [&] {
@@ -238,8 +241,8 @@ TEST_F(Check, SaysWhatIsWrong) {
     testing::ProcessResult result = Run({"CHECK"});
     EXPECT_EQ(result.exitCode, c.code) << result.out;
     EXPECT_TRUE(Has(result.out, "\n" + c.line())) << c.line() << "\n" << result.out;
-    EXPECT_TRUE(result.out.ends_with(c.code == 0 ? "\nCHECK: nothing wrong\n"
-                                                 : "\nCHECK: 1 problem\n"))
+    EXPECT_TRUE(
+        result.out.ends_with(c.code == 0 ? "\nCHECK: nothing wrong\n" : "\nCHECK: 1 problem\n"))
         << result.out;
   }
 }
