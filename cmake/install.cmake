@@ -8,8 +8,9 @@
 #   P/lib/korvan/KORVAN.CFG.sample   the sample, always (to compare after upgrades)
 #   P/bin/korvan -> ../lib/korvan/korvan
 #   P/share/man/man1/korvan.1
-#   P/share/doc/korvan/              README.md, the guides of docs/ and the JSON Schema
-#                                    of korvan.json
+#   P/share/doc/korvan/              README.md, and in docs/ the guides, their pictures
+#                                    and the JSON Schema of korvan.json: the README's
+#                                    links to docs/... work where it is installed
 #
 # KORVAN keeps its own files beside the program (or in $KORVAN_HOME), so the
 # door directory is one directory, not split over bin/ and etc/.
@@ -64,9 +65,22 @@ install(CODE "
 
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/man/korvan.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README as installed: its links to the man page and the sample settings
+# in the sources name what is installed in their place.
+install(CODE "
+  file(READ \"${CMAKE_CURRENT_SOURCE_DIR}/README.md\" korvan_readme)
+  string(REPLACE \" ([man/korvan.1](man/korvan.1))\" \"\" korvan_readme \"\${korvan_readme}\")
+  string(REPLACE \"[assets/KORVAN.CFG](assets/KORVAN.CFG)\"
+         \"`\${CMAKE_INSTALL_PREFIX}/${KORVAN_DOOR_DIR}/KORVAN.CFG.sample`\"
+         korvan_readme \"\${korvan_readme}\")
+  set(korvan_doc \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\")
+  message(STATUS \"Installing: \${korvan_doc}/README.md\")
+  file(MAKE_DIRECTORY \"\${korvan_doc}\")
+  file(WRITE \"\${korvan_doc}/README.md\" \"\${korvan_readme}\")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${korvan_doc}/README.md\")
+")
 install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/docs/
-        DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
         FILES_MATCHING PATTERN "*.md" PATTERN "*.png" PATTERN "*.json")
 
 # Tests of the documentation and of this layout (the keys of the sample
@@ -81,6 +95,11 @@ if(KORVAN_TESTS AND NOT WIN32)
   add_test(NAME docs.install
            COMMAND bash ${korvan_docs_check} install ${CMAKE_CURRENT_SOURCE_DIR}
                    ${CMAKE_BINARY_DIR} ${CMAKE_COMMAND} ${KORVAN_DOOR_DIR})
-  set_tests_properties(docs.man_page docs.guides docs.install
+  add_test(NAME docs.deps
+           COMMAND bash ${korvan_docs_check} deps ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+  add_test(NAME docs.windows_readme
+           COMMAND bash ${korvan_docs_check} windows ${CMAKE_CURRENT_SOURCE_DIR}
+                   $<TARGET_FILE:korvan-demo-bbs>)
+  set_tests_properties(docs.man_page docs.guides docs.install docs.deps docs.windows_readme
                        PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
 endif()

@@ -73,7 +73,7 @@ void WriteUsage(doorkit::Terminal& terminal, UsageHost host) {
                 "folder (setup-windows.md first).\n"
               : "Exit status 0 when the run did its job; the man page lists the others.\n"
                 "Documentation: man korvan; README.md and the guides in share/doc/korvan of\n"
-                "the installation (/usr/local/share/doc/korvan by default).\n");
+                "the installation (/usr/local/share/doc/korvan, or /usr/share/doc/korvan).\n");
 }
 
 void WriteVersion(doorkit::Terminal& terminal) {
