@@ -7,6 +7,8 @@
 #                                    case), so an upgrade keeps the sysop's file
 #   P/lib/korvan/KORVAN.CFG.sample   the sample, always (to compare after upgrades)
 #   P/bin/korvan -> ../lib/korvan/korvan
+#   P/share/korvan/KORVDOOR.COM      the DOS door of a ProBoard in a DOS emulator, when
+#                                    dos/ built it (the host's gcc can)
 #   P/share/man/man1/korvan.1
 #   P/share/doc/korvan/              README.md, and in docs/ the guides, their pictures
 #                                    and the JSON Schema of korvan.json: the README's
@@ -19,6 +21,9 @@ include(GNUInstallDirs)
 
 set(KORVAN_DOOR_DIR "lib/korvan" CACHE STRING
     "Door directory (program, screen files, KORVAN.CFG), relative to the install prefix")
+# A package (scripts/package) installs the sample only: its files under the
+# prefix are never the sysop's to edit, and KORVAN.CFG lives in KORVAN_HOME.
+option(KORVAN_INSTALL_CONFIG "Install KORVAN.CFG into the door directory when none is there" ON)
 
 install(TARGETS korvan RUNTIME DESTINATION ${KORVAN_DOOR_DIR})
 
@@ -34,6 +39,7 @@ install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/assets/KORVAN.CFG
 
 # KORVAN.CFG itself only when there is none: KORVAN finds korvan.cfg in any
 # case, so any spelling of an existing file counts.
+if(KORVAN_INSTALL_CONFIG)
 install(CODE "
   set(korvan_door \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KORVAN_DOOR_DIR}\")
   file(GLOB korvan_entries RELATIVE \"\${korvan_door}\" \"\${korvan_door}/*\")
@@ -51,6 +57,7 @@ install(CODE "
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${korvan_door}/KORVAN.CFG\")
   endif()
 ")
+endif()
 
 # bin/korvan is a relative link into the door directory; KORVAN resolves the
 # link to find its own files. The link replaces whatever stands there.
@@ -64,6 +71,10 @@ install(CODE "
 ")
 
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/man/korvan.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+if(TARGET dos-programs)
+  install(FILES ${CMAKE_BINARY_DIR}/KORVDOOR.COM DESTINATION ${CMAKE_INSTALL_DATADIR}/korvan)
+endif()
 
 # The README as installed: its links to the man page and the sample settings
 # in the sources name what is installed in their place.
