@@ -352,9 +352,9 @@ void CheckSnapshot(const RunContext& run, Findings& found) {
   };
   std::string stamp;
   if (!ReadStamp(hostPath(kUpdateStampName), stamp)) {
-    found.Problem("snapshot: none yet in " + run.programDir +
-                  " (KORVAN.$$$ is missing): run korvan MAINT; until then a caller who answers N "
-                  "sees empty statistics");
+    found.Note("snapshot: none yet in " + run.programDir +
+               " (KORVAN.$$$ is missing): run korvan MAINT; until then a caller who answers N "
+               "sees empty statistics");
     return;
   }
   std::vector<std::string> wrong;

@@ -206,12 +206,12 @@ TEST_F(Check, SaysWhatIsWrong) {
          fs::create_directory(home() + "/KORVAN.EXC");
        },
        [] { return std::string("problem cannot read KORVAN.EXC"); }, 1},
-      {"no snapshot", [&] { fs::remove(home() + "/KORVAN.$$$"); },
+      {"no snapshot yet", [&] { fs::remove(home() + "/KORVAN.$$$"); },
        [&] {
-         return "problem snapshot: none yet in " + home() +
+         return "note    snapshot: none yet in " + home() +
                 "/ (KORVAN.$$$ is missing): run korvan MAINT";
        },
-       1},
+       0},
       {"a snapshot file short", [&] { fs::resize_file(home() + "/KORVAN.$$4", 10); },
        [&] { return "problem snapshot in " + home() + "/: KORVAN.$$4 has 10 bytes, not "; }, 1},
       {"an old snapshot",
