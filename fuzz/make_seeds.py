@@ -152,6 +152,15 @@ def main():
     put("key_decoder", "keys", b"abc\r\n\r\0\n\x1b[A\x1bOP\x1b[15~\x1bx\0H\x1b")
     put("key_decoder", "telnet", b"\xff\xfb\x01\xff\xfd\x03\xff\xfa\x18\x00ANSI\xff\xf0q\xff\xff"
         b"\xff\xf1y")
+    place = b'{"rank": %d, "name": "%s", "value": %d, "previousRank": null}'
+    places = b", ".join(place % (i + 1, b"Caller %d" % i, 100 - i) for i in range(15))
+    put("previous_json", "export", b'{"format": "korvan-statistics", "version": 1, '
+        b'"exportTime": "2026-03-28T04:30:00", "topLists": {"calls": {"menuKey": "1", '
+        b'"unit": "calls", "comparedWithPrevious": false, "places": [' + places + b']}, '
+        b'"absent": {"places": [{"rank": 1, "name": "Gone", "lastCall": "2025-01-01", '
+        b'"daysAbsent": 400, "previousRank": 1}]}}, "days": [{"date": null, "calls": 1}]}\n')
+    put("previous_json", "deep", b'{"format": "korvan-statistics", "x": ' + b"[" * 20 + b"]" * 20
+        + b', "topLists": {"calls": {"places": [{"name": "A", "rank": 1, "rank": 99}]}}}')
     page = b"".join(b"\x1b[1;3%dmLine %d\r\n" % (i % 8, i) for i in range(60))
     put("screen_file", "paged", bytes([0x40 | 23]) + page + b"\x1a SAUCE00" +
         b"\xff\xfeKEYS" + b" \r x")

@@ -25,9 +25,10 @@ inline constexpr std::string_view kDefaultExportDir = "export";
 
 // The host directory of the export: EXPORTDIR mapped like PROBOARD (a host
 // path, or a DOS path through KORVAN_DRIVE_<LETTER>), or "export" in the
-// program directory. A missing directory is created when the one above it
-// exists. IoError 3 for a drive that is not mapped, a missing parent or a
-// path that is no directory.
+// program directory; a relative EXPORTDIR is taken from the program
+// directory too, never from the current one. A missing directory is created
+// when the one above it exists. IoError 3 for a drive that is not mapped, a
+// missing parent, a path that is no directory or a link that leads to none.
 Status ExportDirectory(const RunContext& run, const Settings& settings, std::string& hostDir);
 
 struct ExportResult {

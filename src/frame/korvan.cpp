@@ -114,6 +114,7 @@ int RunProgram(int argc, char** argv, unsigned closedAtStart) {
   run.tzOffset = TimeZone(run.env).TimeZoneOffset();
   run.mode = ModeOf(run.params);
   SetStartValues(program.stats);
+  if (run.mode != RunMode::kDoor) doorkit::TakeFileSizeLimitAsWriteError();
   // CHECK finds PROBOARD missing among the rest, in plain lines everywhere.
   if (run.mode == RunMode::kCheck) {
     door.terminal().SetEmulation(doorkit::Emulation::kPlain);

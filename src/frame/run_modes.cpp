@@ -157,9 +157,11 @@ Status ExportSnapshot(Program& program, doorkit::Door& door, const StoredSnapsho
 }
 
 // The exclusion list of a fresh analysis (MAINT, a caller's Y): KORVAN.EXC
-// when it can be read; without it the lists leave out only the sysop. The
-// sysop reads on standard error (in a door session when it is the sysop's)
-// that the file is missing or cannot be read; a caller sees nothing of it.
+// when it can be read; without it the lists leave out only the sysop. A file
+// that cannot be read is said on standard error (in a door session when that
+// is the sysop's), a missing one there in a door session, and in MAINT's
+// plain log (a nightly MAINT without one is a set-up, not a fault). A caller
+// sees nothing of it.
 void LoadExclusions(Program& program) {
   Status loaded = LoadExclusionList(program.run, program.exclude);
   if (loaded.ok()) {
@@ -173,9 +175,13 @@ void LoadExclusions(Program& program) {
   }
   program.exclude = ExcludeTable{};
   if (loaded.IsNotFound()) {
-    NoteToSysop(program.run,
-                "KORVAN.EXC is missing: the lists leave out only the sysop (korvan EXCLUDE "
-                "writes it)");
+    const std::string missing =
+        "KORVAN.EXC is missing: the lists leave out only the sysop (korvan EXCLUDE writes it)";
+    if (program.run.mode == RunMode::kDoor) {
+      NoteToSysop(program.run, missing);
+    } else {
+      LogStep(program, missing);
+    }
   } else {
     NoteToSysop(program.run, loaded.message() + "; the lists leave out only the sysop");
   }

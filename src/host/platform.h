@@ -165,6 +165,13 @@ HostError ReceiveFromSocket(NativeHandle socket, char* buffer, std::size_t size,
 HostError RenameOver(const std::string& from, const std::string& to);
 // Removes the file `path` (a link itself, not what it names).
 HostError RemoveFile(const std::string& path);
+// Gives the file `existing` the second name `link` (a hard link; EEXIST when
+// something has that name). File systems without hard links (FAT) refuse
+// it with EPERM, ENOTSUP or EXDEV, and the caller then does without.
+HostError MakeHardLink(const std::string& existing, const std::string& link);
+// Lets only the file's owner read and write `path` (mode 0600). Windows
+// keeps such rights in the directory's ACL, so it does nothing there.
+HostError RestrictToOwner(const std::string& path);
 // Creates the directory `path` (EEXIST when something is there).
 HostError MakeDirectory(const std::string& path);
 // Makes the renames and removals in `directory` (empty: the current one)

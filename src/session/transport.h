@@ -110,6 +110,12 @@ bool StandardOutputIsConsole();
 // descriptor n. On Windows the standard handles that are missing get the
 // NUL device.
 unsigned OpenClosedStandardDescriptors();
+// For a run at the command line: a write beyond the file-size limit
+// (ulimit -f) fails with EFBIG, a write error that the run reports and
+// cleans up after like any other, instead of SIGXFSZ ending the program
+// between two writes. A door session keeps the signal: it ends the session
+// (signal_watch.h). Windows has no such limit: nothing to do there.
+void TakeFileSizeLimitAsWriteError();
 // True when handles `a` and `b` are open on the same file.
 bool SameFile(NativeHandle a, NativeHandle b);
 // True when `handle` is an open socket: a descriptor, or a Windows SOCKET.

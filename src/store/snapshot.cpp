@@ -1,15 +1,17 @@
 #include "store/snapshot.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <ostream>
-#include <thread>
+#include <type_traits>
+#include <utility>
 
 #include "host/dos_path.h"
 #include "host/platform.h"
 #include "host/record_file.h"
+#include "store/journal_lines.h"
+#include "store/run_lock.h"
 #include "store/snapshot_records.h"
 
 namespace korvan {
@@ -20,10 +22,7 @@ using doorkit::JoinHost;
 using doorkit::WriteError;
 
 constexpr std::string_view kJournalHeader = "KORVAN snapshot journal";
-constexpr std::string_view kJournalEnd = "end";
 constexpr std::size_t kJournalMaxBytes = 8192;
-// How long a run waits for another node's save or load before it gives up.
-constexpr auto kLockWait = std::chrono::seconds(10);
 
 // The records of each file and where they stand in the tables. A file of
 // entries that are records one to one (the recent table, a top list, the
@@ -55,28 +54,35 @@ struct Walked {
   }
 };
 
-// The calls per speed: one record.
-struct SpeedRecords : Walked<SpeedRecords> {
-  static constexpr std::size_t kSize = kCallsBySpeedSize;
+// A table of the statistics: the table kTable of the tables kTables
+// (&Statistics::callLog, &CallLogTables::recent).
+template <auto kTables, auto kTable>
+using TableType = std::remove_cvref_t<decltype((std::declval<Statistics&>().*kTables).*kTable)>;
+
+// A table that is one record (the calls per speed, the age table).
+template <auto kTables, auto kTable, std::size_t kRecordSize>
+struct OneRecord : Walked<OneRecord<kTables, kTable, kRecordSize>> {
+  static constexpr std::size_t kSize = kRecordSize;
   static constexpr std::size_t kCount = 1;
   template <class Stats, class Visit>
   static void Walk(Stats& s, Visit&& visit) {
-    visit(s.callLog.callsBySpeed);
+    visit((s.*kTables).*kTable);
   }
 };
 
-// The recent-activity table: its entries 0..30.
-struct RecentRecords : Walked<RecentRecords> {
-  static constexpr std::size_t kSize = kRecentEntrySize;
-  static constexpr std::size_t kCount = std::tuple_size_v<RecentTable>;
+// A table whose every entry is a record, from the first (the recent-activity
+// table's entries 0..30, the birthdays' 0..300).
+template <auto kTables, auto kTable, std::size_t kRecordSize>
+struct EveryEntry : Walked<EveryEntry<kTables, kTable, kRecordSize>> {
+  static constexpr std::size_t kSize = kRecordSize;
+  static constexpr std::size_t kCount = std::tuple_size_v<TableType<kTables, kTable>>;
   template <class Stats, class Visit>
   static void Walk(Stats& s, Visit&& visit) {
-    for (auto& entry : s.callLog.recent) visit(entry);
+    for (auto& entry : (s.*kTables).*kTable) visit(entry);
   }
 };
 
-// A top list of the user tables (kTables &Statistics::users) or of the
-// online tables: its entries 0..15.
+// A top list of the user tables or of the online tables: its entries 0..15.
 template <auto kTables, auto kList>
 struct TopRecords : Walked<TopRecords<kTables, kList>> {
   static constexpr std::size_t kSize = kTopEntrySize;
@@ -87,25 +93,11 @@ struct TopRecords : Walked<TopRecords<kTables, kList>> {
   }
 };
 
-// The age table: one record.
-struct AgeRecords : Walked<AgeRecords> {
-  static constexpr std::size_t kSize = kAgeStatsSize;
-  static constexpr std::size_t kCount = 1;
-  template <class Stats, class Visit>
-  static void Walk(Stats& s, Visit&& visit) {
-    visit(s.users.ages);
-  }
-};
-
-// The coming birthdays: entries 0..300.
-struct BirthdayRecords : Walked<BirthdayRecords> {
-  static constexpr std::size_t kSize = kBirthdayEntrySize;
-  static constexpr std::size_t kCount = std::tuple_size_v<BirthdayTable>;
-  template <class Stats, class Visit>
-  static void Walk(Stats& s, Visit&& visit) {
-    for (auto& entry : s.users.birthdays) visit(entry);
-  }
-};
+using SpeedRecords =
+    OneRecord<&Statistics::callLog, &CallLogTables::callsBySpeed, kCallsBySpeedSize>;
+using RecentRecords = EveryEntry<&Statistics::callLog, &CallLogTables::recent, kRecentEntrySize>;
+using AgeRecords = OneRecord<&Statistics::users, &UserTables::ages, kAgeStatsSize>;
+using BirthdayRecords = EveryEntry<&Statistics::users, &UserTables::birthdays, kBirthdayEntrySize>;
 
 // The months: group 0 months 1..12, then group 1, ... group 6; a record has
 // the calls of the call log and, in group 0, the new users of the user file.
@@ -234,39 +226,6 @@ void Alert(const RunContext& run, const std::string& line) {
   if (run.diagnostics != nullptr && run.diagnostics != run.alerts) Report(run, line);
 }
 
-// The advisory lock on KORVAN.LCK, held until destruction.
-class SnapshotLock {
- public:
-  // Opens the lock file, creating it when the directory allows, and waits
-  // for the lock. An existing lock file that this user may only read (made
-  // by another node's user) serves as well. A symbolic link named
-  // KORVAN.LCK is not followed: no run creates a file wherever a link points.
-  Status Acquire(const std::string& path, bool exclusive) {
-    doorkit::FileHandle file;
-    doorkit::HostError opened = doorkit::OpenLockFile(path, file);
-    if (!opened.ok()) return FileError("cannot open lock file", path, opened, kSnapshotLockName);
-    auto deadline = std::chrono::steady_clock::now() + kLockWait;
-    for (;;) {
-      doorkit::HostError locked = doorkit::TryLockFile(file.get(), exclusive);
-      if (locked.ok()) break;
-      if (locked.number() != EWOULDBLOCK) {
-        return FileError("cannot lock", path, locked, kSnapshotLockName);
-      }
-      if (std::chrono::steady_clock::now() >= deadline) {
-        const std::string why = ": another KORVAN process holds it";
-        return Status::IoError(kErrAccessDenied, "cannot lock " + path + why)
-            .ShownAs("cannot lock " + std::string(kSnapshotLockName) + why);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    file_ = std::move(file);
-    return Status::Ok();
-  }
-
- private:
-  doorkit::FileHandle file_;  // closing it releases the lock
-};
-
 // What a committed save still has to rename: temporary and final names,
 // both in the journal's directory.
 struct Journal {
@@ -279,33 +238,18 @@ struct Journal {
 };
 
 std::string JournalText(const std::vector<Journal::Entry>& entries) {
-  std::string text(kJournalHeader);
-  text += '\n';
-  for (const Journal::Entry& e : entries) text += e.tempName + "/" + e.finalName + "\n";
-  text += kJournalEnd;
-  text += '\n';
-  return text;
+  std::vector<std::string> lines;
+  for (const Journal::Entry& e : entries) lines.push_back(e.tempName + "/" + e.finalName);
+  return korvan::JournalText(kJournalHeader, lines);
 }
 
 // Reads the journal at `path`; false when there is none or it is not one
 // that a save wrote whole (which means no rename of that save began).
 bool ReadJournal(const std::string& path, Journal& journal) {
   journal = Journal{};
-  std::string text;
-  if (!doorkit::ReadRegularFile(path, kJournalMaxBytes, text).ok()) return false;
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) return false;  // every line ends with LF
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  if (lines.size() < 2 || lines.front() != kJournalHeader || lines.back() != kJournalEnd) {
-    return false;
-  }
-  for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
-    const std::string& line = lines[i];
+  if (!ReadJournalLines(path, kJournalHeader, kJournalMaxBytes, lines)) return false;
+  for (const std::string& line : lines) {
     std::size_t slash = line.find('/');
     if (slash == 0 || slash == std::string::npos || slash + 1 == line.size() ||
         line.find('/', slash + 1) != std::string::npos) {
@@ -343,6 +287,11 @@ struct PendingFile {
 std::string HostPath(const RunContext& run, std::string_view name, bool writing) {
   std::string dos = JoinDos(run.programDir, name);
   return writing ? run.paths.ForWriting(dos) : run.paths.ForReading(dos);
+}
+
+// KORVAN.LCK: shared while a session loads, exclusive while a save writes.
+Status LockSnapshot(const RunContext& run, bool exclusive, RunLock& lock) {
+  return lock.Acquire({HostPath(run, kSnapshotLockName, true), kSnapshotLockName, exclusive});
 }
 
 Status MakePending(const RunContext& run, std::string_view name, PendingFile& file) {
@@ -525,8 +474,8 @@ Status SaveSnapshot(const RunContext& run, const Statistics& stats,
 
   // The lock covers the whole save: writing the temporaries under it keeps
   // two nodes saving at once from writing the same temporaries.
-  SnapshotLock lock;
-  Status locked = lock.Acquire(HostPath(run, kSnapshotLockName, true), true);
+  RunLock lock;
+  Status locked = LockSnapshot(run, true, lock);
   if (!locked.ok()) return locked;
   Status recovered = RecoverLocked(journal.finalPath, files);
   if (!recovered.ok()) return recovered;
@@ -590,8 +539,8 @@ StoredSnapshot SavedSnapshot(const RunContext& run, const Statistics& stats) {
 
 StoredSnapshot ReadStoredSnapshot(const RunContext& run) {
   StoredSnapshot stored;
-  SnapshotLock lock;
-  Status locked = lock.Acquire(HostPath(run, kSnapshotLockName, true), false);
+  RunLock lock;
+  Status locked = LockSnapshot(run, false, lock);
   if (!locked.ok()) Report(run, locked.message() + "; reading the snapshot without the lock");
   Journal journal;
   ReadJournal(HostPath(run, kSnapshotJournalName, false), journal);
@@ -639,8 +588,8 @@ Status LoadSnapshot(const RunContext& run, Statistics& stats) {
 }
 
 std::string ReadUpdateStamp(const RunContext& run) {
-  SnapshotLock lock;
-  (void)lock.Acquire(HostPath(run, kSnapshotLockName, true), false);
+  RunLock lock;
+  (void)LockSnapshot(run, false, lock);
   Journal journal;
   ReadJournal(HostPath(run, kSnapshotJournalName, false), journal);
   bool present = false;

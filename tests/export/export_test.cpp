@@ -296,6 +296,9 @@ TEST_F(ExportTest, ExportDirTakesHostAndDosPaths) {
       {root_ / "web/stats", root_ / "web/stats"},   // made when missing
       {"E:\\PB\\TXT\\", root_ / "drive-e/PB/TXT"},  // a DOS path through KORVAN_DRIVE_E
       {"e:\\pb\\txt", root_ / "drive-e/PB/TXT"},    // matched without regard to case
+      // A relative path from KORVAN's directory, never from the current one.
+      {"stats", root_ / "home/stats"},
+      {"stats\\web", root_ / "home/stats/web"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.exportDir);
@@ -318,9 +321,15 @@ TEST_F(ExportTest, AnExportDirThatCannotBeUsedIsPathNotFound) {
                                                    : "KORVAN_DRIVE_Q is not set"},
       {root_ / "a-file", "is not a directory"},
       {root_ / "missing/stats", "the directory above it is missing"},
+      {root_ / "dangling", "is a link to no directory"},
+      {root_ / "loop", "is a link to no directory"},
   };
+  std::error_code linked;
+  MakeSymlink(root_ / "nowhere", root_ / "dangling", linked);
+  if (!linked) MakeSymlink(root_ / "loop", root_ / "loop", linked);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.exportDir);
+    if (linked && c.said.find("link") != std::string::npos) continue;  // no links on this host
     settings_.exportDir = c.exportDir;
     Status status = Export();
     EXPECT_EQ(status.errorNumber(), kErrPathNotFound);

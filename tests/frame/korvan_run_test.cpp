@@ -200,8 +200,9 @@ TEST_F(KorvanRun, MaintLeavesOutTheUsersOfTheExclusionList) {
   ProcessResult without = Run({"MAINT"});
   ASSERT_EQ(without.exitCode, 0) << without.err;
   EXPECT_EQ(firstPlace(), "Staff Member");
-  EXPECT_TRUE(Has(without.err, "KORVAN: KORVAN.EXC is missing: the lists leave out only the sysop"))
-      << without.err;
+  EXPECT_FALSE(Has(without.err, "KORVAN.EXC")) << without.err;
+  EXPECT_TRUE(Has(without.out, "KORVAN.EXC is missing: the lists leave out only the sysop"))
+      << without.out;
   root_.Write("home/KORVAN.EXC", "*** TOP 15 Excluded Users ***\r\nStaff Member\r\n");
   ProcessResult with = Run({"MAINT"});
   ASSERT_EQ(with.exitCode, 0) << with.err;

@@ -153,6 +153,14 @@ HostError MakeDirectory(const std::string& path) {
   return Checked(Uninterrupted([&] { return ::mkdir(path.c_str(), 0777); }));
 }
 
+HostError MakeHardLink(const std::string& existing, const std::string& link) {
+  return Checked(Uninterrupted([&] { return ::link(existing.c_str(), link.c_str()); }));
+}
+
+HostError RestrictToOwner(const std::string& path) {
+  return Checked(Uninterrupted([&] { return ::chmod(path.c_str(), S_IRUSR | S_IWUSR); }));
+}
+
 void SyncDirectory(const std::string& directory) {
   FileHandle dir;
   if (!OpenPath(directory.empty() ? "." : directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, dir)

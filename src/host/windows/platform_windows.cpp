@@ -329,6 +329,13 @@ HostError MakeDirectory(const std::string& path) {
   return ::CreateDirectoryW(Widen(path).c_str(), nullptr) ? HostError() : LastError();
 }
 
+HostError MakeHardLink(const std::string& existing, const std::string& link) {
+  return ::CreateHardLinkW(Widen(link).c_str(), Widen(existing).c_str(), nullptr) ? HostError()
+                                                                                  : LastError();
+}
+
+HostError RestrictToOwner(const std::string&) { return HostError(); }
+
 // Windows has no way to sync a directory: a rename is on the disk once the
 // file system has written its journal.
 void SyncDirectory(const std::string&) {}

@@ -195,6 +195,13 @@ unsigned OpenClosedStandardDescriptors() {
   return closed;
 }
 
+void TakeFileSizeLimitAsWriteError() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 bool SameFile(NativeHandle a, NativeHandle b) {
   struct stat first, second;
   return ::fstat(DescriptorOf(a), &first) == 0 && ::fstat(DescriptorOf(b), &second) == 0 &&

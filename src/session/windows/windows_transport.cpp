@@ -423,6 +423,8 @@ bool StandardOutputIsConsole() {
   return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
+void TakeFileSizeLimitAsWriteError() {}
+
 unsigned OpenClosedStandardDescriptors() {
   unsigned closed = 0;
   for (int fd = 0; fd <= 2; ++fd) {
