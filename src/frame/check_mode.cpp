@@ -393,16 +393,15 @@ void CheckSnapshot(const RunContext& run, Findings& found) {
 // EXPORTDIR as ExportDirectory would take it, without making it.
 void CheckExportDirectory(const RunContext& run, const Settings& settings, Findings& found) {
   const bool set = !settings.exportDir.empty();
-  const std::string dosDir =
-      set ? settings.exportDir : doorkit::JoinDos(run.programDir, kDefaultExportDir);
-  std::string host = run.paths.ForWriting(dosDir);
+  const ExportLocation place = ExportLocationOf(run, settings);
+  const std::string& dosDir = place.dosDir;
+  const std::string& host = place.hostDir;
   const std::string what = set ? "EXPORTDIR " + settings.exportDir : "the export";
   if (host.empty()) {
     found.Problem(what + ": drive " + dosDir.substr(0, 2) + " is not mapped (" +
                   doorkit::DosPaths::DriveVariable(dosDir) + " is not set)");
     return;
   }
-  while (host.size() > 1 && host.back() == '/') host.pop_back();
   const std::string uses = set ? "; MAINT writes the export after the snapshot"
                                : " (EXPORTDIR is not set; MAINT writes no export)";
   doorkit::FileInfo info;

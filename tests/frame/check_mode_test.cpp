@@ -230,6 +230,8 @@ TEST_F(Check, SaysWhatIsWrong) {
                 "/KORVAN.CFG is not a directory";
        },
        1},
+      {"a relative EXPORTDIR", [&] { config("EXPORTDIR=web\r\n"); },
+       [&] { return "ok      EXPORTDIR web: " + home() + "/web, made by the first export"; }, 0},
       {"a stale YEAR", [&] { config("YEAR=96\r\n"); },
        [] { return std::string("note    YEAR=96 is 1996, the clock says "); }, 0},
   };
