@@ -171,8 +171,11 @@ TEST_F(Check, SaysWhatIsWrong) {
        [&] { return "problem PROBOARD " + (Root() / "nowhere"); }, 1},
       {"a drive not mapped", [&] { env_.erase("KORVAN_DRIVE_D"); },
        [] {
+         // Where the host has drive letters of its own, D: is Windows' own.
          return std::string(doorkit::HostHasDriveLetters()
-                                ? "problem cannot open D:\\BBS\\MSGBASE\\USERS.BBS: "
+                                ? "problem cannot open D:/BBS/MSGBASE/USERS.BBS: No such file or "
+                                  "directory (KORVAN_DRIVE_D is not set, so D: is Windows' own "
+                                  "drive)"
                                 : "problem cannot open D:\\BBS\\MSGBASE\\USERS.BBS: drive D: is "
                                   "not mapped (KORVAN_DRIVE_D is not set)");
        },

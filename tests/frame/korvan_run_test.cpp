@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/version.h"
+#include "host/platform.h"
 #include "support/config_pro.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -99,8 +100,11 @@ TEST_F(KorvanRun, HelpAndVersionOptions) {
     ProcessResult result = Run({option}, "", false);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");
-    for (const char* part : {"Usage: korvan", "korvan MAINT", "korvan EXCLUDE", "korvan EXPORT",
-                             "PROBOARD", "KORVAN_DROPFILE", "KORVAN.CFG", "man korvan"}) {
+    // The Windows build's usage speaks of its README.txt (messages_test.cpp).
+    const char* documentation = doorkit::HostHasDriveLetters() ? "README.txt" : "man korvan";
+    for (const char* part :
+         {"Usage: korvan", "korvan MAINT", "korvan EXCLUDE", "korvan EXPORT", "korvan CHECK",
+          "PROBOARD", "KORVAN_DROPFILE", "KORVAN.CFG", documentation}) {
       EXPECT_TRUE(Has(result.out, part)) << part;
     }
     std::size_t start = 0;
