@@ -15,6 +15,7 @@
 #include "calendar/date_time.h"
 #include "export/export.h"
 #include "frame/config_file.h"
+#include "frame/messages.h"
 #include "frame/run_modes.h"
 #include "host/file_io.h"
 #include "host/platform.h"
@@ -90,10 +91,6 @@ std::string Join(const std::vector<std::string>& parts, std::string_view between
   for (const std::string& part : parts)
     joined += (joined.empty() ? "" : std::string(between)) + part;
   return joined;
-}
-
-std::string Count(std::uint64_t n, std::string_view thing) {
-  return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -226,7 +223,7 @@ void CheckProBoardFile(const RunContext& run, const ProBoardFile& file, Findings
     return;
   }
   // The user files lie where CONFIG.PRO says: their path tells a drive mapped wrong.
-  found.Ok(name + ": " + Count(reader.recordCount(), "record") +
+  found.Ok(name + ": " + CountOf(static_cast<std::int64_t>(reader.recordCount()), "record") +
            (file.dosPath.rfind(run.proboardDir, 0) == 0
                 ? ""
                 : ", " + run.paths.ForReading(file.dosPath)));
@@ -251,7 +248,7 @@ void CheckProBoard(Program& program, Findings& found) {
   const ProBoardConfig& config = program.system.config;
   run.userFileDir = config.userFileDir;
   found.Ok("PROBOARD " + run.proboardDir + ": " + config.bbsName + ", sysop " + config.sysopName +
-           ", " + Count(static_cast<std::uint64_t>(config.nodeCount), "node"));
+           ", " + CountOf(config.nodeCount, "node"));
 
   const std::string messageAreas =
       IsRegularFile(run.paths.ForReading(ProBoardPath(run, "MSGAREAS.PB"))) ? "MSGAREAS.PB"
@@ -314,11 +311,8 @@ void CheckExclusionList(const RunContext& run, Findings& found) {
   } else if (!loaded.ok()) {
     found.Problem(loaded.message());
   } else {
-    std::size_t names = 0;
-    for (std::size_t k = 1; k < table.entries.size(); ++k) {
-      if (!doorkit::Trim(table.entries[k]).empty()) ++names;
-    }
-    found.Ok("KORVAN.EXC: " + Count(names, "name") + ", left out of the top lists with the sysop");
+    found.Ok("KORVAN.EXC: " + CountOf(static_cast<std::int64_t>(ExcludedNames(table)), "name") +
+             ", left out of the top lists with the sysop");
   }
 }
 
@@ -385,7 +379,7 @@ void CheckSnapshot(const RunContext& run, Findings& found) {
                ": a save was interrupted; the next one completes it");
   }
   if (auto age = StampAge(stamp, run.runDate); age && *age > kStaleSnapshotDays) {
-    found.Note("the snapshot is " + Count(static_cast<std::uint64_t>(*age), "day") +
+    found.Note("the snapshot is " + CountOf(*age, "day") +
                " old: does the nightly korvan MAINT run?");
   }
 }
@@ -445,9 +439,8 @@ int RunCheck(Program& program, doorkit::Door& door) {
     CheckSnapshot(run, found);
   }
   CheckExportDirectory(run, program.settings, found);
-  terminal.Write(found.problems() == 0
-                     ? "CHECK: nothing wrong"
-                     : "CHECK: " + Count(static_cast<std::uint64_t>(found.problems()), "problem"));
+  terminal.Write(found.problems() == 0 ? "CHECK: nothing wrong"
+                                       : "CHECK: " + CountOf(found.problems(), "problem"));
   terminal.LineEnd();
   door.Close();
   return found.problems() == 0 ? kExitNormal : kExitCheckProblems;

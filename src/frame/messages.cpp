@@ -147,6 +147,10 @@ void WriteNoAsciiSupported(doorkit::Terminal& terminal) {
   Line(terminal, "sorry .. no ASCII supported .. switch your settings to ANSI or AVT ");
 }
 
+std::string CountOf(std::int64_t n, std::string_view thing) {
+  return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
+}
+
 void WriteExportDone(doorkit::Terminal& terminal, std::size_t files, const std::string& directory) {
   terminal.LineEnd();
   terminal.WriteData("export: " + std::to_string(files) + " files in " + directory);

@@ -59,6 +59,9 @@ void WriteExitScreen(doorkit::Door& door, const std::string& bbsName);
 // and its line end.
 void WriteNoAsciiSupported(doorkit::Terminal& terminal);
 
+// "1 node", "4 nodes": a count and its thing, in the plural but for one.
+std::string CountOf(std::int64_t n, std::string_view thing);
+
 // The line of a finished export: "export: 94 files in /srv/bbs/export",
 // between line ends.
 void WriteExportDone(doorkit::Terminal& terminal, std::size_t files, const std::string& directory);

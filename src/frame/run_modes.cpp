@@ -16,11 +16,6 @@
 namespace korvan {
 namespace {
 
-// "1 node", "4 nodes".
-std::string Count(std::int64_t n, std::string_view thing) {
-  return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
-}
-
 // The error exit; the sysop also finds the line on standard error (a cron
 // job's mail, the BBS's log), with the host path of the file.
 int EndWithError(Program& program, doorkit::Door& door, const Status& status) {
@@ -78,7 +73,7 @@ std::optional<int> ReadSettings(Program& program, doorkit::Door& door) {
   program.run.userFileDir = program.system.config.userFileDir;
   const ProBoardConfig& config = program.system.config;
   LogStep(program, "ProBoard: " + config.bbsName + ", sysop " + config.sysopName + ", " +
-                       Count(config.nodeCount, "node") + ", in " + program.run.proboardDir);
+                       CountOf(config.nodeCount, "node") + ", in " + program.run.proboardDir);
   return std::nullopt;
 }
 
@@ -165,12 +160,9 @@ Status ExportSnapshot(Program& program, doorkit::Door& door, const StoredSnapsho
 void LoadExclusions(Program& program) {
   Status loaded = LoadExclusionList(program.run, program.exclude);
   if (loaded.ok()) {
-    std::size_t names = 0;
-    for (std::size_t k = 1; k < program.exclude.entries.size(); ++k) {
-      if (!doorkit::Trim(program.exclude.entries[k]).empty()) ++names;
-    }
+    const auto names = static_cast<std::int64_t>(ExcludedNames(program.exclude));
     LogStep(program,
-            "KORVAN.EXC: " + Count(names, "name") + ", left out of the top lists with the sysop");
+            "KORVAN.EXC: " + CountOf(names, "name") + ", left out of the top lists with the sysop");
     return;
   }
   program.exclude = ExcludeTable{};
@@ -235,8 +227,10 @@ int RunExclude(Program& program, doorkit::Door& door) {
     status = list.Finish();
   }
   if (!status.ok()) return EndWithError(program, door, status);
-  LogStep(program, "KORVAN.EXC written: " + Count(excluded.size(), "user") + " of security level " +
-                       std::to_string(program.settings.excludeSecurity) + " or more");
+  LogStep(program,
+          "KORVAN.EXC written: " + CountOf(static_cast<std::int64_t>(excluded.size()), "user") +
+              " of security level " + std::to_string(program.settings.excludeSecurity) +
+              " or more");
   EndOfRun(program, door);
   return kExitNormal;
 }

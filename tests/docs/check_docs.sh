@@ -36,6 +36,17 @@ extract_blocks() {
   ' "$file"
 }
 
+# The relative links of a markdown file that lead to no file beside it, each
+# a failure named after `label`.
+check_links() {
+  local doc=$1 label=$2 target
+  while read -r target; do
+    target=${target%%#*}
+    [ -n "$target" ] || continue
+    [ -e "$(dirname "$doc")/$target" ] || fail "$label: broken link $target"
+  done < <(grep -o '](\([^)]*\))' "$doc" | sed 's/^](//; s/)$//' | grep -v '^[a-z]*:' || true)
+}
+
 check_man() {
   local page=$src/man/korvan.1 ran=0 out
   if command -v groff >/dev/null; then
@@ -96,12 +107,7 @@ check_guides() {
       done <"$block"
     done < <(extract_blocks "$doc" crontab "cron-$(basename "$doc")")
     # Relative links lead to files that exist.
-    local target
-    while read -r target; do
-      target=${target%%#*}
-      [ -n "$target" ] || continue
-      [ -e "$(dirname "$doc")/$target" ] || fail "$(basename "$doc"): broken link $target"
-    done < <(grep -o '](\([^)]*\))' "$doc" | sed 's/^](//; s/)$//' | grep -v '^[a-z]*:' || true)
+    check_links "$doc" "$(basename "$doc")"
   done
 
   check_screen_compare
@@ -154,13 +160,9 @@ check_install() {
   [ -f "$prefix/share/doc/korvan/docs/bulletins.md" ] || fail "the bulletins guide not installed"
   # Every relative link of the installed README and guides leads to a file
   # installed beside them (the README's docs/... links led nowhere).
-  local doc target
+  local doc
   for doc in "$prefix/share/doc/korvan/README.md" "$prefix"/share/doc/korvan/docs/*.md; do
-    while read -r target; do
-      target=${target%%#*}
-      [ -n "$target" ] || continue
-      [ -e "$(dirname "$doc")/$target" ] || fail "installed $(basename "$doc"): broken link $target"
-    done < <(grep -o '](\([^)]*\))' "$doc" | sed 's/^](//; s/)$//' | grep -v '^[a-z]*:' || true)
+    check_links "$doc" "installed $(basename "$doc")"
   done
 
   # --help and --version answer on a fresh install, without PROBOARD or a
