@@ -6,9 +6,10 @@
 #  - lintian finds no error in it (its warnings are shown);
 #  - its files: the program and the link to it, the screen files and the
 #    sample settings, the man page, the README, the guides, the copyright and
-#    the changelog, every systemd unit of packaging/systemd/ with its
-#    settings /etc/default/korvan (the one conffile), KORVDOOR.COM when the
-#    build made it, and no KORVAN.CFG of its own;
+#    the changelog, every systemd unit of packaging/systemd/ and every
+#    packaging/default-NAME as /etc/default/NAME (its conffiles:
+#    /etc/default/korvan, ...), KORVDOOR.COM when the build made it, and no
+#    KORVAN.CFG of its own;
 #  - systemd-analyze verify accepts its units, in a scratch root that holds
 #    the package and the system's own units;
 #  - installed into a scratch root with dpkg --root (its maintainer scripts
@@ -44,6 +45,11 @@ expect /usr/share/doc/korvan/changelog.gz
 expect /usr/share/doc/korvan/docs/maintenance-cron.md
 expect /usr/share/doc/korvan/docs/korvan.schema.json
 expect /etc/default/korvan
+settings=()
+for file in "$src"/packaging/default-*; do
+  settings+=("/etc/default/${file#"$src"/packaging/default-}")
+  expect "${settings[-1]}"
+done
 for screen in "$src"/assets/screens/*.ANS "$src"/assets/screens/*.AVT; do
   expect "/usr/lib/korvan/$(basename "$screen")"
 done
@@ -58,9 +64,9 @@ grep -qix '/usr/lib/korvan/korvan.cfg' "$scratch/files" &&
   fail "the package has a KORVAN.CFG of its own (the sysop's belongs in KORVAN_HOME)"
 [ "$(dpkg-deb -f "$deb" Package)" = korvan ] || fail "the package is not named korvan"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
-dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles >"$scratch/conffiles"
-[ "$(cat "$scratch/conffiles")" = /etc/default/korvan ] ||
-  fail "the conffiles are not /etc/default/korvan: $(cat "$scratch/conffiles")"
+dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | sort >"$scratch/conffiles"
+[ "$(cat "$scratch/conffiles")" = "$(printf '%s\n' "${settings[@]}" | sort)" ] ||
+  fail "the conffiles are not ${settings[*]}: $(cat "$scratch/conffiles")"
 
 echo "== systemd-analyze verify ${units[*]}"
 tree=$scratch/tree
