@@ -81,6 +81,8 @@ std::optional<int> AnswerOption(const std::vector<std::string>& params, doorkit:
                                 std::ostream& errors) {
   const UsageHost host = doorkit::HostHasDriveLetters() ? UsageHost::kWindows : UsageHost::kLinux;
   if (params.empty() || params[0].empty() || params[0][0] != '-') return std::nullopt;
+  // Text alone, in the host's line ends.
+  door.terminal().SetEmulation(doorkit::Emulation::kPlain);
   if (params[0] == "--help" || params[0] == "-h") {
     WriteUsage(door.terminal(), host);
     door.Close();

@@ -111,6 +111,10 @@ std::string_view PathSeparators();
 // True when a drive letter without a KORVAN_DRIVE_x mapping names a drive of
 // the host itself (Windows), so that C:\PB is used as it stands.
 bool HostHasDriveLetters();
+// The line end of the host's text files and consoles: LF, or CR LF on
+// Windows (whose console, as KORVAN sets it up, does not return the carriage
+// at a LF alone).
+std::string_view HostLineEnd();
 
 // What a path or an open file is.
 struct FileInfo {

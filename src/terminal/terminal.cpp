@@ -1,5 +1,6 @@
 #include "terminal/terminal.h"
 
+#include "host/platform.h"
 #include "text/text.h"
 
 namespace korvan::doorkit {
@@ -103,17 +104,33 @@ void Terminal::WriteRaw(std::string_view bytes) {
 }
 
 void Terminal::Send(std::string_view bytes) {
-  if (emulation_ != Emulation::kPlain || !stamp_) {
+  if (emulation_ != Emulation::kPlain) {
     sink_->Write(bytes);
     return;
   }
-  while (!bytes.empty()) {
-    const std::size_t end = bytes.find('\n');
-    const std::size_t length = end == std::string_view::npos ? bytes.size() : end + 1;
-    const std::string_view piece = bytes.substr(0, length);
-    bytes.remove_prefix(length);
+  // A LF that no CR precedes ends the line as the host's text does.
+  std::string text;
+  const std::string_view lineEnd = HostLineEnd();
+  for (char c : bytes) {
+    if (c == '\n' && !afterReturn_) {
+      text += lineEnd;
+    } else {
+      text += c;
+    }
+    afterReturn_ = c == '\r';
+  }
+  if (!stamp_) {
+    sink_->Write(text);
+    return;
+  }
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::size_t length = end == std::string_view::npos ? rest.size() : end + 1;
+    const std::string_view piece = rest.substr(0, length);
+    rest.remove_prefix(length);
     if (atLineStart_) {
-      if (piece == "\n") continue;  // an empty line
+      if (piece == "\n" || piece == "\r\n") continue;  // an empty line
       sink_->Write(stamp_());
     }
     sink_->Write(piece);

@@ -12,7 +12,8 @@
 namespace korvan::doorkit {
 
 // kPlain is text alone, for a log or a pipe: no cursor positions, no
-// colours, no clearing, lines ended by LF.
+// colours, no clearing, lines ended as the host's text files end them (LF;
+// CR LF on Windows).
 enum class Emulation { kAnsi, kAvatar, kPlain };
 
 // Where the terminal's bytes go: the caller's line, the local screen, a
@@ -63,7 +64,8 @@ class Terminal {
   // Text taken from a data file: characters 1..31 and 127 are written as
   // blanks. NUL bytes stay.
   void WriteData(std::string_view text);
-  // CR LF (plain: LF).
+  // CR LF (plain: the host's line end, HostLineEnd; a LF in the text of a
+  // plain terminal is one too).
   void LineEnd();
   // Bytes of a screen file, sent as they are; what the terminal shows
   // afterwards (colour, cursor) is no longer known.
@@ -96,7 +98,8 @@ class Terminal {
   // background), when the terminal's state is known.
   std::optional<std::uint16_t> known_;
   std::function<std::string()> stamp_;
-  bool atLineStart_ = true;  // of a stamped log: the next byte starts a line
+  bool atLineStart_ = true;   // of a stamped log: the next byte starts a line
+  bool afterReturn_ = false;  // of a plain terminal: the last byte sent was a CR
 };
 
 }  // namespace korvan::doorkit

@@ -72,7 +72,9 @@ class Check : public ::testing::Test {
     options.args.insert(options.args.end(), args.begin(), args.end());
     options.env = env_;
     options.cwd = Root().path();
-    return testing::RunProcess(options);
+    testing::ProcessResult result = testing::RunProcess(options);
+    result.out = testing::WithLf(result.out);  // CHECK's plain lines
+    return result;
   }
 
   // Every file below the root with its size and time: what a run changed.

@@ -98,6 +98,7 @@ TEST_F(KorvanRun, HelpAndVersionOptions) {
   for (const char* option : {"--help", "-h"}) {
     SCOPED_TRACE(option);
     ProcessResult result = Run({option}, "", false);
+    result.out = testing::WithLf(result.out);  // plain text in the host's line ends
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");
     // The Windows build's usage speaks of its README.txt (messages_test.cpp).
@@ -117,7 +118,7 @@ TEST_F(KorvanRun, HelpAndVersionOptions) {
   }
   ProcessResult version = Run({"--version"}, "", false);
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, "korvan " + std::string(kVersion) + "\n");
+  EXPECT_EQ(version.out, "korvan " + std::string(kVersion) + std::string(doorkit::HostLineEnd()));
 }
 
 // A first word that starts with "-" and is none of the options is a
@@ -312,6 +313,7 @@ TEST_F(KorvanRun, ConfigurationFaultsStopTheCommandLineModes) {
       SCOPED_TRACE(std::string(c.what) + " " + mode);
       root_.Write("home/korvan.cfg", c.file);
       ProcessResult result = Run({mode});
+      result.out = testing::WithLf(result.out);  // the plain log
       EXPECT_EQ(result.exitCode, 11);
       EXPECT_TRUE(Has(result.out, c.log)) << result.out;
       EXPECT_TRUE(Has(result.out, std::string(mode) +

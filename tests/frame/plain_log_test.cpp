@@ -55,13 +55,16 @@ class CommandLineOutput : public ::testing::Test {
             {"PATH", "/usr/bin:/bin"}};
   }
 
+  // A run into a pipe: its plain output with LF line ends.
   testing::ProcessResult Run(const std::vector<std::string>& args) const {
     testing::ProcessOptions options;
     options.args = {KORVAN_BINARY};
     options.args.insert(options.args.end(), args.begin(), args.end());
     options.env = env_;
     options.cwd = root_.path();
-    return testing::RunProcess(options);
+    testing::ProcessResult result = testing::RunProcess(options);
+    result.out = testing::WithLf(result.out);
+    return result;
   }
 
   // The lines of a plain log, each checked for its date and time, which are

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/platform.h"
+
 namespace korvan::doorkit {
 namespace {
 
@@ -101,8 +103,10 @@ TEST(Terminal, DataTextCannotCarryControls) {
 }
 
 // A plain terminal writes the text alone: no positions, colours or
-// clearing, LF line ends.
+// clearing, and the host's line ends (LF; CR LF on Windows, for a LF of the
+// text too, but not twice for a CR LF).
 TEST(Terminal, PlainIsTheTextAlone) {
+  const std::string end(HostLineEnd());
   EXPECT_EQ(Bytes(Emulation::kPlain,
                   [](Terminal& t) {
                     t.Clear();
@@ -112,8 +116,9 @@ TEST(Terminal, PlainIsTheTextAlone) {
                     t.Write("USERS.BBS: 2 records");
                     t.LineEnd();
                     t.LineEnd();
+                    t.Write("usage\nend\r\n");
                   }),
-            "USERS.BBS: 2 records\n\n");
+            "USERS.BBS: 2 records" + end + end + "usage" + end + "end\r\n");
 }
 
 // A stamped plain terminal (a log) starts every line with the stamp, the
@@ -135,8 +140,16 @@ TEST(Terminal, StampedLinesOfALog) {
   terminal.LineEnd();
   terminal.Pass("aside one\naside two\n");
   terminal.WriteData("data\x1b[2J");
-  EXPECT_EQ(sink.bytes(), "[1] first step\n[2] aside one\n[3] aside two\n[4] data [2J");
-  EXPECT_EQ(sink.flushedAt, (std::vector<std::size_t>{15, 29, 43}));
+  const std::string end(HostLineEnd());
+  const std::string expected =
+      "[1] first step" + end + "[2] aside one" + end + "[3] aside two" + end + "[4] data [2J";
+  EXPECT_EQ(sink.bytes(), expected);
+  std::vector<std::size_t> lineEnds;
+  for (std::size_t at = expected.find('\n'); at != std::string::npos;
+       at = expected.find('\n', at + 1)) {
+    lineEnds.push_back(at + 1);
+  }
+  EXPECT_EQ(sink.flushedAt, lineEnds);
 }
 
 }  // namespace

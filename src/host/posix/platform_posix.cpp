@@ -74,6 +74,8 @@ std::string_view PathSeparators() { return "/"; }
 
 bool HostHasDriveLetters() { return false; }
 
+std::string_view HostLineEnd() { return "\n"; }
+
 HostError InfoOfPath(const std::string& path, bool followLinks, FileInfo& info) {
   struct stat st;
   int result = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);

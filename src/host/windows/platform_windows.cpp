@@ -186,6 +186,8 @@ std::string_view PathSeparators() { return "/\\"; }
 
 bool HostHasDriveLetters() { return true; }
 
+std::string_view HostLineEnd() { return "\r\n"; }
+
 HostError InfoOfPath(const std::string& path, bool followLinks, FileInfo& info) {
   std::wstring wide = Widen(path);
   if (!followLinks) {
