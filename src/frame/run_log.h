@@ -25,6 +25,8 @@ class RunLog {
   // be written there twice.
   RunLog(doorkit::Terminal& terminal, const doorkit::Clock& clock, std::ostream& errors,
          bool errorsAreTheLog);
+  // The terminal stamps no more lines (its clock may go before it).
+  ~RunLog() { terminal_.StampLines({}); }
   RunLog(const RunLog&) = delete;
   RunLog& operator=(const RunLog&) = delete;
 
