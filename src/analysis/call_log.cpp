@@ -321,7 +321,7 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& 
     return Status::Ok();
   }
   const std::uint64_t count = reader.recordCount();
-  ProgressLine progress(terminal, 1);
+  ProgressLine progress(terminal, 1, "BINLOG.PB");
   if (!progress.Start("analysing BBS data - [", count, "]")) return AnalysisAbandoned();
 
   const std::uint64_t firstRecent = count > kRecentCallers ? count - kRecentCallers + 1 : 1;

@@ -253,7 +253,7 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
   const std::uint64_t n = reader.recordCount();
   std::uint64_t knownAges = 0;
   FirstCalls firstCalls;
-  ProgressLine progress(terminal, 2);
+  ProgressLine progress(terminal, 2, "USERS.BBS");
   if (!progress.Start("analysing Userdata - [", n, "]->")) return AnalysisAbandoned();
   Bytes r;
   for (std::uint64_t i = 0; reader.Next(r); ++i) {

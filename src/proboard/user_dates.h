@@ -47,7 +47,8 @@ std::int32_t TwoDigitYearSince1900(std::int32_t yy, std::uint16_t currentYear);
 
 // YEAR of KORVAN.CFG as years since 1900: 26 is 2026 and 96 is 1996 (two
 // digits pivot like the user-file dates), 126 is 2026 (years since 1900),
-// 2026 is 2026. 0 (YEAR not set) and negative values stay as they are.
+// 2026 is 2026. 0 (YEAR not set) is the current year; negative values stay
+// as they are.
 std::int32_t YearSettingSince1900(std::int32_t yearSetting, std::uint16_t currentYear);
 
 // The date in the 9-byte field at `offset` of a user record, read on the day

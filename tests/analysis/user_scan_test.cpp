@@ -307,7 +307,7 @@ TEST_F(ScanUsersTest, NewUsersFromYearOn) {
     int march;
   } cases[] = {{96, "03-15-97", 1},  {96, "03-15-95", 0},   {26, "03-15-26", 1},
                {126, "03-15-25", 0}, {2025, "03-15-25", 1}, {26, "13-15-26", 0},
-               {26, "", 0}};
+               {26, "", 0},          {0, "03-15-26", 1},    {0, "03-15-25", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
     AnalysisFixture g;

@@ -220,13 +220,22 @@ TEST_F(ExportRun, MaintWritesTheExportOnlyWithExportDir) {
   }
 }
 
+// Before the first MAINT one line says what to do (there was a line for each
+// of the seventeen snapshot files before it); a snapshot that lacks a file
+// still names that one.
 TEST_F(ExportRun, ExportWithoutASnapshotFails) {
   testing::ProcessResult result = Run({"export"});
   EXPECT_EQ(result.exitCode, kErrFileNotFound);
-  EXPECT_NE(result.err.find("KORVAN: Error 2: no snapshot to export"), std::string::npos)
-      << result.err;
+  EXPECT_EQ(result.err.rfind("KORVAN: Error 2: no snapshot to export", 0), 0u) << result.err;
   EXPECT_NE(result.err.find("run korvan MAINT first"), std::string::npos);
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   EXPECT_FALSE(fs::exists(root_ / "out"));
+
+  ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
+  fs::remove(root_ / "home/KORVAN.$$4");
+  result = Run({"export"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("KORVAN: KORVAN.$$4: cannot open"), std::string::npos) << result.err;
 }
 
 TEST_F(ExportRun, AnExportDirThatCannotBeUsedEndsTheRunWithALineOnStandardError) {

@@ -224,14 +224,17 @@ TEST(DecodeUserDate, SameResultAsTheStepByStepReading) {
   }
 }
 
+// YEAR not set (0) is the current year: it was 1900 before, so that every
+// first call counted as new and every age was off by a century.
 TEST(YearSettingSince1900, TwoDigitsPivotAndLongerFormsAreTakenAsYears) {
-  const std::pair<int, int> cases[] = {{26, 126},  {96, 96}, {126, 126}, {2026, 126},
-                                       {1996, 96}, {0, 0},   {27, 27},   {5, 105}};
+  const std::pair<int, int> cases[] = {{26, 126}, {96, 96}, {126, 126}, {2026, 126}, {1996, 96},
+                                       {0, 126},  {27, 27}, {5, 105},   {-1, -1}};
   for (const auto& [setting, expected] : cases) {
     SCOPED_TRACE(setting);
     EXPECT_EQ(YearSettingSince1900(setting, 2026), expected);
   }
   EXPECT_EQ(YearSettingSince1900(96, 1997), 96);
+  EXPECT_EQ(YearSettingSince1900(0, 2027), 127);
 }
 
 TEST(ParseDatePart, WholeNumbersOnly) {
