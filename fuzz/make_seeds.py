@@ -181,6 +181,15 @@ def main():
                      (20 + 13 * 4, struct.pack("<i", 1000000)), (636, struct.pack("<q", 5 << 32)),
                      (1324, bytes([6]) + b"Caller"), (1416, struct.pack("<i", 7))])
     put("snapshot_load", "wide", b"\xff\xfeSNAP" * 18 + wide)
+    # KORVAN.$18 of such a snapshot: two years of calls, one of new users,
+    # two other speeds, a birthday without an age.
+    history = at(388 + 48 * 3 + 16, [
+        (0, b"KORVAN18"), (8, struct.pack("<HHII", 1, 0, 0, 388 + 48 * 3 + 16)),
+        (20, struct.pack("<i", 9)), (24, struct.pack("<i", 62)),
+        (72, struct.pack("<HHHHH", 2025, 2, 1999, 1, 2)), (84 + 300, b"\x01"),
+        (388, struct.pack("<i", 40000)), (388 + 3 * 48, struct.pack("<iiii", 0, 12, 33600, 3))])
+    put("snapshot_load", "history", b"\xff\xfeSNAP" * 19 + history)
+    put("snapshot_decode", "history", bytes([16]) + history)
 
 
 if __name__ == "__main__":

@@ -123,6 +123,7 @@ class PartScans {
   std::int16_t tz_;
   doorkit::Terminal& terminal_;
   const std::thread::id mainThread_ = std::this_thread::get_id();
+  doorkit::DateTime today_;  // the clock's, once for every part of the user file
   doorkit::RecordReader callLogFile_;
   doorkit::RecordReader userFile_;
   doorkit::RecordReader extFile_;
@@ -198,11 +199,11 @@ void PartScans::Plan() {
   }
   order_.push_back(&userOpening);
   if (!usersOpen) return;
-  const doorkit::DateTime today = run.Now();  // once, for every part
+  today_ = run.Now();  // once, for every part
   for (PartRange range : CutIntoParts(userFile_.recordCount(), partsOf(userFile_))) {
     userParts_.emplace_back().range = range;
-    AddJob(false, [this, today, k = userParts_.size() - 1](doorkit::Terminal& terminal) {
-      return ScanUserPart(in_, out_, today, userFile_, userParts_[k], terminal);
+    AddJob(false, [this, k = userParts_.size() - 1](doorkit::Terminal& terminal) {
+      return ScanUserPart(in_, out_, today_, userFile_, userParts_[k], terminal);
     });
   }
   Output& userEnd = NewOutput();
@@ -317,10 +318,15 @@ Status PartScans::Run() {
     }
   }
   Stop();
-  for (const CallLogPart& part : callLogParts_) {
-    MergeCallLogPart(part, callLogFile_.recordCount(), out_.stats.callLog);
+  if (!callLogParts_.empty()) {
+    if (Status s = MergeCallLogParts(callLogFile_, tz_, callLogParts_, out_.stats.callLog);
+        !s.ok()) {
+      return s;
+    }
   }
-  if (!userParts_.empty()) MergeUserParts(in_, userParts_, userFile_.recordCount(), out_);
+  if (!userParts_.empty()) {
+    MergeUserParts(in_, userParts_, userFile_.recordCount(), today_, out_);
+  }
   if (!extParts_.empty()) MergeExtendedUserParts(extParts_, out_);
   return Status::Ok();
 }

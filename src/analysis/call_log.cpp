@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -83,6 +85,71 @@ std::size_t SpeedEntry(std::int32_t speed) {
     entry |= kSpeedTable[e] == speed ? e : 0;  // the entries differ: one at most is taken
   }
   return entry == 0 ? kSpeedOther : entry;
+}
+
+// The calls of the speeds outside kSpeedTable while a part of the call log
+// is read, in a small table of slots searched from a hash of the speed (a
+// map's search on each such call cost a fifth of the scan's time), handed
+// to the part at its end. It takes the first kListedOtherSpeeds speeds the
+// part meets, as AddOtherSpeedCalls does.
+class OtherSpeeds {
+ public:
+  void Add(std::int32_t speed) {
+    for (std::size_t i = Hash(speed);; i = (i + 1) % kSlots) {
+      Slot& slot = slots_[i];
+      if (slot.calls == 0) {
+        if (met_.size() == kListedOtherSpeeds) {
+          more_ = true;
+          return;
+        }
+        slot = {speed, 1};
+        met_.push_back(i);
+        return;
+      }
+      if (slot.speed == speed) {
+        SaturatingAdd(slot.calls, 1);
+        return;
+      }
+    }
+  }
+
+  // The speeds in the order first met, with their calls, and whether other
+  // speeds came after the first kListedOtherSpeeds (whose calls are not
+  // counted here).
+  void HandTo(OtherSpeedsMet& speeds) const {
+    speeds.first.clear();
+    for (std::size_t i : met_) speeds.first.emplace_back(slots_[i].speed, slots_[i].calls);
+    speeds.more = more_;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 2 * kListedOtherSpeeds;  // never more than half full
+  struct Slot {
+    std::int32_t speed = 0;
+    std::int32_t calls = 0;  // 0: a free slot
+  };
+
+  static std::size_t Hash(std::int32_t speed) {
+    return (static_cast<std::uint32_t>(speed) * 0x9E3779B1u >> 16) % kSlots;
+  }
+
+  std::array<Slot, kSlots> slots_{};
+  std::vector<std::size_t> met_;  // the slots taken, in the order taken
+  bool more_ = false;
+};
+
+// The days of each calendar month from `first` to `last`, both counted,
+// into days[1..12]; nothing when `last` lies before `first`.
+void CountMonthDays(const CalendarTime& first, const CalendarTime& last,
+                    std::array<std::int32_t, 13>& days) {
+  const auto monthOf = [](const CalendarTime& t) { return t.year * 12 + (t.month - 1); };
+  for (int m = monthOf(first); m <= monthOf(last); ++m) {
+    const auto year = static_cast<std::uint16_t>(m / 12);
+    const auto month = static_cast<std::uint16_t>(m % 12 + 1);
+    const int from = m == monthOf(first) ? first.day : 1;
+    const int to = m == monthOf(last) ? last.day : DaysInMonth(month, year);
+    if (to >= from) SaturatingAdd(days[month], to - from + 1);
+  }
 }
 
 // The callers of one day and their calls: an open-addressing table of
@@ -304,7 +371,7 @@ Status ScanCallLogPart(const doorkit::RecordReader& file, std::int16_t tzOffset,
                        doorkit::Terminal& terminal) {
   const std::uint64_t count = file.recordCount();
   const PartRange range = part.range;
-  ProgressLine progress(terminal, 1);
+  ProgressLine progress(terminal, 1, "BINLOG.PB");
   if (range.from == 0 && !progress.Start("analysing BBS data - [", count, "]")) {
     return AnalysisAbandoned();
   }
@@ -321,6 +388,7 @@ Status ScanCallLogPart(const doorkit::RecordReader& file, std::int16_t tzOffset,
   const std::int64_t windowStart = recent[1].dayStart;
   DateCounts dates(tzOffset);
   RecordKeeper records(tables.records);
+  OtherSpeeds otherSpeeds;
   bool started = range.from == 0;
   bool previousDated = false;
   std::uint32_t previousDay = 0;
@@ -358,9 +426,12 @@ Status ScanCallLogPart(const doorkit::RecordReader& file, std::int16_t tzOffset,
     if (month >= 1 && month <= 12) {
       SaturatingAdd(tables.monthCalls[0][month], 1);
       if (node >= 1 && node < kMonthGroups) SaturatingAdd(tables.monthCalls[node][month], 1);
+      SaturatingAdd(tables.yearMonthCalls[yearByte][month - 1u], 1);
     }
-    SaturatingAdd(tables.callsBySpeed[SpeedEntry(speed)], 1);
+    const std::size_t speedEntry = SpeedEntry(speed);
+    SaturatingAdd(tables.callsBySpeed[speedEntry], 1);
     SaturatingAdd(tables.callsBySpeed[kSpeedAll], 1);
+    if (speedEntry == kSpeedOther) otherSpeeds.Add(speed);
 
     if (i >= firstRecent) {
       RecentEntry& caller = recent[static_cast<std::size_t>(i - firstRecent + 1)];
@@ -377,10 +448,12 @@ Status ScanCallLogPart(const doorkit::RecordReader& file, std::int16_t tzOffset,
     if (i == 1) {
       tables.firstCallDateText = DateText(call);
       tables.firstCallDate = dated ? t : 0;
+      part.firstDated = dated;
     }
     if (i == count) {
       tables.lastCallDateText = DateText(call);
       tables.lastCallDate = dated ? t : 0;
+      part.lastDated = dated;
     }
 
     const std::int32_t seconds = SessionSeconds(call);
@@ -402,15 +475,25 @@ Status ScanCallLogPart(const doorkit::RecordReader& file, std::int16_t tzOffset,
     part.first = part.end = range.to;
   }
   records.Finish();
+  otherSpeeds.HandTo(part.otherSpeeds);
   return reader.status();
 }
 
+namespace {
+
+// Adds a part's tables to those of the parts before it (file order), for a
+// call log of `records` records; the speeds outside kSpeedTable aside.
 void MergeCallLogPart(const CallLogPart& part, std::uint64_t records, CallLogTables& tables) {
   if (part.first == part.end) return;
   const CallLogTables& from = part.tables;
   for (std::size_t g = 0; g < tables.monthCalls.size(); ++g) {
     for (std::size_t m = 1; m < tables.monthCalls[g].size(); ++m) {
       SaturatingAdd(tables.monthCalls[g][m], from.monthCalls[g][m]);
+    }
+  }
+  for (std::size_t y = 0; y < tables.yearMonthCalls.size(); ++y) {
+    for (std::size_t m = 0; m < tables.yearMonthCalls[y].size(); ++m) {
+      SaturatingAdd(tables.yearMonthCalls[y][m], from.yearMonthCalls[y][m]);
     }
   }
   for (std::size_t e = 1; e < tables.callsBySpeed.size(); ++e) {
@@ -472,6 +555,90 @@ void MergeCallLogPart(const CallLogPart& part, std::uint64_t records, CallLogTab
   }
 }
 
+// The calls of `speeds` among the records first .. end - 1 of `file`, added
+// to `calls` (of the same order).
+Status CountSpeedCalls(const doorkit::RecordReader& file, std::uint64_t first, std::uint64_t end,
+                       const std::vector<std::int32_t>& speeds, std::vector<std::int32_t>& calls) {
+  doorkit::RecordReader reader;
+  reader.OpenPart(file, first, end - first);
+  Bytes r;
+  while (reader.Next(r)) {
+    const std::int32_t speed = DecodeCallRecord(r).speed;
+    for (std::size_t s = 0; s < speeds.size(); ++s) {
+      if (speeds[s] == speed) SaturatingAdd(calls[s], 1);
+    }
+  }
+  return reader.status();
+}
+
+// The speeds outside kSpeedTable: the first kListedOtherSpeeds that the call
+// log holds, in the order the parts first met them (a part's first ones
+// always make the list whole where it is not yet), with all their calls. A
+// part that met more speeds than it kept has its records counted again for
+// the listed speeds it did not keep: only a call log of very many speeds.
+Status MergeOtherSpeeds(const doorkit::RecordReader& file, std::span<const CallLogPart> parts,
+                        CallLogTables& tables) {
+  std::vector<std::int32_t> speeds;
+  std::vector<std::int32_t> calls;
+  for (const CallLogPart& part : parts) {
+    for (const auto& [speed, partCalls] : part.otherSpeeds.first) {
+      auto at = std::find(speeds.begin(), speeds.end(), speed);
+      if (at != speeds.end()) {
+        SaturatingAdd(calls[static_cast<std::size_t>(at - speeds.begin())], partCalls);
+      } else if (speeds.size() < kListedOtherSpeeds) {
+        speeds.push_back(speed);
+        calls.push_back(partCalls);
+      }
+    }
+  }
+  for (const CallLogPart& part : parts) {
+    if (!part.otherSpeeds.more) continue;
+    std::vector<std::int32_t> missing;
+    for (std::int32_t speed : speeds) {
+      const auto& kept = part.otherSpeeds.first;
+      if (std::none_of(kept.begin(), kept.end(),
+                       [speed](const auto& k) { return k.first == speed; })) {
+        missing.push_back(speed);
+      }
+    }
+    if (missing.empty()) continue;
+    std::vector<std::int32_t> missed(missing.size(), 0);
+    if (Status s = CountSpeedCalls(file, part.first, part.end, missing, missed); !s.ok()) return s;
+    for (std::size_t m = 0; m < missing.size(); ++m) {
+      auto at = std::find(speeds.begin(), speeds.end(), missing[m]);
+      SaturatingAdd(calls[static_cast<std::size_t>(at - speeds.begin())], missed[m]);
+    }
+  }
+  for (std::size_t s = 0; s < speeds.size(); ++s) {
+    AddOtherSpeedCalls(tables.otherSpeedCalls, speeds[s], calls[s]);
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status MergeCallLogParts(const doorkit::RecordReader& file, std::int16_t tzOffset,
+                         std::span<const CallLogPart> parts, CallLogTables& tables) {
+  const std::uint64_t records = file.recordCount();
+  bool firstDated = false;
+  bool lastDated = false;
+  for (const CallLogPart& part : parts) {
+    MergeCallLogPart(part, records, tables);
+    if (part.first == 0 && part.end > 0) firstDated = part.firstDated;
+    if (part.end == records && part.first < part.end) lastDated = part.lastDated;
+  }
+  if (Status s = MergeOtherSpeeds(file, parts, tables); !s.ok()) return s;
+  // The days of each month that the call log covers, from its first record's
+  // day to its last's.
+  CalendarTime first;
+  CalendarTime last;
+  if (firstDated && lastDated && CountToDate(tzOffset, tables.firstCallDate, first) &&
+      CountToDate(tzOffset, tables.lastCallDate, last)) {
+    CountMonthDays(first, last, tables.monthDays);
+  }
+  return Status::Ok();
+}
+
 Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& tables,
                    doorkit::Terminal& terminal) {
   doorkit::RecordReader file;
@@ -482,8 +649,17 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& 
     part.tables.recent[e].dayStart = tables.recent[e].dayStart;
   }
   Status status = ScanCallLogPart(file, tzOffset, part, terminal);
-  if (status.ok()) MergeCallLogPart(part, file.recordCount(), tables);
+  if (status.ok()) status = MergeCallLogParts(file, tzOffset, std::span(&part, 1), tables);
   return status;
+}
+
+void AddOtherSpeedCalls(std::map<std::int32_t, std::int32_t>& speeds, std::int32_t speed,
+                        std::int32_t calls) {
+  if (auto found = speeds.find(speed); found != speeds.end()) {
+    SaturatingAdd(found->second, calls);
+  } else if (speeds.size() < kListedOtherSpeeds) {
+    speeds.emplace(speed, calls);
+  }
 }
 
 }  // namespace korvan

@@ -36,7 +36,7 @@ Status ScanExtendedUserPart(const AnalysisInput& in, const AnalysisResults& out,
   const ExclusionLookup lookup(in.exclude);
 
   const std::uint64_t n = file.recordCount();
-  ProgressLine progress(terminal, 3);
+  ProgressLine progress(terminal, 3, "USERSPB.BBS");
   if (part.range.from == 0 && !progress.Start("analysing Ext.data - [", n, "]->")) {
     return AnalysisAbandoned();
   }

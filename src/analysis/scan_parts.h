@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/analysis.h"
@@ -49,14 +50,28 @@ bool OpenCallLog(const RunContext& run, doorkit::RecordReader& file);
 // from the first day that begins at or after `range.from` (record 0 always
 // begins one) up to the first day that begins at or after `range.to`; a part
 // in which no day begins is empty, and the part before it goes on over it.
+// The speeds outside kSpeedTable that a part met, the first
+// kListedOtherSpeeds in the order met, with their calls; `more` when it met
+// others after them.
+struct OtherSpeedsMet {
+  std::vector<std::pair<std::int32_t, std::int32_t>> first;
+  bool more = false;
+};
+
 struct CallLogPart {
   PartRange range;
   // The records taken, first .. end - 1; first == end when it took none.
   std::uint64_t first = 0;
   std::uint64_t end = 0;
   // What its records give: the sums, the records of the call log, and the
-  // entries of the last 29 callers that belong to its records.
+  // entries of the last 29 callers that belong to its records (its
+  // otherSpeedCalls and monthDays stay empty: the merge makes them).
   CallLogTables tables;
+  OtherSpeedsMet otherSpeeds;
+  // The dates of the file's first and last record are valid (where the
+  // part holds them).
+  bool firstDated = false;
+  bool lastDated = false;
 };
 
 // Scans a part of `file` (opened by OpenCallLog) into part.tables, which hold
@@ -64,9 +79,12 @@ struct CallLogPart {
 Status ScanCallLogPart(const doorkit::RecordReader& file, std::int16_t tzOffset, CallLogPart& part,
                        doorkit::Terminal& terminal);
 
-// Adds a part's tables to those of the parts before it (file order), for a
-// call log of `records` records.
-void MergeCallLogPart(const CallLogPart& part, std::uint64_t records, CallLogTables& tables);
+// Puts the parts of `file` (all of them, in file order) into `tables`, which
+// hold the day starts of the window and zeros otherwise. Not ok when
+// records that must be read again for the speeds outside kSpeedTable
+// cannot be (a part that met very many of them).
+Status MergeCallLogParts(const doorkit::RecordReader& file, std::int16_t tzOffset,
+                         std::span<const CallLogPart> parts, CallLogTables& tables);
 
 // --- top lists of parts ----------------------------------------------------
 
@@ -133,10 +151,11 @@ Status OpenUsers(const RunContext& run, doorkit::RecordReader& file);
 // The users of a part and what they give.
 struct UserPart {
   PartRange range;
-  // Its counts, new users, levels, call buckets, ages and total messages,
-  // and its own table of the coming birthdays, as one pass over the part
-  // fills them. The sums of values that may be negative and the top lists
-  // are kept below instead.
+  // Its counts, new users, levels, call buckets, ages (those of unknown age
+  // too) and total messages, and its own table of the coming birthdays, as
+  // one pass over the part fills them. The sums of values that may be
+  // negative, the top lists, the users of known age and the new users of
+  // every month are kept below instead.
   UserTables tables;
   SaturatingSum<std::int32_t> downloads;
   SaturatingSum<std::int32_t> uploads;
@@ -159,6 +178,11 @@ struct UserPart {
   std::optional<std::size_t> callerRecord;  // into values
   // The names of the users to exclude, when the scan lists them.
   std::vector<std::string> usersToExclude;
+  // The users of known age (AgeStats::users), and every user's first call
+  // in file order (one 32-bit word each): a year whose last digit is lost
+  // is read from the first calls after it.
+  std::uint64_t knownAges = 0;
+  std::vector<std::uint32_t> firstCalls;
 };
 
 // Scans a part of `file` (opened by OpenUsers) into `part`. The birthday
@@ -174,9 +198,10 @@ Status ScanUserPart(const AnalysisInput& in, const AnalysisResults& out,
 void EndUserProgress(std::uint64_t records, doorkit::Terminal& terminal);
 
 // Puts the parts (all of them, in file order) of a file of `records` records
-// into out.stats.users, the caller's standing and out.usersToExclude.
+// into out.stats.users, the caller's standing and out.usersToExclude;
+// `today` as the parts were scanned with.
 void MergeUserParts(const AnalysisInput& in, std::span<UserPart> parts, std::uint64_t records,
-                    const AnalysisResults& out);
+                    const doorkit::DateTime& today, const AnalysisResults& out);
 
 // --- USERSPB.BBS -------------------------------------------------------------
 

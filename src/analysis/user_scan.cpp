@@ -63,6 +63,62 @@ void CountCallBucket(std::int32_t calls, CallBuckets& buckets) {
   }
 }
 
+// A birth date gives an age when it is a day of a known year: not an empty
+// or broken date, nor one whose year's last digit is lost.
+bool AgeIsKnown(const UserDate& birthDate) {
+  return !birthDate.yearLost && birthDate.month >= 1 && birthDate.month <= 12 &&
+         birthDate.day >= 1 && birthDate.day <= 31;
+}
+
+// The users' first calls in file order, for the new users of every month.
+// ProBoard appends a new user to USERS.BBS, so the file holds them in the
+// order of their first calls; a year whose last digit is lost (every first
+// call from 2000 on: the birth date's length byte takes it) is therefore
+// the latest of its decade not after the first calls of the users after it,
+// and the last user's not after today. Read on its own, such a date gives
+// the decade's latest year not after today: right for the first calls of
+// the past year only, it put a BBS's every new user of the decade into
+// that year. A date is kept as year << 10 | lost << 9 | month << 5 | day;
+// of a lost digit, the decade's first year (years since 1900).
+void AddFirstCall(const UserDate& date, std::vector<std::uint32_t>& dates) {
+  if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31 || date.year < 0 ||
+      date.year >= 1024) {
+    return;
+  }
+  const auto year = static_cast<std::uint32_t>(date.yearLost ? date.year / 10 * 10 : date.year);
+  dates.push_back(year << 10 | (date.yearLost ? 1u : 0u) << 9 |
+                  static_cast<std::uint32_t>(date.month) << 5 |
+                  static_cast<std::uint32_t>(date.day));
+}
+
+// The users of each month of each year (1900 .. 2155) into `months`, from
+// the first calls of the parts (in file order), read from the last back.
+void CountFirstCalls(std::span<const UserPart> parts, MonthsOfYears& months,
+                     const doorkit::DateTime& today) {
+  auto key = [](std::int64_t year, std::int64_t month, std::int64_t day) {
+    return year * 512 + month * 32 + day;
+  };
+  std::int64_t bound = key(static_cast<std::int64_t>(today.year) - 1900, today.month, today.day);
+  for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+    for (auto at = part->firstCalls.rbegin(); at != part->firstCalls.rend(); ++at) {
+      std::int64_t year = *at >> 10;
+      const std::int64_t month = (*at >> 5) & 15;
+      const std::int64_t day = *at & 31;
+      if ((*at >> 9) & 1) {
+        const std::int64_t decade = year;
+        year = std::min(decade + 9, bound / 512);
+        if (key(year, month, day) > bound) --year;
+        if (year < decade) year = decade;  // all of the decade lie after: its first
+      }
+      if (year < kHistoryYears) {
+        SaturatingAdd(months[static_cast<std::size_t>(year)][static_cast<std::size_t>(month - 1)],
+                      1);
+      }
+      bound = std::min(bound, key(year, month, day));
+    }
+  }
+}
+
 // The last call as a time count; nullopt for a date that has none.
 std::optional<std::int32_t> LastCallCount(std::int16_t tz, const UserDate& date) {
   std::int32_t year = 1900 + date.year;
@@ -89,11 +145,11 @@ PlaceValues PlaceValuesOf(const doorkit::CallerCounters& c) {
   return {c.calls, c.downloads, c.downloadKB, c.uploads, c.uploadKB, c.messagesPosted};
 }
 
-// Counts a user in each category where the user's value is at least the
-// caller's.
+// Counts a user in each category where the user's value is greater than
+// the caller's.
 void CountPlaces(const PlaceValues& values, const PlaceValues& mine, PlaceValues& rank) {
   for (std::size_t c = 0; c < values.size(); ++c) {
-    if (values[c] >= mine[c]) SaturatingAdd(rank[c], 1);
+    if (values[c] > mine[c]) SaturatingAdd(rank[c], 1);
   }
 }
 
@@ -104,9 +160,11 @@ bool SeeksTheCallersRecord(const Caller& caller) {
   return !caller.hasCounters && !doorkit::Trim(caller.name).empty();
 }
 
-// The caller's place in the six categories, counted record by record in
-// file order. While the caller's own values are sought, the values of the
-// records before the caller's are kept, and counted once it is found.
+// The caller's place in the six categories: one more than the number of
+// records whose value is greater than the caller's (ties share the best
+// place they can have), counted record by record in file order. While the
+// caller's own values are sought, the values of the records before the
+// caller's are kept, and counted once it is found.
 class CallerPlaces {
  public:
   CallerPlaces(const Caller& caller, CallerStanding& standing)
@@ -142,6 +200,7 @@ class CallerPlaces {
   // After the last record. A caller not found keeps the drop file's values.
   void Finish() {
     CountBefore();
+    for (std::int32_t& place : standing_.callerRank) SaturatingAdd(place, 1);
     standing_.placesCounted = true;
   }
 
@@ -195,6 +254,7 @@ void AddBirthday(std::string_view name, const UserDate& birthDate, bool isExclud
       Saturated<std::int16_t>(bd > todayNumber ? cy - birthDate.year - 1 : cy - birthDate.year);
   entry.daysKey = static_cast<std::int32_t>(bd - todayNumber + 1);
   entry.isToday = bd == todayNumber ? 1 : 0;
+  entry.ageKnown = !birthDate.yearLost;
   RankBirthday(table);
 }
 
@@ -218,7 +278,7 @@ Status ScanUserPart(const AnalysisInput& in, const AnalysisResults& out,
   const PlaceValues mine = PlaceValuesOf(run.caller.counters);
 
   const std::uint64_t n = file.recordCount();
-  ProgressLine progress(terminal, 2);
+  ProgressLine progress(terminal, 2, "USERS.BBS");
   if (part.range.from == 0 && !progress.Start("analysing Userdata - [", n, "]->")) {
     return AnalysisAbandoned();
   }
@@ -239,19 +299,25 @@ Status ScanUserPart(const AnalysisInput& in, const AnalysisResults& out,
         user.firstDate.year >= yearSetting) {
       SaturatingAdd(users.newUsers[static_cast<std::size_t>(user.firstDate.month)], 1);
     }
+    AddFirstCall(user.firstDate, part.firstCalls);
 
     const std::string_view lookupName = doorkit::TrimmedView(user.name);
     const bool isExcluded = lookup.IsExcluded(lookupName);
 
     AddBirthday(user.name, user.birthDate, isExcluded, today, users.birthdays);
 
-    // An age outside 1..99 (a birth year after YEAR's, an empty birth date)
-    // has no slot; the sum takes every age.
-    const std::int32_t age = yearSetting - user.birthDate.year;
-    if (age >= 1 && age <= kOldestAge) {
-      SaturatingAdd(users.ages.ageCount[static_cast<std::size_t>(age)], 1);
+    // A known age outside 1..99 (a birth year after YEAR's) has no slot;
+    // the sum takes every known age.
+    if (AgeIsKnown(user.birthDate)) {
+      ++part.knownAges;
+      const std::int32_t age = yearSetting - user.birthDate.year;
+      if (age >= 1 && age <= kOldestAge) {
+        SaturatingAdd(users.ages.ageCount[static_cast<std::size_t>(age)], 1);
+      }
+      part.ageSum.Add(age);
+    } else {
+      SaturatingAdd(users.ages.unknown, 1);
     }
-    part.ageSum.Add(age);
 
     for (int k = 1; k <= kLevels; ++k) {
       if (levels.levels[k] == user.security) SaturatingAdd(users.levelUsers[k], 1);
@@ -296,8 +362,9 @@ void EndUserProgress(std::uint64_t records, doorkit::Terminal& terminal) {
 }
 
 void MergeUserParts(const AnalysisInput& in, std::span<UserPart> parts, std::uint64_t records,
-                    const AnalysisResults& out) {
+                    const doorkit::DateTime& today, const AnalysisResults& out) {
   UserTables& users = out.stats.users;
+  std::uint64_t knownAges = 0;
   for (UserPart& part : parts) {
     const UserTables& own = part.tables;
     for (std::size_t b = 0; b < users.usersByCalls.size(); ++b) {
@@ -312,6 +379,8 @@ void MergeUserParts(const AnalysisInput& in, std::span<UserPart> parts, std::uin
     for (std::size_t a = 1; a < users.ages.ageCount.size(); ++a) {
       SaturatingAdd(users.ages.ageCount[a], own.ages.ageCount[a]);
     }
+    SaturatingAdd(users.ages.unknown, own.ages.unknown);
+    knownAges += part.knownAges;
     SaturatingAdd(users.totalMessages, own.totalMessages);
     users.totalDownloads = part.downloads.After(users.totalDownloads);
     users.totalUploads = part.uploads.After(users.totalUploads);
@@ -348,8 +417,9 @@ void MergeUserParts(const AnalysisInput& in, std::span<UserPart> parts, std::uin
     }
   }
   places.Finish();
+  CountFirstCalls(parts, users.yearMonthNewUsers, today);
   users.userCount = SaturatedCount<std::int32_t>(records);
-  users.ages.users = SaturatedCount<std::int32_t>(records);
+  users.ages.users = SaturatedCount<std::int32_t>(knownAges);
 }
 
 Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::Terminal& terminal) {
@@ -357,9 +427,10 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
   if (Status opened = OpenUsers(in.run, file); !opened.ok()) return opened;
   std::vector<UserPart> parts(1);
   parts[0].range = {0, file.recordCount()};
-  Status status = ScanUserPart(in, out, in.run.Now(), file, parts[0], terminal);
+  const doorkit::DateTime today = in.run.Now();
+  Status status = ScanUserPart(in, out, today, file, parts[0], terminal);
   if (!status.ok()) return status;
-  MergeUserParts(in, parts, file.recordCount(), out);
+  MergeUserParts(in, parts, file.recordCount(), today, out);
   EndUserProgress(file.recordCount(), terminal);
   return Status::Ok();
 }

@@ -71,17 +71,24 @@ std::string KorvanFile(const RunContext& run, std::string_view name) {
 
 }  // namespace
 
+ExportLocation ExportLocationOf(const RunContext& run, const Settings& settings) {
+  ExportLocation place;
+  place.dosDir = settings.exportDir.empty() ? std::string(kDefaultExportDir) : settings.exportDir;
+  if (!NamesItsStart(place.dosDir)) place.dosDir = doorkit::JoinDos(run.programDir, place.dosDir);
+  place.hostDir = run.paths.ForWriting(place.dosDir);
+  while (place.hostDir.size() > 1 && place.hostDir.back() == '/') place.hostDir.pop_back();
+  return place;
+}
+
 Status ExportDirectory(const RunContext& run, const Settings& settings, std::string& hostDir) {
-  std::string dosDir =
-      settings.exportDir.empty() ? std::string(kDefaultExportDir) : settings.exportDir;
-  if (!NamesItsStart(dosDir)) dosDir = doorkit::JoinDos(run.programDir, dosDir);
-  hostDir = run.paths.ForWriting(dosDir);
+  const ExportLocation place = ExportLocationOf(run, settings);
+  const std::string& dosDir = place.dosDir;
+  hostDir = place.hostDir;
   if (hostDir.empty()) {
     return Status::IoError(kErrPathNotFound, "EXPORTDIR " + dosDir + ": the drive is not mapped (" +
                                                  doorkit::DosPaths::DriveVariable(dosDir) +
                                                  " is not set)");
   }
-  while (hostDir.size() > 1 && hostDir.back() == '/') hostDir.pop_back();
   doorkit::FileInfo info;
   if (doorkit::InfoOfPath(hostDir, true, info).ok()) {
     if (info.directory) return Status::Ok();
@@ -91,8 +98,10 @@ Status ExportDirectory(const RunContext& run, const Settings& settings, std::str
   const doorkit::HostError made = doorkit::MakeDirectory(hostDir);
   if (made.ok()) return Status::Ok();
   if (made.number() == ENOENT || made.number() == ENOTDIR) {
+    const std::string hint = run.paths.OwnDriveHint(dosDir);
     return Status::IoError(kErrPathNotFound, "EXPORTDIR " + dosDir + ": cannot create " + hostDir +
-                                                 ": the directory above it is missing");
+                                                 ": the directory above it is missing" +
+                                                 (hint.empty() ? "" : " (" + hint + ")"));
   }
   if (made.number() == EEXIST) {
     // Made meanwhile by another run, or a link that leads to no directory.
@@ -119,7 +128,8 @@ Status WriteExport(const RunContext& run, const Settings& settings, const ProBoa
 
   const PreviousExport previous =
       ReadPrevious(run, result.directory + "/" + std::string(kJsonName));
-  FigureSources sources{snapshot.updateStamp, run.Now(), run.tzOffset, snapshot.callLogRecords};
+  FigureSources sources{snapshot.updateStamp, run.Now(), run.tzOffset, snapshot.callLogRecords,
+                        snapshot.history};
   ExportFigures figures = CollectFigures(stats, system, sources);
   ApplyPreviousRanks(previous.ranks, figures);
 

@@ -81,6 +81,24 @@ Json CallLogDocument(const std::optional<ExportCallLog>& log) {
   return doc;
 }
 
+// "2026-01" and the count of each month, under `key`.
+Json MonthSeries(const std::vector<ExportMonthOfYear>& series, std::string_view key) {
+  Json months = Json::array();
+  for (const ExportMonthOfYear& m : series) {
+    std::string month =
+        std::to_string(m.year) + (m.month < 10 ? "-0" : "-") + std::to_string(m.month);
+    months.push_back({{"month", std::move(month)}, {key, m.count}});
+  }
+  return months;
+}
+
+// The BBS over its whole life; null when the snapshot holds none.
+Json HistoryDocument(const std::optional<ExportHistory>& history) {
+  if (!history) return nullptr;
+  return {{"callsByMonth", MonthSeries(history->calls, "calls")},
+          {"newUsersByMonth", MonthSeries(history->newUsers, "users")}};
+}
+
 // The previous document read event by event: nlohmann's SAX parser keeps
 // its own stack and never recurses, and the reader stops it at the first
 // container deeper than kMaxPreviousDepth. Only the format, the export time
@@ -221,8 +239,10 @@ std::string JsonDocument(const ExportFigures& f) {
 
   Json birthdays = Json::array();
   for (const ExportBirthday& b : f.birthdays) {
-    birthdays.push_back(
-        {{"date", DateOrNull(b.birthday)}, {"name", b.name}, {"age", b.age}, {"today", b.today}});
+    birthdays.push_back({{"date", DateOrNull(b.birthday)},
+                         {"name", b.name},
+                         {"age", b.age ? Json(*b.age) : Json(nullptr)},
+                         {"today", b.today}});
   }
   doc["birthdays"] = std::move(birthdays);
 
@@ -256,7 +276,8 @@ std::string JsonDocument(const ExportFigures& f) {
     months.push_back({{"month", m.month},
                       {"calls", m.calls},
                       {"nodes", std::move(nodes)},
-                      {"newUsers", m.newUsers}});
+                      {"newUsers", m.newUsers},
+                      {"days", m.days ? Json(*m.days) : Json(nullptr)}});
   }
   doc["months"] = std::move(months);
 
@@ -271,14 +292,28 @@ std::string JsonDocument(const ExportFigures& f) {
   for (const ExportSpeed& s : f.speeds) {
     speeds.push_back({{"speed", s.speed == 0 ? Json(nullptr) : Json(s.speed)}, {"calls", s.calls}});
   }
-  doc["speeds"] = {{"allCalls", f.allCalls}, {"bySpeed", std::move(speeds)}};
+  Json everySpeed = nullptr;
+  if (f.everySpeed) {
+    everySpeed = Json::array();
+    for (const ExportSpeed& s : f.everySpeed->bySpeed) {
+      everySpeed.push_back({{"speed", s.speed}, {"calls", s.calls}});
+    }
+    if (f.everySpeed->unlistedCalls > 0) {
+      everySpeed.push_back({{"speed", nullptr}, {"calls", f.everySpeed->unlistedCalls}});
+    }
+  }
+  doc["speeds"] = {{"allCalls", f.allCalls},
+                   {"bySpeed", std::move(speeds)},
+                   {"everySpeed", std::move(everySpeed)}};
 
   Json ages = Json::array();
   for (std::size_t age = 1; age < f.usersByAge.size(); ++age) {
     if (f.usersByAge[age] != 0) ages.push_back({{"age", age}, {"users", f.usersByAge[age]}});
   }
-  doc["ages"] = {
-      {"users", f.agedUsers}, {"averageAge", Rounded(f.averageAge)}, {"byAge", std::move(ages)}};
+  doc["ages"] = {{"users", f.agedUsers},
+                 {"averageAge", Rounded(f.averageAge)},
+                 {"byAge", std::move(ages)},
+                 {"unknown", f.unknownAges ? Json(*f.unknownAges) : Json(nullptr)}};
 
   Json buckets = Json::array();
   for (const ExportCallBucket& b : f.usersByCalls) {
@@ -330,6 +365,7 @@ std::string JsonDocument(const ExportFigures& f) {
                      {"last", DateOrNull(f.callLogLast)},
                      {"days", Rounded(f.callLogDays)}}}};
   doc["callLogRecords"] = CallLogDocument(f.callLog);
+  doc["history"] = HistoryDocument(f.history);
   return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 

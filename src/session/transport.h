@@ -99,6 +99,9 @@ std::unique_ptr<Transport> OpenSessionLine(const SessionChannel& channel);
 // True when standard output is a terminal, which may then take the screens
 // as UTF-8. Never on Windows: a console shows them through its code page.
 bool StandardOutputIsTerminal();
+// True when standard output is a terminal (POSIX) or a console (Windows):
+// someone may be watching the screens written there.
+bool StandardOutputIsConsole();
 
 // Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed, so
 // that nothing the program opens later takes one of their numbers (a

@@ -386,12 +386,12 @@ std::string ReadStampOf(const RunContext& run, const Journal& journal, bool& pre
   return FirstStampLine(std::move(text));
 }
 
-// The sixteen binary files, KORVAN.$17 and the stamp, in the order they are
-// renamed.
+// The sixteen binary files, KORVAN.$17, KORVAN.$18 and the stamp, in the
+// order they are renamed.
 Status CollectFiles(const RunContext& run, const Statistics& stats,
                     std::vector<PendingFile>& files) {
   files.clear();
-  files.resize(kFiles.size() + 2);
+  files.resize(kFiles.size() + 3);
   std::uint32_t crc = 0;
   for (std::size_t i = 0; i < kFiles.size(); ++i) {
     Status made = MakePending(run, kFiles[i].layout.name, files[i]);
@@ -405,6 +405,11 @@ Status CollectFiles(const RunContext& run, const Statistics& stats,
   if (!made.ok()) return made;
   std::vector<std::uint8_t> bytes = EncodeWideFile(stats, crc);
   wide.contents.assign(bytes.begin(), bytes.end());
+  PendingFile& history = files[kFiles.size() + 1];
+  made = MakePending(run, kHistoryFileName, history);
+  if (!made.ok()) return made;
+  bytes = EncodeHistoryFile(stats, crc);
+  history.contents.assign(bytes.begin(), bytes.end());
   made = MakePending(run, kUpdateStampName, files.back());
   if (!made.ok()) return made;
   files.back().contents = FormatUpdateStamp(run.runDate);
@@ -543,6 +548,7 @@ StoredSnapshot SavedSnapshot(const RunContext& run, const Statistics& stats) {
     keep(kFiles[i].layout.name, std::move(bytes), stored.files[i]);
   }
   keep(kWideFileName, EncodeWideFile(stats, crc), stored.wide);
+  keep(kHistoryFileName, EncodeHistoryFile(stats, crc), stored.history);
   stored.updateText = FirstStampLine(FormatUpdateStamp(run.runDate));
   stored.present = true;
   return stored;
@@ -562,10 +568,15 @@ StoredSnapshot ReadStoredSnapshot(const RunContext& run) {
                    stored.files[i]);
   }
   ReadStoredFile(run, journal, kWideFileName, kWideFileSize, kWideFileSize, stored.wide);
+  // Its size is a multiple of 4; a larger file than it can be is read no
+  // further than that (and refused for its size).
+  ReadStoredFile(run, journal, kHistoryFileName, 4, kHistoryFileMaxSize, stored.history);
   return stored;
 }
 
-bool ApplyStoredSnapshot(const RunContext& run, const StoredSnapshot& stored, Statistics& stats) {
+LoadedParts ApplyStoredSnapshot(const RunContext& run, const StoredSnapshot& stored,
+                                Statistics& stats) {
+  LoadedParts parts;
   std::uint32_t crc = 0;
   for (const StoredSnapshot::File& file : stored.files) crc = Crc32(crc, file.bytes);
   for (std::size_t i = 0; i < kFiles.size(); ++i) {
@@ -586,11 +597,24 @@ bool ApplyStoredSnapshot(const RunContext& run, const StoredSnapshot& stored, St
                               ? "holds " + std::to_string(stored.wide.fileSize) + " of " +
                                     std::to_string(kWideFileSize) + " bytes"
                               : DecodeWideFile(stored.wide.bytes, crc, stats);
-    if (refused.empty()) return true;
-    Report(run, std::string(kWideFileName) + ": " + stored.wide.path + ": " + refused +
-                    "; the counts of the sixteen files are shown");
+    parts.callLogRecords = refused.empty();
+    if (!refused.empty()) {
+      Report(run, std::string(kWideFileName) + ": " + stored.wide.path + ": " + refused +
+                      "; the counts of the sixteen files are shown");
+    }
   }
-  return false;
+  if (stored.history.read) {
+    std::string refused = stored.history.fileSize != stored.history.bytes.size()
+                              ? "holds " + std::to_string(stored.history.fileSize) +
+                                    " bytes, not the size its counts give"
+                              : DecodeHistoryFile(stored.history.bytes, crc, stats);
+    parts.history = refused.empty();
+    if (!refused.empty()) {
+      Report(run, std::string(kHistoryFileName) + ": " + stored.history.path + ": " + refused +
+                      "; what it holds needs a fresh analysis");
+    }
+  }
+  return parts;
 }
 
 Status LoadSnapshot(const RunContext& run, Statistics& stats) {

@@ -116,7 +116,7 @@ TEST(RunAnalysisSequence, ProBoard22TestBbs) {
   EXPECT_EQ(f.standing.callerOnlineMinutes, 4);
   EXPECT_EQ(f.standing.callerRank[CallerStanding::kCalls], 3);
   EXPECT_EQ(f.standing.callerRank[CallerStanding::kMessages], 1);
-  EXPECT_EQ(f.standing.callerRank[CallerStanding::kDownloads], 7);
+  EXPECT_EQ(f.standing.callerRank[CallerStanding::kDownloads], 1);  // no one has downloaded
   // Without counters in the drop file (DOOR32.SYS, DORINFOn.DEF) they are
   // Covy's own: 1 call (place 7 of 7 with the ties), no messages.
   AnalysisFixture g(Date(2026, 1, 30));
@@ -329,7 +329,7 @@ TEST(RunAnalysisSequence, AnyThreadsAndCutsGiveTheSameSnapshotAndExport) {
       EXPECT_EQ(many.screen, one.screen);
       EXPECT_EQ(many.notes, one.notes);
       EXPECT_TRUE(many.snapshot == one.snapshot);
-      EXPECT_EQ(many.snapshot.size(), one.status.ok() ? 18u : 0u);
+      EXPECT_EQ(many.snapshot.size(), one.status.ok() ? 19u : 0u);
       EXPECT_TRUE(many.exported == one.exported);
     }
   }

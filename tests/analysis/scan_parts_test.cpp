@@ -166,8 +166,17 @@ std::vector<Call> AwkwardLog() {
   add(2, "Long Two", 2, 10);  // 8 hours as well: not the longest
   for (int i = 0; i < 6; ++i) add(2, "Busy Bee", 12, 13);
   for (int i = 0; i < 6; ++i) add(4, "Other Bee", 12, 13);  // as many: the first stays
-  // Two busiest days of as many calls: the first stays.
-  for (int i = 0; i < 300; ++i) add(i < 150 ? 6 : 7, "Day " + std::to_string(i % 50), 8, 9);
+  // Two busiest days of as many calls: the first stays. Among their calls
+  // 97 speeds outside the speed table, more than the 64 that are listed,
+  // first met in both days; then calls of other years.
+  for (int i = 0; i < 300; ++i) {
+    add(i < 150 ? 6 : 7, "Day " + std::to_string(i % 50), 8, 9);
+    if (i % 3 != 0) log.back().speed = 1000 + i % 97;
+  }
+  for (int i = 0; i < 20; ++i) {
+    add(static_cast<std::uint8_t>(1 + i % 9), "Old Timer", 8, 9);
+    log.back().year = static_cast<std::uint8_t>(90 + i % 5);
+  }
   for (int day = 1; day <= 5; ++day) {
     for (int i = 0; i < 9 + day; ++i) {
       add(static_cast<std::uint8_t>(day), "Last " + std::to_string(i % 3), 14, 15);
@@ -186,18 +195,18 @@ CallLogRun ScanInParts(AnalysisFixture& f, const std::vector<PartRange>& cuts) {
   EXPECT_TRUE(OpenCallLog(f.run, file));
   CallLogRun run;
   SetUpDayWindow(f.run, 0, run.tables);
-  for (const PartRange& cut : cuts) {
-    CallLogPart part;
-    part.range = cut;
-    for (std::size_t e = 0; e < part.tables.recent.size(); ++e) {
-      part.tables.recent[e].dayStart = run.tables.recent[e].dayStart;
+  std::vector<CallLogPart> parts(cuts.size());
+  for (std::size_t p = 0; p < cuts.size(); ++p) {
+    parts[p].range = cuts[p];
+    for (std::size_t e = 0; e < run.tables.recent.size(); ++e) {
+      parts[p].tables.recent[e].dayStart = run.tables.recent[e].dayStart;
     }
     doorkit::StringSink sink;
     doorkit::Terminal terminal(sink, doorkit::Emulation::kAnsi);
-    EXPECT_TRUE(ScanCallLogPart(file, 0, part, terminal).ok());
-    MergeCallLogPart(part, file.recordCount(), run.tables);
+    EXPECT_TRUE(ScanCallLogPart(file, 0, parts[p], terminal).ok());
     run.progress += sink.bytes();
   }
+  EXPECT_TRUE(MergeCallLogParts(file, 0, parts, run.tables).ok());
   return run;
 }
 
@@ -213,6 +222,9 @@ TEST(ScanCallLogPart, EveryCutGivesTheTablesOfOnePass) {
   ASSERT_EQ(one.records.longestCallName, "Long One");
   ASSERT_EQ(one.records.mostCallsName, "Busy Bee");
   ASSERT_EQ(one.records.busiestDay, (CallDate{1997, 3, 6}));
+  ASSERT_EQ(one.otherSpeedCalls.size(), kListedOtherSpeeds);
+  ASSERT_GT(one.monthDays[3], 0);
+  ASSERT_GT(one.yearMonthCalls[92][2], 0);
   ASSERT_GT(one.recent[28].dayCalls, 0);
   // Up to parts of 6 records (days over cuts, days of several parts, cuts
   // among the last 29 records), and a part for each record.
@@ -257,14 +269,21 @@ struct User {
   std::int32_t uploads = 0;
   std::int32_t downloads = 0;
   std::string lastDate = "03-01-26";
+  std::string firstDate = "01-15-20";
   std::string birthDate = "07-01-80";
+  // The dates as ProBoard writes them from 2000 on: a length byte of 9, the
+  // year's last digit lost to the next field.
+  bool firstYearLost = false;
+  bool birthYearLost = false;
 };
 
 std::string UserRecord(const User& u) {
   ByteBuilder b(1016, '\x5a');
   b.Pascal(0, u.name).Pascal(425, u.lastDate).U16(448, u.msgs).U16(450, u.security);
   b.I32(456, u.calls).I32(460, u.uploads).I32(464, u.downloads).I32(468, u.uploads / 3);
-  b.I32(472, u.downloads / 3).Pascal(887, "01-15-20").Pascal(896, u.birthDate).U8(905, ' ');
+  b.I32(472, u.downloads / 3).Pascal(887, u.firstDate).Pascal(896, u.birthDate).U8(905, ' ');
+  if (u.firstYearLost) b.U8(887, 9);
+  if (u.birthYearLost) b.U8(896, 9);
   return b.str();
 }
 
@@ -295,6 +314,13 @@ std::vector<User> AwkwardUsers() {
                                     : "0" + std::to_string(1 + small(random)) + "-1" +
                                           std::to_string(small(random)) + "-25";
     u.birthDate = birthdays[small(random)];
+    u.birthYearLost = i % 5 == 0;
+    // First calls in the order of the file, those of the 2020s with their
+    // year's last digit lost.
+    const int month = 1 + i * 11 / 700;
+    u.firstDate =
+        (month < 10 ? "0" : "") + std::to_string(month) + "-15-" + (i < 350 ? "19" : "12");
+    u.firstYearLost = i >= 350;
     users.push_back(u);
   }
   users[300].name = "Jane Caller";
@@ -328,7 +354,7 @@ UserRun ScanUsersInParts(const AnalysisFixture& f, const Statistics& start,
     parts[p].range = userCuts[p];
     EXPECT_TRUE(ScanUserPart(f.Input(), out, f.run.Now(), file, parts[p], terminal).ok());
   }
-  MergeUserParts(f.Input(), parts, file.recordCount(), out);
+  MergeUserParts(f.Input(), parts, file.recordCount(), f.run.Now(), out);
   EndUserProgress(file.recordCount(), terminal);
   doorkit::RecordReader extFile;
   EXPECT_TRUE(OpenExtendedUsers(f.run, extFile));
@@ -375,6 +401,12 @@ TEST(ScanUserPart, EveryCutGivesTheTablesAndTheStandingOfOnePass) {
     std::int64_t plain = 0;
     for (const User& u : users) plain += u.downloads;
     ASSERT_NE(f.stats.users.totalDownloads, plain) << "a sum that reached a limit";
+    ASSERT_GT(f.stats.users.ages.unknown, 0);
+    std::int64_t ofThe2020s = 0;
+    for (int year = 120; year < 130; ++year) {
+      for (std::int32_t n : f.stats.users.yearMonthNewUsers[year]) ofThe2020s += n;
+    }
+    ASSERT_GT(ofThe2020s, 0) << "years read from the first calls after them";
     for (const auto& cuts : Cuts(users.size(), 24)) {
       UserRun parts = ScanUsersInParts(f, start, cuts, cuts.size() % 5 + 1);
       ASSERT_TRUE(parts.users == f.stats.users) << cuts.size() << " parts";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -10,6 +11,12 @@
 
 namespace korvan::testing {
 namespace {
+
+#ifdef KORVAN_TEST_SLOWDOWN
+constexpr int kSlowdown = KORVAN_TEST_SLOWDOWN;
+#else
+constexpr int kSlowdown = 1;
+#endif
 
 ExportFigures SampleFigures() {
   support::SampleBbs bbs;
@@ -39,6 +46,20 @@ TEST(JsonDocument, HoldsTheFiguresAsUtf8AndIsoDates) {
   EXPECT_EQ(doc["timeLog"]["weeks"].size(), 53u);
   EXPECT_EQ(doc["speeds"]["bySpeed"].size(), 13u);
   EXPECT_TRUE(doc["speeds"]["bySpeed"][12]["speed"].is_null());  // any other speed
+  // Every speed, 0 for local or telnet, ascending.
+  const auto& every = doc["speeds"]["everySpeed"];
+  ASSERT_EQ(every.size(), 15u);  // the twelve of the sample with calls and three others
+  EXPECT_EQ(every[0]["speed"], 0);
+  EXPECT_EQ(every[0]["calls"], 420);
+  EXPECT_EQ(every.back()["speed"], 64000);
+  EXPECT_EQ(doc["months"][2]["days"], 59);
+  EXPECT_EQ(doc["ages"]["unknown"], 12);
+  const auto& calls = doc["history"]["callsByMonth"];
+  ASSERT_EQ(calls.size(), 25u);  // March 2022 to March 2024
+  EXPECT_EQ(calls[0]["month"], "2022-03");
+  EXPECT_EQ(calls[24]["month"], "2024-03");
+  EXPECT_EQ(doc["history"]["newUsersByMonth"][0],
+            (nlohmann::json{{"month", "2019-01"}, {"users", 6}}));
 }
 
 TEST(JsonDocument, ThePreviousExportIsReadBack) {
@@ -117,10 +138,12 @@ TEST(JsonDocument, AHostilePreviousDocumentIsRefusedQuickly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto started = std::chrono::steady_clock::now();
+    // The processor time of the read: another job on the machine does not
+    // count, the sanitizers' slowdown does (kSlowdown).
+    const std::clock_t started = std::clock();
     PreviousExport previous = ReadPreviousExport(c.document);
-    auto elapsed = std::chrono::steady_clock::now() - started;
-    EXPECT_LT(elapsed, std::chrono::seconds(1));
+    const double seconds = static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC;
+    EXPECT_LT(seconds, 1.0 * kSlowdown);
     if (c.refused.empty()) {
       EXPECT_EQ(previous.refused, "");
     } else {

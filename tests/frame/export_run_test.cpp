@@ -220,13 +220,22 @@ TEST_F(ExportRun, MaintWritesTheExportOnlyWithExportDir) {
   }
 }
 
+// Before the first MAINT one line says what to do (there was a line for each
+// of the seventeen snapshot files before it); a snapshot that lacks a file
+// still names that one.
 TEST_F(ExportRun, ExportWithoutASnapshotFails) {
   testing::ProcessResult result = Run({"export"});
   EXPECT_EQ(result.exitCode, kErrFileNotFound);
-  EXPECT_NE(result.err.find("KORVAN: Error 2: no snapshot to export"), std::string::npos)
-      << result.err;
+  EXPECT_EQ(result.err.rfind("KORVAN: Error 2: no snapshot to export", 0), 0u) << result.err;
   EXPECT_NE(result.err.find("run korvan MAINT first"), std::string::npos);
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   EXPECT_FALSE(fs::exists(root_ / "out"));
+
+  ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
+  fs::remove(root_ / "home/KORVAN.$$4");
+  result = Run({"export"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("KORVAN: KORVAN.$$4: cannot open"), std::string::npos) << result.err;
 }
 
 TEST_F(ExportRun, AnExportDirThatCannotBeUsedEndsTheRunWithALineOnStandardError) {
@@ -632,9 +641,20 @@ TEST_F(ExportRun, ThePageRendersInChromiumAtBothWidths) {
   testing::ProcessResult result = shots(root_ / "out", root_ / "shots", {"360", "1920"});
   if (result.exitCode == 77) GTEST_SKIP() << result.out;
   ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  // Every speed of the call log; weeks 1 to 52 as on screen W; every month
+  // of the BBS's life.
+  const nlohmann::json doc = nlohmann::json::parse(testing::ReadFile(root_ / "out/korvan.json"));
   const std::map<std::string, std::size_t> bars = {
-      {"chart-days", 28},    {"chart-months", 12}, {"chart-speeds", 13}, {"chart-hours", 24},
-      {"chart-weekdays", 7}, {"chart-weeks", 53},  {"chart-ages", 0}};
+      {"chart-days", 28},
+      {"chart-months", 12},
+      {"chart-speeds", doc["speeds"]["everySpeed"].size()},
+      {"chart-hours", 24},
+      {"chart-weekdays", 7},
+      {"chart-weeks", 52},
+      {"chart-ages", 0},
+      {"chart-life-calls", doc["history"]["callsByMonth"].size()},
+      {"chart-life-users", doc["history"]["newUsersByMonth"].size()}};
+  ASSERT_GT(doc["speeds"]["everySpeed"].size(), 13u);
   auto pngSize = [](const std::string& path) {
     std::string png = testing::ReadFile(path);
     if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return std::pair{0u, 0u};
@@ -659,7 +679,18 @@ TEST_F(ExportRun, ThePageRendersInChromiumAtBothWidths) {
       auto [pngWidth, pngHeight] = pngSize(base + ".png");
       EXPECT_EQ(pngWidth, width);
       EXPECT_EQ(pngHeight, probe["pageHeight"]);
-      if (page != "index") continue;
+      if (page != "index") {
+        // The screen at a readable size (it scrolls in a narrow window, it
+        // was scaled down to 4-pixel text), every span on its grid of
+        // cells: columns line up and rows meet, no gap between them.
+        const auto& screen = probe["screen"];
+        ASSERT_TRUE(screen.is_object()) << probe;
+        EXPECT_GE(screen["fontSize"], 14);
+        EXPECT_LE(screen["fontSize"], 20);
+        EXPECT_GT(screen["spans"], 100);
+        EXPECT_EQ(screen["offGrid"], 0);
+        continue;
+      }
       // One of the heat map's two forms shows: weekdays down a narrow window.
       ASSERT_EQ(probe["heatMaps"].size(), 1u) << probe["heatMaps"];
       const auto& heat = probe["heatMaps"][0];

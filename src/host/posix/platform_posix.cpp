@@ -74,6 +74,8 @@ std::string_view PathSeparators() { return "/"; }
 
 bool HostHasDriveLetters() { return false; }
 
+std::string_view HostLineEnd() { return "\n"; }
+
 HostError InfoOfPath(const std::string& path, bool followLinks, FileInfo& info) {
   struct stat st;
   int result = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
@@ -191,6 +193,10 @@ std::vector<std::string> DirectoryEntries(const std::string& directory) {
   }
   ::closedir(dir);
   return names;
+}
+
+bool MayWriteIn(const std::string& directory) {
+  return ::access(directory.c_str(), W_OK | X_OK) == 0;
 }
 
 HostError OpenLockFile(const std::string& path, FileHandle& file) {

@@ -186,6 +186,8 @@ std::string_view PathSeparators() { return "/\\"; }
 
 bool HostHasDriveLetters() { return true; }
 
+std::string_view HostLineEnd() { return "\r\n"; }
+
 HostError InfoOfPath(const std::string& path, bool followLinks, FileInfo& info) {
   std::wstring wide = Widen(path);
   if (!followLinks) {
@@ -374,6 +376,11 @@ std::vector<std::string> DirectoryEntries(const std::string& directory) {
   } while (::FindNextFileW(find, &entry));
   ::FindClose(find);
   return names;
+}
+
+bool MayWriteIn(const std::string& directory) {
+  constexpr int kWriteAccess = 2;
+  return ::_waccess(Widen(directory).c_str(), kWriteAccess) == 0;
 }
 
 HostError OpenLockFile(const std::string& path, FileHandle& file) {

@@ -178,6 +178,8 @@ std::unique_ptr<Transport> OpenSessionLine(const SessionChannel& channel) {
 
 bool StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
+bool StandardOutputIsConsole() { return StandardOutputIsTerminal(); }
+
 unsigned OpenClosedStandardDescriptors() {
   unsigned closed = 0;
   for (int fd = 0; fd <= 2; ++fd) {
