@@ -148,7 +148,8 @@ HostError CreateNewFile(const std::string& path, FileHandle& file);
 HostError ReadFromFile(NativeHandle file, char* buffer, std::size_t size, std::size_t& got);
 // Reads at most `size` bytes of a regular file from byte `offset` on: the
 // count read in `got` (0 at or past the end). Reads at given offsets do not
-// depend on one another, so threads may read one handle at once.
+// depend on one another, so threads may read one handle at once; where a
+// plain read of the handle starts after one is not said (Windows moves it).
 HostError ReadFromFileAt(NativeHandle file, std::uint64_t offset, char* buffer, std::size_t size,
                          std::size_t& got);
 // Writes at most `size` bytes: the count written in `written`. A handle made

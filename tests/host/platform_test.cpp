@@ -67,18 +67,20 @@ TEST(Platform, ANewFileIsWrittenSyncedAndRenamedOverTheOldOne) {
     EXPECT_TRUE(SyncFile(created.get()).ok());
   }
   ASSERT_TRUE(RenameOver(dir / "KORVAN.$$4.tmp", dir / "KORVAN.$$4").ok());
-  // pread: from an offset, the handle's own place untouched.
+  // Reads from an offset, whatever was read before.
   {
     FileHandle file;
     ASSERT_TRUE(OpenForReading(dir / "KORVAN.$$4", file).ok());
     char two[2] = {};
     std::size_t n = 0;
-    EXPECT_TRUE(ReadFromFileAt(file.get(), 1, two, 2, n).ok());
-    EXPECT_EQ(std::string(two, n), "ew");
-    EXPECT_TRUE(ReadFromFileAt(file.get(), 9, two, 2, n).ok());
-    EXPECT_EQ(n, 0u) << "past the end";
     EXPECT_TRUE(ReadFromFile(file.get(), two, 2, n).ok());
     EXPECT_EQ(std::string(two, n), "ne");
+    EXPECT_TRUE(ReadFromFileAt(file.get(), 1, two, 2, n).ok());
+    EXPECT_EQ(std::string(two, n), "ew");
+    EXPECT_TRUE(ReadFromFileAt(file.get(), 0, two, 1, n).ok());
+    EXPECT_EQ(std::string(two, n), "n");
+    EXPECT_TRUE(ReadFromFileAt(file.get(), 9, two, 2, n).ok());
+    EXPECT_EQ(n, 0u) << "past the end";
   }
   FileHandle read;
   ASSERT_TRUE(OpenForReading(dir / "KORVAN.$$4", read).ok());
