@@ -178,9 +178,9 @@ struct UserPart {
   std::optional<std::size_t> callerRecord;  // into values
   // The names of the users to exclude, when the scan lists them.
   std::vector<std::string> usersToExclude;
-  // The users of known age (AgeStats::users), and every user's first call
-  // in file order (one 32-bit word each): a year whose last digit is lost
-  // is read from the first calls after it.
+  // The users of known age (AgeStats::users), and the users' first calls in
+  // file order, a run of users of one date in one word: a year whose last
+  // digit is lost is read from the first calls after it.
   std::uint64_t knownAges = 0;
   std::vector<std::uint32_t> firstCalls;
 };

@@ -78,21 +78,35 @@ bool AgeIsKnown(const UserDate& birthDate) {
 // and the last user's not after today. Read on its own, such a date gives
 // the decade's latest year not after today: right for the first calls of
 // the past year only, it put a BBS's every new user of the decade into
-// that year. A date is kept as year << 10 | lost << 9 | month << 5 | day;
-// of a lost digit, the decade's first year (years since 1900).
-void AddFirstCall(const UserDate& date, std::vector<std::uint32_t>& dates) {
+// that year. A date is kept as year << 10 | lost << 9 | month << 5 | day
+// (20 bits; of a lost digit, the decade's first year, years since 1900), and
+// the users of one date one after another as one run: in the order of their
+// first calls a BBS's users make a run for each day with new users.
+constexpr std::uint32_t kDateBits = 20;
+constexpr std::uint32_t kLongestRun = std::uint32_t{1} << (32 - kDateBits);
+
+void AddFirstCall(const UserDate& date, std::vector<std::uint32_t>& runs) {
   if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31 || date.year < 0 ||
       date.year >= 1024) {
     return;
   }
   const auto year = static_cast<std::uint32_t>(date.yearLost ? date.year / 10 * 10 : date.year);
-  dates.push_back(year << 10 | (date.yearLost ? 1u : 0u) << 9 |
-                  static_cast<std::uint32_t>(date.month) << 5 |
-                  static_cast<std::uint32_t>(date.day));
+  const std::uint32_t packed = year << 10 | (date.yearLost ? 1u : 0u) << 9 |
+                               static_cast<std::uint32_t>(date.month) << 5 |
+                               static_cast<std::uint32_t>(date.day);
+  constexpr std::uint32_t kDate = (std::uint32_t{1} << kDateBits) - 1;
+  if (!runs.empty() && (runs.back() & kDate) == packed &&
+      (runs.back() >> kDateBits) + 1 < kLongestRun) {
+    runs.back() += std::uint32_t{1} << kDateBits;  // one more user of the run
+  } else {
+    runs.push_back(packed);
+  }
 }
 
 // The users of each month of each year (1900 .. 2155) into `months`, from
 // the first calls of the parts (in file order), read from the last back.
+// The users of a run all give the year its first one gives: each leaves the
+// bound as the one before it left it.
 void CountFirstCalls(std::span<const UserPart> parts, MonthsOfYears& months,
                      const doorkit::DateTime& today) {
   auto key = [](std::int64_t year, std::int64_t month, std::int64_t day) {
@@ -101,10 +115,12 @@ void CountFirstCalls(std::span<const UserPart> parts, MonthsOfYears& months,
   std::int64_t bound = key(static_cast<std::int64_t>(today.year) - 1900, today.month, today.day);
   for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
     for (auto at = part->firstCalls.rbegin(); at != part->firstCalls.rend(); ++at) {
-      std::int64_t year = *at >> 10;
-      const std::int64_t month = (*at >> 5) & 15;
-      const std::int64_t day = *at & 31;
-      if ((*at >> 9) & 1) {
+      const std::uint32_t packed = *at & ((std::uint32_t{1} << kDateBits) - 1);
+      const std::uint32_t users = (*at >> kDateBits) + 1;
+      std::int64_t year = packed >> 10;
+      const std::int64_t month = (packed >> 5) & 15;
+      const std::int64_t day = packed & 31;
+      if ((packed >> 9) & 1) {
         const std::int64_t decade = year;
         year = std::min(decade + 9, bound / 512);
         if (key(year, month, day) > bound) --year;
@@ -112,7 +128,7 @@ void CountFirstCalls(std::span<const UserPart> parts, MonthsOfYears& months,
       }
       if (year < kHistoryYears) {
         SaturatingAdd(months[static_cast<std::size_t>(year)][static_cast<std::size_t>(month - 1)],
-                      1);
+                      users);
       }
       bound = std::min(bound, key(year, month, day));
     }
