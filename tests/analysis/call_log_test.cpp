@@ -8,6 +8,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/analysis_fixture.h"
+#include "analysis/record_builders.h"
 #include "store/snapshot.h"
 #include "support/byte_builder.h"
 
@@ -16,33 +17,15 @@ namespace {
 
 using testing::AnalysisFixture;
 using testing::ByteBuilder;
+using testing::Call;
 using testing::Date;
-
-struct Call {
-  std::uint8_t day = 5, month = 3, year = 97;
-  std::uint8_t inH = 10, inM = 0, inS = 0, outH = 10, outM = 30, outS = 0;
-  std::string name = "Caller";
-  std::string city = "Town";
-  std::int32_t speed = 28800;
-  std::uint16_t node = 1;
-};
-
-std::string Record(const Call& c) {
-  ByteBuilder b(200, '\x33');
-  b.U8(0, c.day).U8(1, c.month).U8(2, c.year);
-  b.U8(3, c.inH).U8(4, c.inM).U8(5, c.inS).U8(6, c.outH).U8(7, c.outM).U8(8, c.outS);
-  b.Chars(9, std::string(36, '\0')).Chars(9, c.name);
-  b.Chars(45, std::string(26, '\0')).Chars(45, c.city);
-  b.I32(97, c.speed).U16(101, c.node).U32(103, 0x00070005);  // KB downloaded after the node
-  return b.str();
-}
 
 class CallLogTest : public ::testing::Test {
  protected:
   CallLogTest() : f(Date(1997, 3, 5)) { SetUpDayWindow(f.run, 0, f.stats.callLog); }
   Status Scan(const std::vector<Call>& calls) {
     std::string file;
-    for (const Call& c : calls) file += Record(c);
+    for (const Call& c : calls) file += testing::CallRecord(c);
     f.WriteProBoard("BINLOG.PB", file);
     return ScanCallLog(f.run, 0, f.stats.callLog, f.terminal);
   }
@@ -144,7 +127,7 @@ TEST_F(CallLogTest, OtherSpeedsOneByOne) {
   for (std::int32_t n = 0; n < 100; ++n) {
     Call c;
     c.speed = 100000 + n % 70;  // 70 speeds, the first 30 twice
-    file += Record(c);
+    file += testing::CallRecord(c);
   }
   g.WriteProBoard("BINLOG.PB", file);
   ASSERT_TRUE(ScanCallLog(g.run, 0, g.stats.callLog, g.terminal).ok());
@@ -177,7 +160,9 @@ TEST_F(CallLogTest, MonthsOfEveryYearAndTheDaysEachMonthCovers) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     AnalysisFixture g(Date(2027, 1, 15));
-    g.WriteProBoard("BINLOG.PB", Record(c.first) + Record(Call{7, 6, 126}) + Record(c.last));
+    g.WriteProBoard("BINLOG.PB", testing::CallRecord(c.first) +
+                                     testing::CallRecord(Call{7, 6, 126}) +
+                                     testing::CallRecord(c.last));
     ASSERT_TRUE(ScanCallLog(g.run, 0, g.stats.callLog, g.terminal).ok());
     EXPECT_EQ(g.stats.callLog.monthDays, c.days);
   }
@@ -229,7 +214,7 @@ TEST_F(CallLogTest, LastTwentyNineCallers) {
     for (int i = 1; i <= count; ++i) {
       Call c;
       c.name = "c" + std::to_string(i);
-      file += Record(c);
+      file += testing::CallRecord(c);
     }
     g.WriteProBoard("binlog.pb", file);
     ASSERT_TRUE(ScanCallLog(g.run, 0, g.stats.callLog, g.terminal).ok());

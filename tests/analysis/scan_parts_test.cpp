@@ -12,6 +12,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/analysis_fixture.h"
+#include "analysis/record_builders.h"
 #include "analysis/top_list.h"
 #include "support/byte_builder.h"
 
@@ -20,7 +21,9 @@ namespace {
 
 using testing::AnalysisFixture;
 using testing::ByteBuilder;
+using testing::Call;
 using testing::Date;
+using testing::User;
 
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
@@ -115,24 +118,6 @@ TEST(MergeTopCandidates, TheListOfOnePassOverAllOffers) {
 
 // --- the call log --------------------------------------------------------
 
-struct Call {
-  std::uint8_t day = 3, month = 3, year = 97;
-  std::uint8_t inH = 10, outH = 11, outM = 0;
-  std::string name = "Caller";
-  std::int32_t speed = 28800;
-  std::uint16_t node = 1;
-};
-
-std::string CallRecord(const Call& c) {
-  ByteBuilder b(200, '\x33');
-  b.U8(0, c.day).U8(1, c.month).U8(2, c.year);
-  b.U8(3, c.inH).U8(4, 0).U8(5, 0).U8(6, c.outH).U8(7, c.outM).U8(8, 0);
-  b.Chars(9, std::string(36, '\0')).Chars(9, c.name);
-  b.Chars(45, std::string(26, '\0')).Chars(45, "City of " + c.name);
-  b.I32(97, c.speed).U16(101, c.node);
-  return b.str();
-}
-
 // A log with what a cut can break: a long day, days that take turns around
 // midnight (calls logged in the order they end), records without a date
 // among them, equal longest calls in different days, two users who reach
@@ -147,6 +132,7 @@ std::vector<Call> AwkwardLog() {
     c.name = std::move(name);
     c.inH = inH;
     c.outH = outH;
+    c.outM = 0;
     c.speed = 2400 * (1 + static_cast<std::int32_t>(log.size() % 7));
     c.node = static_cast<std::uint16_t>(log.size() % 9);
     log.push_back(c);
@@ -158,6 +144,7 @@ std::vector<Call> AwkwardLog() {
     add(i % 3 == 0 ? 1 : 2, "Night " + std::to_string(i % 4), 23, 0);
     if (i % 11 == 0) {
       Call undated;
+      undated.day = 3;
       undated.month = 0;
       undated.name = "No Date";
       log.push_back(undated);
@@ -214,7 +201,7 @@ TEST(ScanCallLogPart, EveryCutGivesTheTablesOfOnePass) {
   AnalysisFixture f(Date(1997, 3, 5));
   std::string file;
   const std::vector<Call> log = AwkwardLog();
-  for (const Call& c : log) file += CallRecord(c);
+  for (const Call& c : log) file += testing::CallRecord(c);
   f.WriteProBoard("BINLOG.PB", file);
   SetUpDayWindow(f.run, 0, f.stats.callLog);
   ASSERT_TRUE(ScanCallLog(f.run, 0, f.stats.callLog, f.terminal).ok());
@@ -248,7 +235,7 @@ TEST(ScanCallLogPart, APartWithoutTheStartOfADayIsEmpty) {
       Call c;
       c.month = month;
       c.name = "User " + std::to_string(i % 7);
-      file += CallRecord(c);
+      file += testing::CallRecord(c);
     }
     f.WriteProBoard("BINLOG.PB", file);
     SetUpDayWindow(f.run, 0, f.stats.callLog);
@@ -260,32 +247,6 @@ TEST(ScanCallLogPart, APartWithoutTheStartOfADayIsEmpty) {
 }
 
 // --- the user files --------------------------------------------------------
-
-struct User {
-  std::string name;
-  std::uint16_t msgs = 0;
-  std::uint16_t security = 10;
-  std::int32_t calls = 0;
-  std::int32_t uploads = 0;
-  std::int32_t downloads = 0;
-  std::string lastDate = "03-01-26";
-  std::string firstDate = "01-15-20";
-  std::string birthDate = "07-01-80";
-  // The dates as ProBoard writes them from 2000 on: a length byte of 9, the
-  // year's last digit lost to the next field.
-  bool firstYearLost = false;
-  bool birthYearLost = false;
-};
-
-std::string UserRecord(const User& u) {
-  ByteBuilder b(1016, '\x5a');
-  b.Pascal(0, u.name).Pascal(425, u.lastDate).U16(448, u.msgs).U16(450, u.security);
-  b.I32(456, u.calls).I32(460, u.uploads).I32(464, u.downloads).I32(468, u.uploads / 3);
-  b.I32(472, u.downloads / 3).Pascal(887, u.firstDate).Pascal(896, u.birthDate).U8(905, ' ');
-  if (u.firstYearLost) b.U8(887, 9);
-  if (u.birthYearLost) b.U8(896, 9);
-  return b.str();
-}
 
 std::string ExtRecord(const std::string& name, std::int32_t minutes) {
   ByteBuilder b(711, '\x11');
@@ -305,11 +266,13 @@ std::vector<User> AwkwardUsers() {
   for (int i = 0; i < 700; ++i) {
     User u;
     u.name = i % 97 == 5 ? "Sam Sysop" : (i % 89 == 3 ? "Ex User" : "User " + std::to_string(i));
-    u.msgs = static_cast<std::uint16_t>(small(random));
+    u.msgsPosted = static_cast<std::uint16_t>(small(random));
     u.security = static_cast<std::uint16_t>(small(random) == 0 ? 100 : 10);
-    u.calls = small(random) * 10;
+    u.timesCalled = static_cast<std::uint32_t>(small(random) * 10);
     u.uploads = small(random);
+    u.uploadKB = u.uploads / 3;
     u.downloads = i == 100 || i == 101 ? kMax : (i == 400 ? kMin : small(random) - 2);
+    u.downloadKB = u.downloads / 3;
     u.lastDate = small(random) == 0 ? ""
                                     : "0" + std::to_string(1 + small(random)) + "-1" +
                                           std::to_string(small(random)) + "-25";
@@ -324,9 +287,9 @@ std::vector<User> AwkwardUsers() {
     users.push_back(u);
   }
   users[300].name = "Jane Caller";
-  users[300].calls = 20;
+  users[300].timesCalled = 20;
   users[650].name = "  jane CALLER ";
-  users[650].calls = 40;
+  users[650].timesCalled = 40;
   return users;
 }
 
@@ -375,7 +338,7 @@ TEST(ScanUserPart, EveryCutGivesTheTablesAndTheStandingOfOnePass) {
   std::string userFile;
   std::string extFile;
   for (std::size_t i = 0; i < users.size(); ++i) {
-    userFile += UserRecord(users[i]);
+    userFile += testing::UserRecord(users[i]);
     extFile += ExtRecord(users[i].name, users[i].downloads / 2 + static_cast<std::int32_t>(i % 3));
   }
   // A caller whose counters come from the caller's own record, and a caller

@@ -10,6 +10,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/analysis_fixture.h"
+#include "analysis/record_builders.h"
 #include "calendar/date_time.h"
 #include "store/snapshot.h"
 #include "store/snapshot_records.h"
@@ -21,48 +22,12 @@ namespace {
 using testing::AnalysisFixture;
 using testing::ByteBuilder;
 using testing::Date;
-
-struct User {
-  std::string name;
-  std::string lastDate = "03-01-26";
-  std::uint16_t msgsPosted = 0;
-  std::uint16_t security = 10;
-  std::uint32_t timesCalled = 0;
-  std::int32_t uploads = 0;
-  std::int32_t downloads = 0;
-  std::int32_t uploadKB = 0;
-  std::int32_t downloadKB = 0;
-  std::string firstDate = "01-15-20";
-  std::string birthDate = "07-01-80";
-};
-
-std::string Record(const User& u) {
-  ByteBuilder b(1016, '\x5a');  // filler where the scan must not look
-  b.Pascal(0, u.name)
-      .Pascal(425, u.lastDate)
-      .U16(448, u.msgsPosted)
-      .U16(450, u.security)
-      .U32(456, u.timesCalled)
-      .I32(460, u.uploads)
-      .I32(464, u.downloads)
-      .I32(468, u.uploadKB)
-      .I32(472, u.downloadKB)
-      .Pascal(887, u.firstDate)
-      .Pascal(896, u.birthDate)
-      .U8(905, ' ');
-  return b.str();
-}
-
-std::string Records(const std::vector<User>& users) {
-  std::string out;
-  for (const User& u : users) out += Record(u);
-  return out;
-}
+using testing::User;
 
 class ScanUsersTest : public ::testing::Test {
  protected:
   Status Scan(const std::vector<User>& users) {
-    f.WriteUsers("USERS.BBS", Records(users));
+    f.WriteUsers("USERS.BBS", testing::UserRecords(users));
     return ScanUsers(f.Input(), f.Results(), f.terminal);
   }
   AnalysisFixture f;
@@ -132,7 +97,7 @@ TEST_F(ScanUsersTest, MissingFileIsAnErrorNamingIt) {
 }
 
 TEST_F(ScanUsersTest, ShortTailIsIgnoredAndReported) {
-  f.WriteUsers("USERS.BBS", Record(User{"a"}) + std::string(100, 'x'));
+  f.WriteUsers("USERS.BBS", testing::UserRecord(User{"a"}) + std::string(100, 'x'));
   ASSERT_TRUE(ScanUsers(f.Input(), f.Results(), f.terminal).ok());
   EXPECT_EQ(f.stats.users.userCount, 1);
   EXPECT_NE(f.diagnostics.str().find("100 bytes"), std::string::npos);
@@ -169,7 +134,7 @@ TEST_F(ScanUsersTest, CallBucketsAndTopCallsTakeAllOfTimesCalled) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.calls);
     AnalysisFixture g;
-    g.WriteUsers("USERS.BBS", Record(User{"u", "01-01-26", 0, 10, c.calls}));
+    g.WriteUsers("USERS.BBS", testing::UserRecord(User{"u", "01-01-26", 0, 10, c.calls}));
     ASSERT_TRUE(ScanUsers(g.Input(), g.Results(), g.terminal).ok());
     const SystemTotals t = TotalsOf(g.stats);
     const std::int32_t buckets[] = {t.usersByCalls[0], t.usersByCalls[1], t.usersByCalls[2],
@@ -238,7 +203,7 @@ TEST_F(ScanUsersTest, AgesOnlyOfBirthDatesThatGiveThem) {
   auto born = [](std::string date, std::uint8_t length = 0, char ninth = ' ') {
     User u{"u"};
     u.birthDate = std::move(date);
-    std::string record = Record(u);
+    std::string record = testing::UserRecord(u);
     if (length != 0) record[896] = static_cast<char>(length);
     record[905] = ninth;
     return record;
@@ -293,7 +258,7 @@ TEST_F(ScanUsersTest, AgeCountsAndUsersAreWide) {
   EXPECT_EQ(DecodeI16(ages, 0), 300);
 
   AnalysisFixture big;
-  big.WriteUsers("USERS.BBS", testing::Repeat(Record(User{"v"}), 40000));
+  big.WriteUsers("USERS.BBS", testing::Repeat(testing::UserRecord(User{"v"}), 40000));
   ASSERT_TRUE(ScanUsers(big.Input(), big.Results(), big.terminal).ok());
   EXPECT_EQ(big.stats.users.ages.users, 40000);
   EXPECT_EQ(big.stats.users.userCount, 40000);
@@ -314,7 +279,7 @@ TEST_F(ScanUsersTest, NewUsersFromYearOn) {
     g.settings.yearSetting = c.year;
     User u{"u"};
     u.firstDate = c.first;
-    g.WriteUsers("USERS.BBS", Record(u));
+    g.WriteUsers("USERS.BBS", testing::UserRecord(u));
     ASSERT_TRUE(ScanUsers(g.Input(), g.Results(), g.terminal).ok());
     EXPECT_EQ(g.stats.users.newUsers[3], c.march);
   }
@@ -330,7 +295,7 @@ TEST_F(ScanUsersTest, NewUsersOfEveryMonthKeepTheirYearsInFileOrder) {
   auto firstCall = [](std::string date, bool lost) {
     User u{"u"};
     u.firstDate = std::move(date);
-    std::string record = Record(u);
+    std::string record = testing::UserRecord(u);
     if (lost) record[887] = 9;  // "MM-DD-1Y" of 9 characters, the ninth taken
     return record;
   };
@@ -374,7 +339,7 @@ TEST_F(ScanUsersTest, DatesWithTheirLastDigitLostReadAsTheYearsOfToday) {
   User u{"Today Caller"};
   u.lastDate = "03-15-126";
   u.firstDate = "03-02-126";
-  std::string record = Record(u);
+  std::string record = testing::UserRecord(u);
   record[434] = 'N';  // the attribute byte over the last call's "6"
   ASSERT_EQ(record[425], 9);
   ASSERT_EQ(record[896], 8);  // the birth date's length over the first call's "6"
@@ -415,7 +380,7 @@ TEST_F(ScanUsersTest, WithoutCountersTheCallersOwnRecordGivesThem) {
     SCOPED_TRACE(c.caller);
     AnalysisFixture g;
     g.run.caller.name = c.caller;
-    g.WriteUsers("USERS.BBS", Records(users));
+    g.WriteUsers("USERS.BBS", testing::UserRecords(users));
     ASSERT_TRUE(ScanUsers(g.Input(), g.Results(), g.terminal).ok());
     EXPECT_EQ(g.standing.callerCounters.calls, c.calls);
     EXPECT_EQ(g.standing.callerRank, c.rank);
@@ -429,7 +394,7 @@ TEST_F(ScanUsersTest, WithoutCountersTheCallersOwnRecordGivesThem) {
   }
   AnalysisFixture g;
   g.run.caller.name = "Jane Caller";
-  g.WriteUsers("USERS.BBS", Records(users));
+  g.WriteUsers("USERS.BBS", testing::UserRecords(users));
   ASSERT_TRUE(ScanUsers(g.Input(), g.Results(), g.terminal).ok());
   const doorkit::CallerCounters own = g.standing.callerCounters;
   EXPECT_EQ(own.messagesPosted, 5);
@@ -470,7 +435,7 @@ TEST_F(ScanUsersTest, CallerPlacesGiveTiesTheirBestPlace) {
     g.run.caller.counters.calls = c.mine;
     std::vector<User> users;
     for (std::uint32_t calls : c.calls) users.push_back(User{"u", "", 0, 10, calls});
-    g.WriteUsers("USERS.BBS", Records(users));
+    g.WriteUsers("USERS.BBS", testing::UserRecords(users));
     ASSERT_TRUE(ScanUsers(g.Input(), g.Results(), g.terminal).ok());
     EXPECT_EQ(g.standing.callerRank[CallerStanding::kCalls], c.place);
     CallerStanding alone;
@@ -525,7 +490,7 @@ TEST_F(ScanUsersTest, AbsenceListNeedsADateWithACount) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.last);
     AnalysisFixture g;
-    g.WriteUsers("USERS.BBS", Record(User{"u", c.last}));
+    g.WriteUsers("USERS.BBS", testing::UserRecord(User{"u", c.last}));
     ASSERT_TRUE(ScanUsers(g.Input(), g.Results(), g.terminal).ok());
     EXPECT_EQ(g.stats.users.topAbsent.entries[15].name == "u", c.enters);
   }
@@ -542,7 +507,8 @@ TEST_F(ScanUsersTest, UsersAtOrAboveTheLevelAreListedToExclude) {
     SCOPED_TRACE(c.excludeSecurity);
     AnalysisFixture g;
     g.settings.excludeSecurity = c.excludeSecurity;
-    g.WriteUsers("USERS.BBS", Records({User{" High ", "", 0, 100}, User{"Low", "", 0, 49},
+    g.WriteUsers("USERS.BBS",
+                 testing::UserRecords({User{" High ", "", 0, 100}, User{"Low", "", 0, 49},
                                        User{"Equal", "", 0, 50}}));
     std::vector<std::string> listed;
     AnalysisResults out = g.Results();
