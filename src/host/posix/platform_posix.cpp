@@ -18,18 +18,6 @@
 namespace korvan::doorkit {
 namespace {
 
-// The failure that the last call left in errno.
-HostError LastError() { return HostError(errno); }
-
-// `call` until a signal no longer interrupts it: its result.
-template <typename Call>
-auto Uninterrupted(Call call) {
-  for (;;) {
-    auto result = call();
-    if (result != -1 || errno != EINTR) return result;
-  }
-}
-
 // Ok for a call's result of 0, else the failure.
 HostError Checked(int result) { return result == 0 ? HostError() : LastError(); }
 
