@@ -32,6 +32,7 @@ RunMode ModeOf(const std::vector<std::string>& params) {
   if (first == "EXCLUDE") return RunMode::kExclude;
   if (first == "MAINT") return RunMode::kMaint;
   if (first == "EXPORT") return RunMode::kExport;
+  if (first == "LISTEN") return RunMode::kListen;
   return RunMode::kDoor;
 }
 
@@ -87,6 +88,9 @@ int RunProgram(int argc, char** argv, unsigned closedAtStart) {
         break;
       case RunMode::kExport:
         code = RunExport(program, door);
+        break;
+      case RunMode::kListen:
+        code = RunListen(program, door);
         break;
       case RunMode::kDoor:
         code = RunDoor(program, door);
