@@ -50,10 +50,10 @@ struct Hello {
   std::uint8_t doorMajor = 0;
   std::uint8_t doorMinor = 0;
   std::uint16_t node = 0;
-  bool direct = false;          // the host skips its update question
-  std::uint8_t dropKind = 0;    // link::DropFileKind
-  std::string dropFile;         // the drop file's bytes, as on the DOS side
-  doorkit::DropInfo caller;     // what the drop file says, read by the kit's parser
+  bool direct = false;        // the host skips its update question
+  std::uint8_t dropKind = 0;  // link::DropFileKind
+  std::string dropFile;       // the drop file's bytes, as on the DOS side
+  doorkit::DropInfo caller;   // what the drop file says, read by the kit's parser
 };
 
 // Why a hello frame is refused.
@@ -88,7 +88,7 @@ class HelloReader {
  private:
   Progress Finish();
 
-  std::string frame_;  // the bytes from the magic on
+  std::string frame_;       // the bytes from the magic on
   std::size_t length_ = 0;  // the whole frame's, once the header is known
   Hello hello_;
   HelloFault fault_ = HelloFault::kNone;
@@ -120,8 +120,14 @@ class DoorStreamDecoder {
 // Appends the session's bytes for the door to `out`: each DLE doubled.
 void EncodeSessionBytes(std::string_view bytes, std::string& out);
 // The host's control pairs: the session ended, and the keep-alive.
-inline constexpr std::string_view kEndPair{"\x10" "E", 2};
-inline constexpr std::string_view kKeepAlivePair{"\x10" "K", 2};
+inline constexpr std::string_view kEndPair{
+    "\x10"
+    "E",
+    2};
+inline constexpr std::string_view kKeepAlivePair{
+    "\x10"
+    "K",
+    2};
 
 // A drop-file kind of the hello: the name its file is written under on the
 // host and the kit's format of it. Null for a kind that is none of the three.

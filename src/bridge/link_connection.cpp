@@ -15,8 +15,8 @@ constexpr std::size_t kLongestFrame = static_cast<std::size_t>(link::kHelloHeade
 
 // "4:07", or "1:02:03" from an hour on.
 std::string LengthText(std::chrono::steady_clock::duration length) {
-  long long seconds = std::max<long long>(
-      0, std::chrono::duration_cast<std::chrono::seconds>(length).count());
+  long long seconds =
+      std::max<long long>(0, std::chrono::duration_cast<std::chrono::seconds>(length).count());
   char text[32];
   if (seconds >= 3600) {
     std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
@@ -102,7 +102,8 @@ void LinkConnection::Idle(std::string_view raw, TimePoint now) {
     if (window_.size() > kProbeWindow) window_.erase(0, window_.size() - kProbeWindow);
     if (!probeAt_ && window_.ends_with(kProbe)) probeAt_ = now;
     if (!window_.ends_with(kMagic)) continue;
-    encoding_ = EncodingOfProbe(std::string_view(window_).substr(0, window_.size() - kMagic.size()));
+    encoding_ =
+        EncodingOfProbe(std::string_view(window_).substr(0, window_.size() - kMagic.size()));
     state_ = State::kHello;
     helloDeadline_ = (probeAt_ ? *probeAt_ : now) + kHelloTime;
     reader_ = HelloReader();
@@ -255,8 +256,9 @@ void LinkConnection::SessionEnded(const ChildOutcome& outcome, TimePoint now) {
       break;
     case Ending::kChild:
       if (outcome.exitCode != 0) {
-        end = outcome.exitCode < 0 ? "failed (the session was killed)"
-                                   : "failed (exit status " + std::to_string(outcome.exitCode) + ")";
+        end = outcome.exitCode < 0
+                  ? "failed (the session was killed)"
+                  : "failed (exit status " + std::to_string(outcome.exitCode) + ")";
       } else if (outcome.reported == DoorEnd::kQuit) {
         end = "Q";
       } else if (outcome.reported == DoorEnd::kInactivity) {

@@ -105,9 +105,7 @@ class LinkConnection {
   void SessionTook(std::size_t count);
   // Whether the relay should read the link and the child now.
   bool readsLink() const { return state_ != State::kClosed && sessionInput_.size() < kHeldBytes; }
-  bool readsSession() const {
-    return state_ == State::kSession && linkOutput_.size() < kHeldBytes;
-  }
+  bool readsSession() const { return state_ == State::kSession && linkOutput_.size() < kHeldBytes; }
 
   // The log lines since the last call ("node 2, Jeff Reeder, 4:07, Q").
   std::vector<std::string> TakeLog();
@@ -134,11 +132,11 @@ class LinkConnection {
 
   State state_ = State::kIdle;
   LinkEncoding encoding_ = LinkEncoding::kTransparent;
-  std::string window_;                   // idle: the raw bytes since the last session
-  std::optional<TimePoint> probeAt_;     // idle: when the probe came
-  TimePoint helloDeadline_{};            // the frame must be whole by then
-  TimePoint lastFromLink_{};             // the last byte from the link
-  TimePoint lastToLink_{};               // the last byte sent to the link
+  std::string window_;                // idle: the raw bytes since the last session
+  std::optional<TimePoint> probeAt_;  // idle: when the probe came
+  TimePoint helloDeadline_{};         // the frame must be whole by then
+  TimePoint lastFromLink_{};          // the last byte from the link
+  TimePoint lastToLink_{};            // the last byte sent to the link
   TimePoint sessionStart_{};
   LineModeDecoder lineDecoder_;
   HelloReader reader_;

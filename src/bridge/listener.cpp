@@ -48,7 +48,8 @@ Status ParseListenAddress(std::string_view text, ListenAddress& into) {
       return Status::Damaged("LISTEN " + std::string(text) +
                              ": an IPv6 address goes in brackets, as in [::1]:5150");
     }
-    if (host.empty()) return Status::Damaged("LISTEN " + std::string(text) + ": no address before ':'");
+    if (host.empty())
+      return Status::Damaged("LISTEN " + std::string(text) + ": no address before ':'");
     parsed.address = std::string(host);
   }
   unsigned long value = 0;
@@ -71,10 +72,10 @@ Status RunListener(const ListenAddress& where, const std::string& program,
   doorkit::SocketHandle listening;
   HostError error = doorkit::ListenOnTcp(where.address, where.port, listening);
   if (!error.ok()) {
-    return Status::IoError(error.number(), "cannot listen on " +
-                                               AddressText(where.address, where.port) + ": " +
-                                               (error.number() == EINVAL ? std::string("no such address")
-                                                                         : error.text()));
+    return Status::IoError(
+        error.number(),
+        "cannot listen on " + AddressText(where.address, where.port) + ": " +
+            (error.number() == EINVAL ? std::string("no such address") : error.text()));
   }
   std::string address = where.address;
   std::uint16_t port = where.port;

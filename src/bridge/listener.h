@@ -50,8 +50,8 @@ Status ParseListenAddress(std::string_view text, ListenAddress& into);
 
 // What every connection of a listener shares.
 struct RelaySettings {
-  std::string program;             // the korvan that runs each session
-  ListenerLog* log = nullptr;      // the sysop's lines
+  std::string program;                          // the korvan that runs each session
+  ListenerLog* log = nullptr;                   // the sysop's lines
   const std::atomic<bool>* stopping = nullptr;  // set when the listener stops
 };
 

@@ -189,7 +189,8 @@ void ServeConnection(SocketHandle connection, const RelaySettings& settings) {
       }
     }
     if (count == 2 && waits[1].readable) {
-      HostError error = doorkit::ReceiveFromSocket(session.line.get(), buffer.data(), kChunk, moved);
+      HostError error =
+          doorkit::ReceiveFromSocket(session.line.get(), buffer.data(), kChunk, moved);
       if (error.ok() && moved > 0) {
         link.FromSession(std::string_view(buffer.data(), moved), now);
       } else if (!NothingNow(error)) {

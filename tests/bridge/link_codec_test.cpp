@@ -30,7 +30,11 @@ TEST(LineMode, PairsOfFfAreDataOrLineStatesAlsoWhenSplit) {
   } const cases[] = {
       {{"\xff\xff"}, "\xff"},
       {{"\xff\x03"}, ""},
-      {{std::string("A\xff\x00" "B\xff\x03" "C", 7)}, "ABC"},
+      {{std::string("A\xff\x00"
+                    "B\xff\x03"
+                    "C",
+                    7)},
+       "ABC"},
       {{"\xff", "\xff", "\xff", std::string(1, '\0')}, "\xff"},
       {{"\xff\xff\xff\xff"}, "\xff\xff"},
   };
@@ -63,7 +67,8 @@ TEST(LinkProbe, TellsTransparentFromLineMode) {
   } const cases[] = {
       {"\xff\xff", LinkEncoding::kTransparent},
       // DOSBox as the client: its states at the connection, the door's MCR.
-      {std::string("\xff\x00\xff\x00\xff\x00\xff\x03\xff\xff\xff\xff", 12), LinkEncoding::kLineMode},
+      {std::string("\xff\x00\xff\x00\xff\x00\xff\x03\xff\xff\xff\xff", 12),
+       LinkEncoding::kLineMode},
       {"\xff\x03\xff\xff\xff\xff", LinkEncoding::kLineMode},
       {"\xff\xff\xff\xff\xff\x03", LinkEncoding::kLineMode},  // a state after the probe
       {"\xff\xff\xff\xff", LinkEncoding::kLineMode},
@@ -77,11 +82,11 @@ TEST(LinkProbe, TellsTransparentFromLineMode) {
 
 TEST(HelloFrame, TheDocumentsExampleHasItsCrcAndNoCaller) {
   // docs/bridge-protocol.md: version 2.5, node 3, DIRECT, DORINFO1.DEF "COM1".
-  const std::string frame = testing::ByteBuilder(21)
-                                .Raw(0, {0x4B, 0x56, 0x44, 0x52, 0x01, 0x02, 0x05, 0x03, 0x00, 0x01,
-                                         0x03, 0x06, 0x00, 0x43, 0x4F, 0x4D, 0x31, 0x0D, 0x0A, 0x54,
-                                         0x83})
-                                .str();
+  const std::string frame =
+      testing::ByteBuilder(21)
+          .Raw(0, {0x4B, 0x56, 0x44, 0x52, 0x01, 0x02, 0x05, 0x03, 0x00, 0x01, 0x03,
+                   0x06, 0x00, 0x43, 0x4F, 0x4D, 0x31, 0x0D, 0x0A, 0x54, 0x83})
+          .str();
   HelloReader reader;
   std::string rest;
   EXPECT_EQ(reader.Feed(frame, rest), HelloReader::Progress::kFault);
@@ -135,8 +140,8 @@ TEST(HelloFrame, BadFramesAreRefusedWithTheirFault) {
       {"an EXITINFO.BBS of 100 bytes",
        HelloFrame({.kind = link::kDropExitInfo, .drop = std::string(100, 'x')}),
        HelloFault::kDropFile},
-      {"a DOOR.SYS without a caller's name", HelloFrame({.kind = link::kDropDoorSys, .drop = "COM1:\r\n"}),
-       HelloFault::kDropFile},
+      {"a DOOR.SYS without a caller's name",
+       HelloFrame({.kind = link::kDropDoorSys, .drop = "COM1:\r\n"}), HelloFault::kDropFile},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -149,15 +154,16 @@ TEST(HelloFrame, BadFramesAreRefusedWithTheirFault) {
 
 TEST(HelloFrame, ADropFileOverTheLimitIsRefusedAtTheHeader) {
   // The length field says 4097: nothing of the rest is waited for or kept.
-  const std::string header = testing::ByteBuilder(13).Chars(0, "KVDR").U8(4, 1).U16(7, 1).U8(10, 3).U16(11, 4097).str();
+  const std::string header =
+      testing::ByteBuilder(13).Chars(0, "KVDR").U8(4, 1).U16(7, 1).U8(10, 3).U16(11, 4097).str();
   HelloReader reader;
   std::string rest;
   EXPECT_EQ(reader.Feed(header, rest), HelloReader::Progress::kFault);
   EXPECT_EQ(reader.fault(), HelloFault::kLength);
   EXPECT_EQ(reader.Feed(std::string(5000, 'x'), rest), HelloReader::Progress::kFault);
 
-  const std::string largest = HelloFrame({.kind = link::kDropDoorSys,
-                                          .drop = "COM1:\r\n" + std::string(4089, ' ')});
+  const std::string largest =
+      HelloFrame({.kind = link::kDropDoorSys, .drop = "COM1:\r\n" + std::string(4089, ' ')});
   HelloReader fits;
   EXPECT_NE(fits.Feed(largest, rest), HelloReader::Progress::kMore);
   EXPECT_EQ(fits.fault(), HelloFault::kDropFile);  // 4096 bytes are read whole
@@ -169,10 +175,14 @@ TEST(DoorStream, DlePairsAreTakenOutAndTheHangUpEndsIt) {
     std::string keys;
     bool hangUp;
   } const cases[] = {
-      {{"ab\x10\x10" "c"}, "ab\x10" "c", false},
-      {{"a\x10", "Kb"}, "ab", false},         // a keep-alive split between chunks
-      {{"\x10Zx"}, "x", false},               // a pair this host does not know
-      {{"q\x10H", "more"}, "q", true},        // nothing after the hang-up counts
+      {{"ab\x10\x10"
+        "c"},
+       "ab\x10"
+       "c",
+       false},
+      {{"a\x10", "Kb"}, "ab", false},   // a keep-alive split between chunks
+      {{"\x10Zx"}, "x", false},         // a pair this host does not know
+      {{"q\x10H", "more"}, "q", true},  // nothing after the hang-up counts
       {{"\xff\x10"}, "\xff", false},
   };
   for (const Case& c : cases) {
@@ -187,10 +197,16 @@ TEST(DoorStream, DlePairsAreTakenOutAndTheHangUpEndsIt) {
 
 TEST(HostAnswers, TheSessionsBytesAndTheRefusalAreFramed) {
   std::string out;
-  EncodeSessionBytes("a\x10" "b", out);
-  EXPECT_EQ(out, "a\x10\x10" "b");
+  EncodeSessionBytes(
+      "a\x10"
+      "b",
+      out);
+  EXPECT_EQ(out,
+            "a\x10\x10"
+            "b");
   EXPECT_EQ(AcceptAnswer(), "KVOK");
-  EXPECT_EQ(RefuseAnswer("busy"), std::string("KVNO\x04" "busy"));
+  EXPECT_EQ(RefuseAnswer("busy"), std::string("KVNO\x04"
+                                              "busy"));
   const std::string longest = RefuseAnswer(std::string(100, 'x'));
   EXPECT_EQ(longest.size(), 4u + 1u + 79u);
   EXPECT_EQ(longest[4], 79);

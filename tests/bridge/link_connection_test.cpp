@@ -75,17 +75,25 @@ TEST_F(Connection, ASessionRelaysBothWaysAndEndsWithTheRestAndDleE) {
 TEST_F(Connection, LineModeIsDecodedFromTheDoorAndEncodedForIt) {
   // DOSBox as the client: its line states, the door's MCR, the probe
   // doubled, a frame whose bytes hold 0xFF (its CRC, here its node).
-  const std::string frame = testing::HelloFrame({.node = 255, .drop = std::string(kProBoardDorInfo)});
-  const std::string raw = std::string("\xff\x00\xff\x00\xff\x00\xff\x03", 8) +
-                          LineMode("\xff\xff") + LineMode(frame);
+  const std::string frame =
+      testing::HelloFrame({.node = 255, .drop = std::string(kProBoardDorInfo)});
+  const std::string raw =
+      std::string("\xff\x00\xff\x00\xff\x00\xff\x03", 8) + LineMode("\xff\xff") + LineMode(frame);
   Start(0ms, raw);
   EXPECT_EQ(Sent(0ms), "KVOK");
-  link_.FromLink(std::string("a\xff\xff\xff\x00" "b", 6), At(100ms));
-  EXPECT_EQ(Keys(), "a\xff" "b");
+  link_.FromLink(std::string("a\xff\xff\xff\x00"
+                             "b",
+                             6),
+                 At(100ms));
+  EXPECT_EQ(Keys(),
+            "a\xff"
+            "b");
   link_.FromSession("\xff\x10", At(100ms));
   EXPECT_EQ(Sent(100ms), "\xff\xff\x10\x10");
   link_.Stop(At(200ms));
-  EXPECT_EQ(Sent(200ms), "\r\n" + std::string(LinkConnection::kClosingDown) + "\r\n\x10" "E");
+  EXPECT_EQ(Sent(200ms), "\r\n" + std::string(LinkConnection::kClosingDown) +
+                             "\r\n\x10"
+                             "E");
   link_.SessionEnded({0, DoorEnd::kHangUp}, At(300ms));
   EXPECT_EQ(Log(), "node 255, JEFF REEDER, 0:00, stopped (korvan LISTEN ends)\n");
   EXPECT_TRUE(link_.finished());
@@ -95,7 +103,10 @@ TEST_F(Connection, AHangUpEndsTheSessionAndNothingMoreGoesToTheDoor) {
   Start(0ms, hello_);
   Sent(0ms);
   link_.FromSession("screen", At(100ms));
-  link_.FromLink("x\x10H" "y", At(3100ms));
+  link_.FromLink(
+      "x\x10H"
+      "y",
+      At(3100ms));
   EXPECT_TRUE(link_.sessionToEnd());
   EXPECT_EQ(Keys(), "");  // the key before the hang-up goes nowhere now
   EXPECT_EQ(link_.linkOutput(), "");
@@ -118,7 +129,7 @@ TEST_F(Connection, ASilentLinkIsLostAfterFiveSecondsAndIdleOutputGetsKeepAlives)
   link_.Tick(At(7999ms));
   EXPECT_FALSE(link_.sessionToEnd());
   EXPECT_EQ(link_.linkOutput(), std::string(kDle) + "K");  // due since 2 s, not sent yet
-  EXPECT_EQ(link_.NextDeadline(), At(8000ms));  // 5 s after the door's keep-alive
+  EXPECT_EQ(link_.NextDeadline(), At(8000ms));             // 5 s after the door's keep-alive
   link_.Tick(At(8000ms));
   EXPECT_TRUE(link_.sessionToEnd());
   link_.SessionEnded({0, DoorEnd::kHangUp}, At(8100ms));
@@ -144,7 +155,9 @@ TEST_F(Connection, TheChildsReportNamesTheEnd) {
     link_.SessionLineClosed(At(t));
     link_.SessionEnded(c.outcome, At(t + 75s));
     EXPECT_EQ(Log(), "node 2, JEFF REEDER, 1:15, " + c.end + "\n");
-    EXPECT_EQ(Sent(t + 75s), "KVOK\x10" "E");
+    EXPECT_EQ(Sent(t + 75s),
+              "KVOK\x10"
+              "E");
     t += 100s;
   }
 }
@@ -171,7 +184,8 @@ TEST_F(Connection, BadFramesAreRefusedWithALineForTheCaller) {
     SCOPED_TRACE(c.log);
     link_.FromLink(c.raw, At(0ms));
     EXPECT_EQ(link_.sessionToStart(), nullptr);
-    EXPECT_EQ(Sent(0ms), "KVNO" + std::string(1, static_cast<char>(c.text.size())) + std::string(c.text));
+    EXPECT_EQ(Sent(0ms),
+              "KVNO" + std::string(1, static_cast<char>(c.text.size())) + std::string(c.text));
     EXPECT_EQ(Log(), c.log);
   }
   // And the next good one is served.
@@ -195,7 +209,8 @@ TEST_F(Connection, AFrameThatDoesNotComeWholeInFiveSecondsIsRefused) {
 }
 
 TEST_F(Connection, AnOverlongDropFileIsAnsweredOnceTheDoorIsQuiet) {
-  const std::string header = testing::ByteBuilder(13).Chars(0, "KVDR").U8(4, 1).U16(7, 4).U8(10, 2).U16(11, 60000).str();
+  const std::string header =
+      testing::ByteBuilder(13).Chars(0, "KVDR").U8(4, 1).U16(7, 4).U8(10, 2).U16(11, 60000).str();
   link_.FromLink("\xff\xff" + header, At(0ms));
   link_.FromLink(std::string(3000, 'x'), At(200ms));
   link_.Tick(At(499ms));
@@ -208,8 +223,9 @@ TEST_F(Connection, AnOverlongDropFileIsAnsweredOnceTheDoorIsQuiet) {
 TEST_F(Connection, ASessionThatCannotStartIsRefused) {
   link_.FromLink(hello_, At(0ms));
   link_.SessionNotStarted(At(0ms));
-  EXPECT_EQ(Sent(0ms), "KVNO" + std::string(1, static_cast<char>(LinkConnection::kRefusedUnavailable.size())) +
-                           std::string(LinkConnection::kRefusedUnavailable));
+  EXPECT_EQ(Sent(0ms),
+            "KVNO" + std::string(1, static_cast<char>(LinkConnection::kRefusedUnavailable.size())) +
+                std::string(LinkConnection::kRefusedUnavailable));
   EXPECT_EQ(Log(), "node 2, JEFF REEDER, 0:00, refused (the session could not be started)\n");
 }
 

@@ -144,7 +144,9 @@ class Listener : public ::testing::Test {
     dir_.Write("home/korvan.cfg", "TEXTCOLOR=11\r\nENABLE=1qQ\r\n");
     // ProBoard's DORINFO1.DEF asks for AVATAR.
     dir_.Write("home/KORVAN.AVT", "\x0c\x16\x08\x0a\x05Menu: 1 top callers, Q quit");
-    dir_.Write("home/korvan-1.AVT", "\x0c" "Screen one of the top callers");
+    dir_.Write("home/korvan-1.AVT",
+               "\x0c"
+               "Screen one of the top callers");
     std::filesystem::create_directories(dir_ / "tmp");
     env_ = {{"KORVAN_HOME", dir_ / "home"},
             {"KORVAN_DRIVE_C", dir_ / "c"},
@@ -190,7 +192,8 @@ class Listener : public ::testing::Test {
       ADD_FAILURE() << "no start line: " << logText_;
       return 0;
     }
-    return static_cast<std::uint16_t>(std::stoi(logText_.substr(logText_.find(start) + start.size())));
+    return static_cast<std::uint16_t>(
+        std::stoi(logText_.substr(logText_.find(start) + start.size())));
   }
 
   // True once the log holds `text` after what was found before; its lines
@@ -259,9 +262,10 @@ TEST_F(Listener, ServesOneSessionAfterAnotherOnAConnection) {
   EXPECT_EQ(SessionDirectories(), 0u);
 
   // The next caller on the node: the same connection, DIRECT.
-  ASSERT_EQ(door.Hello({.node = 2, .flags = link::kFlagDirect,
-                        .drop = std::string(testing::kProBoardDorInfo)}),
-            "KVOK");
+  ASSERT_EQ(
+      door.Hello(
+          {.node = 2, .flags = link::kFlagDirect, .drop = std::string(testing::kProBoardDorInfo)}),
+      "KVOK");
   EXPECT_TRUE(door.Shows("Menu: 1 top callers"));
   door.Type("q");
   EXPECT_TRUE(Logged(", Q\n")) << logText_;

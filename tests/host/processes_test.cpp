@@ -44,7 +44,8 @@ constexpr std::string_view kPrompt = "use last data update";
 class ChildProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_.Write("pb/CONFIG.PRO", korvan::testing::ConfigProRecord().Sysop("Sam Sysop").BbsName("Test BBS").str());
+    dir_.Write("pb/CONFIG.PRO",
+               korvan::testing::ConfigProRecord().Sysop("Sam Sysop").BbsName("Test BBS").str());
     dir_.Write("home/KORVAN.CFG", "TEXTCOLOR=7\r\n");
     dir_.Write("node/DOOR32.SYS",
                "0\r\n0\r\n38400\r\nTest 1.0\r\n1\r\nJane Caller\r\njane\r\n20\r\n60\r\n1\r\n1\r\n");

@@ -70,7 +70,8 @@ bool ChildProcess::Wait(std::chrono::milliseconds timeout, int& code) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     int status = 0;
-    pid_t done = Uninterrupted([&] { return ::waitpid(static_cast<pid_t>(id_), &status, WNOHANG); });
+    pid_t done =
+        Uninterrupted([&] { return ::waitpid(static_cast<pid_t>(id_), &status, WNOHANG); });
     if (done == static_cast<pid_t>(id_) || (done < 0 && errno == ECHILD)) {
       code = done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       id_ = kNone;
@@ -112,8 +113,8 @@ HostError StartChildProcess(const ChildSpec& spec, ChildProcess& child) {
   ::posix_spawnattr_setsigmask(&attributes, &none);
   ::posix_spawnattr_setsigdefault(&attributes, &defaults);
   ::posix_spawnattr_setpgroup(&attributes, 0);
-  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                                              POSIX_SPAWN_SETPGROUP);
+  ::posix_spawnattr_setflags(
+      &attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   std::vector<std::string> args{spec.program};
   args.insert(args.end(), spec.args.begin(), spec.args.end());

@@ -79,7 +79,7 @@ HostError LocalAddressOf(NativeHandle socket, std::string& address, std::uint16_
     return LastError();
   }
   return NameOf(reinterpret_cast<sockaddr*>(&own), length, address, port) ? HostError()
-                                                                           : HostError(EINVAL);
+                                                                          : HostError(EINVAL);
 }
 
 HostError AcceptConnection(NativeHandle listening, SocketHandle& connection, std::string& peer) {
@@ -115,15 +115,17 @@ HostError WaitForSockets(std::span<SocketWait> sockets, std::chrono::millisecond
   std::vector<pollfd> fds(sockets.size());
   for (std::size_t i = 0; i < sockets.size(); ++i) {
     short events = static_cast<short>((sockets[i].forInput ? POLLIN : 0) |
-                                       (sockets[i].forOutput ? POLLOUT : 0));
+                                      (sockets[i].forOutput ? POLLOUT : 0));
     fds[i] = {events != 0 ? DescriptorOf(sockets[i].socket) : -1, events, 0};
     sockets[i].readable = sockets[i].writable = false;
   }
   // A signal that interrupts the poll does not shorten the wait.
   const auto end = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    int ready = ::poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(left.count(), 0)));
+    auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    int ready =
+        ::poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(left.count(), 0)));
     if (ready >= 0) break;
     if (errno != EINTR) return LastError();
   }

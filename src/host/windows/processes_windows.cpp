@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <winsock2.h>
+// After windows.h, whose types it uses.
 #include <sddl.h>
 
 #include <atomic>
@@ -57,8 +58,7 @@ struct NameOrder {
 
 // This process's environment block with `changes` set in it, sorted as
 // Windows keeps it.
-std::wstring EnvironmentBlockWith(
-    const std::vector<std::pair<std::string, std::string>>& changes) {
+std::wstring EnvironmentBlockWith(const std::vector<std::pair<std::string, std::string>>& changes) {
   std::map<std::wstring, std::wstring, NameOrder> variables;
   if (wchar_t* block = ::GetEnvironmentStringsW()) {
     for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
@@ -66,7 +66,8 @@ std::wstring EnvironmentBlockWith(
       // Names such as "=C:" (a drive's directory) begin with '='.
       std::size_t equals = text.find(L'=', 1);
       if (equals == std::wstring_view::npos) continue;
-      variables.emplace(std::wstring(text.substr(0, equals)), std::wstring(text.substr(equals + 1)));
+      variables.emplace(std::wstring(text.substr(0, equals)),
+                        std::wstring(text.substr(equals + 1)));
     }
     ::FreeEnvironmentStringsW(block);
   }
@@ -164,9 +165,9 @@ HostError StartChildProcess(const ChildSpec& spec, ChildProcess& child) {
   for (const std::string& arg : spec.args) commandLine += L" " + Quoted(Widen(arg));
   std::wstring environment = EnvironmentBlockWith(spec.environment);
 
-  HANDLE handles[3] = {HandleOf(spec.input), HandleOf(spec.output),
-                       spec.error.valid() ? HandleOf(spec.error)
-                                          : ::GetStdHandle(STD_ERROR_HANDLE)};
+  HANDLE handles[3] = {
+      HandleOf(spec.input), HandleOf(spec.output),
+      spec.error.valid() ? HandleOf(spec.error) : ::GetStdHandle(STD_ERROR_HANDLE)};
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;

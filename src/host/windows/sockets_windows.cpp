@@ -107,7 +107,7 @@ HostError LocalAddressOf(NativeHandle socket, std::string& address, std::uint16_
     return LastSocketError();
   }
   return NameOf(reinterpret_cast<sockaddr*>(&own), length, address, port) ? HostError()
-                                                                           : HostError(EINVAL);
+                                                                          : HostError(EINVAL);
 }
 
 HostError AcceptConnection(NativeHandle listening, SocketHandle& connection, std::string& peer) {
