@@ -30,7 +30,7 @@ from dataclasses import dataclass, field
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
 DROP_DIR = os.environ.get("KORVAN_PROBOARD_DROPFILES",
-                          os.path.join(SOURCE_DIR, "..", "shared", "dropfiles", "proboard-2.16"))
+                          os.path.join(SOURCE_DIR, "tests", "data", "dropfiles", "proboard-2.16"))
 
 DLE = 0x10
 PROBE = b"\xff\xff"

@@ -11,13 +11,20 @@ root=$(cd "$here/../.." && pwd)
 build=${1:?usage: run_bridge_tests.sh BUILD_DIR [--only NAME ...] [--jobs N] [--keep]}
 shift
 
-status=0
-"$root/scripts/install-deps" dos || status=$?
-if ((status != 0)); then
-  echo "run_bridge_tests: skipped, DOSBox cannot be installed"
-  exit 77
+# Under ctest (KORVAN_BUILT) scripts/test has installed what it could; by
+# hand what is missing is installed.
+if [[ -n ${KORVAN_BUILT:-} ]]; then
+  command -v dosbox >/dev/null 2>&1 || { echo "run_bridge_tests: skipped, no DOSBox (scripts/install-deps dos)"; exit 77; }
+else
+  status=0
+  "$root/scripts/install-deps" dos || status=$?
+  if ((status != 0)); then
+    echo "run_bridge_tests: skipped, DOSBox cannot be installed"
+    exit 77
+  fi
 fi
-if [[ -f $build/CMakeCache.txt ]]; then
+# Under ctest the build is there already (KORVAN_BUILT); by hand it is made.
+if [[ -z ${KORVAN_BUILT:-} && -f $build/CMakeCache.txt ]]; then
   cmake --build "$build" --target dos-programs
 fi
 for program in KORVDOOR.COM TESTFOSL.COM; do
