@@ -12,7 +12,8 @@ namespace {
 void Run(std::string_view input) {
   HelloReader reader;
   std::string rest;
-  const std::size_t cut = input.empty() ? 0 : static_cast<unsigned char>(input[0]) % (input.size() + 1);
+  const std::size_t cut =
+      input.empty() ? 0 : static_cast<unsigned char>(input[0]) % (input.size() + 1);
   HelloReader::Progress progress = reader.Feed(input.substr(0, cut), rest);
   Require(rest.size() <= cut);
   std::string rest2;

@@ -64,7 +64,8 @@ void Run(std::string_view input) {
       link.SessionEnded(outcome, now);
     }
     link.Tick(now);
-    if (auto deadline = link.NextDeadline()) Require(*deadline <= now + LinkConnection::kSilenceTime);
+    if (auto deadline = link.NextDeadline())
+      Require(*deadline <= now + LinkConnection::kSilenceTime);
     for (const std::string& line : link.TakeLog()) Require(line.rfind("node ", 0) == 0);
     // The relay reads a side only while the other takes its bytes, so what
     // is held stays near the bound.
