@@ -6,6 +6,8 @@
 #                                    directory holds no KORVAN.CFG yet (in any
 #                                    case), so an upgrade keeps the sysop's file
 #   P/lib/korvan/KORVAN.CFG.sample   the sample, always (to compare after upgrades)
+#   P/lib/korvan/KORVDOOR.COM        the DOS door that a ProBoard inside a DOS
+#                                    emulator starts (dos/), for korvan LISTEN
 #   P/bin/korvan -> ../lib/korvan/korvan
 #   P/share/man/man1/korvan.1
 #   P/share/doc/korvan/              README.md, the guides of docs/ and the JSON Schema
@@ -30,6 +32,11 @@ endif()
 
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/assets/KORVAN.CFG
         DESTINATION ${KORVAN_DOOR_DIR} RENAME KORVAN.CFG.sample)
+
+# KORVDOOR.COM beside the screen files, when this machine's gcc made it.
+if(TARGET dos-programs)
+  install(FILES ${CMAKE_BINARY_DIR}/KORVDOOR.COM DESTINATION ${KORVAN_DOOR_DIR})
+endif()
 
 # KORVAN.CFG itself only when there is none: KORVAN finds korvan.cfg in any
 # case, so any spelling of an existing file counts.

@@ -81,6 +81,7 @@ Status RunListener(const ListenAddress& where, const std::string& program,
   std::uint16_t port = where.port;
   (void)doorkit::LocalAddressOf(listening.get(), address, port);
   log.Line("listening on " + AddressText(address, port) + " for KORVDOOR.COM");
+  doorkit::NotifyServiceReady();
 
   std::atomic<bool> stopping{false};
   const RelaySettings settings{program, &log, &stopping};

@@ -34,6 +34,9 @@ void WriteUsage(doorkit::Terminal& terminal) {
       "       korvan EXPORT           bulletin files, korvan.json and a web page from\n"
       "                               the snapshot, into EXPORTDIR\n"
       "       korvan EXCLUDE          writes KORVAN.EXC, whom the top lists leave out\n"
+      "       korvan LISTEN [ADDRESS:]PORT\n"
+      "                               a door session for each caller that KORVDOOR.COM\n"
+      "                               sends from a ProBoard in a DOS emulator\n"
       "       korvan HELP             the command-line parameters, as a screen\n"
       "       korvan --help | -h      this text\n"
       "       korvan --version        the version\n"
@@ -75,6 +78,11 @@ void WriteHelpText(doorkit::Terminal& terminal) {
   terminal.Write("EXPORT  : ");
   terminal.SetForeground(kWhite);
   Line(terminal, "write Bulletin files, korvan.json and the Web page of the last data update");
+  terminal.SetForeground(kLightCyan);
+  terminal.Write("LISTEN  : ");
+  terminal.SetForeground(kWhite);
+  Line(terminal, "serve KORVDOOR.COM's callers (ProBoard in a DOS emulator)");
+  Line(terminal, "          LISTEN [ADDRESS:]PORT, for example LISTEN 5150");
   terminal.SetForeground(kLightCyan);
   terminal.Write("EXCLUDE : ");
   terminal.SetForeground(kWhite);

@@ -288,6 +288,12 @@ HostError MakePrivateDirectory(std::string_view prefix, std::string& path);
 // Removes the empty directory `path`.
 HostError RemoveEmptyDirectory(const std::string& path);
 
+// Tells the service manager that the program is ready (systemd's Type=notify:
+// READY=1 to the socket that NOTIFY_SOCKET names), so that what is ordered
+// after the service starts once it serves. Nothing without NOTIFY_SOCKET,
+// and nothing on Windows.
+void NotifyServiceReady();
+
 // The requests to stop the program while this object lives: SIGTERM,
 // SIGINT and SIGHUP on POSIX, the console's Ctrl-C, Ctrl-Break, a closed
 // window, logoff and shutdown on Windows. They no longer end the program;

@@ -20,9 +20,14 @@
 #include "support/test_line.h"
 
 #ifndef _WIN32
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 #endif
 
 namespace korvan {
@@ -341,7 +346,15 @@ TEST_F(Listener, ABadAddressOrATakenPortIsSaidAtOnce) {
 #ifndef _WIN32
 // POSIX: the stop is a SIGTERM, which a test can send (a console's Ctrl-C
 // cannot be made under Wine).
+// Under systemd (Type=notify) it says READY=1 once it listens.
 TEST_F(Listener, ASigtermEndsTheListenerAfterTheSessionsAreTold) {
+  int notify = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string notifyPath = dir_ / "notify";
+  ASSERT_LT(notifyPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, notifyPath.c_str(), notifyPath.size());
+  ASSERT_EQ(::bind(notify, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   int log[2];
   ASSERT_EQ(::pipe(log), 0);
   pid_t pid = ::fork();
@@ -349,6 +362,7 @@ TEST_F(Listener, ASigtermEndsTheListenerAfterTheSessionsAreTold) {
   if (pid == 0) {
     ::dup2(log[1], 2);
     ::freopen("/dev/null", "w", stdout);
+    ::setenv("NOTIFY_SOCKET", notifyPath.c_str(), 1);
     for (const auto& [name, value] : env_) ::setenv(name.c_str(), value.c_str(), 1);
     ::execl(KORVAN_BINARY, KORVAN_BINARY, "LISTEN", "127.0.0.1:0", nullptr);
     ::_exit(127);
@@ -356,6 +370,12 @@ TEST_F(Listener, ASigtermEndsTheListenerAfterTheSessionsAreTold) {
   ::close(log[1]);
   log_ = doorkit::NativeHandle(log[0]);
   std::uint16_t port = PortOfLog();
+  char ready[32] = {};
+  pollfd waitReady{notify, POLLIN, 0};
+  ASSERT_EQ(::poll(&waitReady, 1, 5000), 1);
+  EXPECT_EQ(::recv(notify, ready, sizeof ready - 1, 0), 7);
+  EXPECT_STREQ(ready, "READY=1");
+  ::close(notify);
   FakeDoor door(port);
   ToTheMenu(door, 1);
   ::kill(pid, SIGTERM);

@@ -70,7 +70,7 @@ TEST_F(KorvanRun, WithoutProBoardEvenHelpOnlyWritesTheTwoLines) {
   const struct {
     const char* mode;
     int code;
-  } cases[] = {{"HELP", 10}, {"MAINT", 10}, {"exclude", 10}, {"door", 0}};
+  } cases[] = {{"HELP", 10}, {"MAINT", 10}, {"exclude", 10}, {"LISTEN", 10}, {"door", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     ProcessResult result = Run({c.mode}, "", false);
@@ -97,7 +97,8 @@ TEST_F(KorvanRun, HelpAndVersionOptions) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");
     for (const char* part : {"Usage: korvan", "korvan MAINT", "korvan EXCLUDE", "korvan EXPORT",
-                             "PROBOARD", "KORVAN_DROPFILE", "KORVAN.CFG", "man korvan"}) {
+                             "korvan LISTEN [ADDRESS:]PORT", "PROBOARD", "KORVAN_DROPFILE",
+                             "KORVAN.CFG", "man korvan"}) {
       EXPECT_TRUE(Has(result.out, part)) << part;
     }
     std::size_t start = 0;

@@ -207,4 +207,7 @@ HostError WaitForSockets(std::span<SocketWait> sockets, std::chrono::millisecond
   return HostError();
 }
 
+// No service manager of that kind: the Task Scheduler starts korvan.exe.
+void NotifyServiceReady() {}
+
 }  // namespace korvan::doorkit
