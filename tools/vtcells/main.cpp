@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vtcells: cannot read %s\n", argv[i]);
       return 1;
     }
-    terminal.Feed(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    terminal.Feed(
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     std::printf("== %s\n", argv[i]);
     for (int row = 1; row <= korvan::VirtualTerminal::kRows; ++row) {
       std::printf("%02d ", row);
