@@ -39,11 +39,12 @@ DROP_FILES = ("DORINFO1.DEF", "DOOR.SYS", "ra2-form/EXITINFO.BBS")
 BANNER = b"KORVAN \x1b[36m Version"
 PROMPT = b"update data : <"
 EXIT_LINE = b"now returning to "
+SYSOP_SCREEN_END = b"-- the end of the sysop's screen --"
 # The caller's keys: the update prompt, screens (the largest of the default
-# ones among them) each left with a key, and Q.
+# ones among them, and a sysop's screen of 4 KB) each left with a key, and Q.
 STEPS = (("", PROMPT), ("N", BANNER), ("1", BANNER), ("x", BANNER), ("W", BANNER),
          ("x", BANNER), ("U", BANNER), ("x", BANNER), ("M", BANNER), ("x", BANNER),
-         ("Q", EXIT_LINE))
+         ("Y", SYSOP_SCREEN_END), ("x", BANNER), ("Q", EXIT_LINE))
 QUIET_S = 0.35           # nothing more for this long ends a step
 STEP_TIMEOUT_S = 15
 CALLER = "Jeff Reeder"   # EXITINFO.BBS's caller
@@ -342,6 +343,18 @@ def cases():
     ]
 
 
+def sysop_screen(size):
+    """An ANSI screen of `size` bytes that ends in SYSOP_SCREEN_END."""
+    out = bytearray(b"\x1b[0m\x1b[2J\x1b[H")
+    row = 0
+    tail = b"\x1b[24;1H\x1b[1;37m" + SYSOP_SCREEN_END
+    while len(out) < size - len(tail) - 80:
+        out += b"\x1b[%d;3%dm %02d %s\r\n" % (row % 2, 1 + row % 7, row, b"\xb1\xdb" * 34)
+        row = (row + 1) % 22
+    out += b" " * (size - len(tail) - len(out)) + tail
+    return bytes(out)
+
+
 def demo_environment(build, work, windows):
     """A demo BBS and KORVAN's home with its snapshot; the environment of the
     Linux programs and of the listener."""
@@ -353,7 +366,13 @@ def demo_environment(build, work, windows):
     os.makedirs(home)
     for name in os.listdir(os.path.join(SOURCE_DIR, "assets", "screens")):
         shutil.copy(os.path.join(SOURCE_DIR, "assets", "screens", name), home)
-    shutil.copy(os.path.join(SOURCE_DIR, "assets", "KORVAN.CFG"), home)
+    # The sample settings, with a sysop's screen of 4 KB on Y.
+    with open(os.path.join(SOURCE_DIR, "assets", "KORVAN.CFG"), encoding="ascii") as f:
+        config = f.read().replace("ENABLE=", "ENABLE=yY")
+    with open(os.path.join(home, "KORVAN.CFG"), "w", encoding="ascii") as f:
+        f.write(config + "SYSOPDEFINEDY=%s\nMOREY=NO\n" % os.path.join(home, "BIG.ANS"))
+    with open(os.path.join(home, "BIG.ANS"), "wb") as f:
+        f.write(sysop_screen(4096))
     env = dict(os.environ, KORVAN_HOME=home, TZ="CET-01", **values)
     env.pop("KORVAN_DROPFILE", None)
     subprocess.run([os.path.join(build, "korvan"), "MAINT"], env=env, stdout=subprocess.DEVNULL,
