@@ -254,9 +254,17 @@ struct ChildSpec {
 class ChildProcess {
  public:
   ChildProcess() = default;
-  ~ChildProcess();
+  ~ChildProcess() {
+    if (running()) Kill();
+  }
   ChildProcess(ChildProcess&& other) noexcept : id_(std::exchange(other.id_, kNone)) {}
-  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&& other) noexcept {
+    if (this != &other) {
+      if (running()) Kill();
+      id_ = std::exchange(other.id_, kNone);
+    }
+    return *this;
+  }
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 

@@ -194,23 +194,9 @@ def dosbox_config(case, node, drive, caller_port, link_port):
     mode = " transparent:1" if case.transparent else ""
     caller_mode = " transparent:1" if case.caller_transparent else ""
     first = "TESTFOSL.COM /B:%d%s" % (case.rate, "" if case.fossil else " /X")
-    lines = [first, "KORVDOOR.COM /L:4 /N:%d > OUT.TXT" % node]
-    lines += ["IF ERRORLEVEL %d GOTO L%d" % (n, n) for n in range(7, 0, -1)]
-    for n in range(8):
-        lines += [":L%d" % n, "ECHO %d > EL.TXT" % n, "GOTO END"]
-    lines += [":END", "exit"]
-    return "\n".join([
-        "[sdl]", "fullscreen=false", "output=surface",
-        "[dosbox]", "machine=svga_s3", "memsize=4",
-        "[render]", "frameskip=0",
-        "[cpu]", "core=auto", "cycles=%s" % os.environ.get("KORVAN_DOSBOX_CYCLES", "max"),
-        "[mixer]", "nosound=true",
-        "[speaker]", "pcspeaker=false",
-        "[serial]",
-        "serial1=nullmodem server:127.0.0.1 port:%d%s" % (caller_port, caller_mode),
-        "serial2=disabled", "serial3=disabled",
-        "serial4=nullmodem server:127.0.0.1 port:%d%s" % (link_port, mode),
-        "[autoexec]", "mount c %s" % drive, "c:", *lines, ""])
+    return dos.dosbox_text(drive, [first, "KORVDOOR.COM /L:4 /N:%d > OUT.TXT" % node],
+                           "nullmodem server:127.0.0.1 port:%d%s" % (caller_port, caller_mode),
+                           "nullmodem server:127.0.0.1 port:%d%s" % (link_port, mode))
 
 
 def run_node(case, node, build, work, listener):

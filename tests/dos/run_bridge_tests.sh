@@ -11,18 +11,8 @@ root=$(cd "$here/../.." && pwd)
 build=${1:?usage: run_bridge_tests.sh BUILD_DIR [--only NAME ...] [--jobs N] [--keep]}
 shift
 
-# Under ctest (KORVAN_BUILT) scripts/test has installed what it could; by
-# hand what is missing is installed.
-if [[ -n ${KORVAN_BUILT:-} ]]; then
-  command -v dosbox >/dev/null 2>&1 || { echo "run_bridge_tests: skipped, no DOSBox (scripts/install-deps dos)"; exit 77; }
-else
-  status=0
-  "$root/scripts/install-deps" dos || status=$?
-  if ((status != 0)); then
-    echo "run_bridge_tests: skipped, DOSBox cannot be installed"
-    exit 77
-  fi
-fi
+name=run_bridge_tests
+. "$here/dosbox_present.sh"
 # Under ctest the build is there already (KORVAN_BUILT); by hand it is made.
 if [[ -z ${KORVAN_BUILT:-} && -f $build/CMakeCache.txt ]]; then
   cmake --build "$build" --target dos-programs

@@ -13,18 +13,8 @@ root=$(cd "$here/../.." && pwd)
 build=${1:?usage: run_listen_tests.sh BUILD_DIR [--windows WINE_BUILD] [--only NAME ...] [--keep]}
 shift
 
-# Under ctest (KORVAN_BUILT) scripts/test has installed what it could; by
-# hand what is missing is installed.
-if [[ -n ${KORVAN_BUILT:-} ]]; then
-  command -v dosbox >/dev/null 2>&1 || { echo "run_listen_tests: skipped, no DOSBox (scripts/install-deps dos)"; exit 77; }
-else
-  status=0
-  "$root/scripts/install-deps" dos || status=$?
-  if ((status != 0)); then
-    echo "run_listen_tests: skipped, DOSBox cannot be installed"
-    exit 77
-  fi
-fi
+name=run_listen_tests
+. "$here/dosbox_present.sh"
 # Under ctest the build is there already (KORVAN_BUILT); by hand it is made.
 if [[ -z ${KORVAN_BUILT:-} && -f $build/CMakeCache.txt ]]; then
   cmake --build "$build" --target korvan korvan-demo-bbs vtcells dos-programs

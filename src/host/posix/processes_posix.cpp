@@ -53,18 +53,6 @@ sigset_t StopSignals() {
 
 }  // namespace
 
-ChildProcess::~ChildProcess() {
-  if (running()) Kill();
-}
-
-ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
-  if (this != &other) {
-    if (running()) Kill();
-    id_ = std::exchange(other.id_, kNone);
-  }
-  return *this;
-}
-
 bool ChildProcess::Wait(std::chrono::milliseconds timeout, int& code) {
   if (!running()) return false;
   const auto end = std::chrono::steady_clock::now() + timeout;

@@ -122,18 +122,6 @@ std::mutex& InheritanceLock() {
   return lock;
 }
 
-ChildProcess::~ChildProcess() {
-  if (running()) Kill();
-}
-
-ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
-  if (this != &other) {
-    if (running()) Kill();
-    id_ = std::exchange(other.id_, kNone);
-  }
-  return *this;
-}
-
 bool ChildProcess::Wait(std::chrono::milliseconds timeout, int& code) {
   if (!running()) return false;
   HANDLE process = ProcessOf(id_);
