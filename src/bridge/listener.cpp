@@ -1,6 +1,7 @@
 #include "bridge/listener.h"
 
 #include <cerrno>
+#include <exception>
 #include <list>
 #include <memory>
 #include <ostream>
@@ -110,13 +111,21 @@ Status RunListener(const ListenAddress& where, const std::string& program,
       std::string peer;
       error = doorkit::AcceptConnection(listening.get(), connection, peer);
       if (!error.ok()) break;  // none left (or one that went before it was taken)
+      log.Line("connection from " + peer);
       Connection& started = connections.emplace_back();
       started.thread = std::thread(
-          [&settings](doorkit::SocketHandle socket, std::shared_ptr<std::atomic<bool>> done) {
-            ServeConnection(std::move(socket), settings);
+          [&settings](doorkit::SocketHandle socket, std::string from,
+                      std::shared_ptr<std::atomic<bool>> done) {
+            // A failure of one connection (out of memory) ends it alone.
+            try {
+              ServeConnection(std::move(socket), settings);
+              settings.log->Line("connection from " + from + " closed");
+            } catch (const std::exception& failure) {
+              settings.log->Line("connection from " + from + " failed: " + failure.what());
+            }
             done->store(true);
           },
-          std::move(connection), started.done);
+          std::move(connection), peer, started.done);
     }
     joinDone();
   }

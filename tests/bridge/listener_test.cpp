@@ -382,7 +382,8 @@ TEST_F(Listener, ASigtermEndsTheListenerAfterTheSessionsAreTold) {
   EXPECT_TRUE(door.Shows("The statistics are closing down - returning to the BBS."));
   EXPECT_TRUE(door.Ended());
   EXPECT_TRUE(Logged("node 1, JEFF REEDER, 0:0")) << logText_;
-  EXPECT_TRUE(Logged("stopped (korvan LISTEN ends)\nKORVAN: stopped\n")) << logText_;
+  EXPECT_TRUE(Logged("stopped (korvan LISTEN ends)\n")) << logText_;
+  EXPECT_TRUE(Logged("closed\nKORVAN: stopped\n")) << logText_;
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
