@@ -75,14 +75,14 @@ void LinkConnection::FromLink(std::string_view raw, TimePoint now) {
       Idle(raw, now);
       break;
     case State::kHello:
-      ReadHello(raw, now);
+      ReadHello(raw);
       break;
     case State::kDiscarding:
       break;  // the rest of a frame that is refused once the door is quiet
     case State::kStarting:
       break;  // the door waits for the answer and sends nothing
     case State::kSession:
-      Session(raw, now);
+      Session(raw);
       break;
     case State::kEnding:
       // The door's keys after the caller's Q count no more; after a hang-up
@@ -112,12 +112,12 @@ void LinkConnection::Idle(std::string_view raw, TimePoint now) {
     probeAt_.reset();
     std::string rest;
     (void)reader_.Feed(kMagic, rest);
-    ReadHello(raw.substr(i + 1), now);
+    ReadHello(raw.substr(i + 1));
     return;
   }
 }
 
-void LinkConnection::ReadHello(std::string_view raw, TimePoint now) {
+void LinkConnection::ReadHello(std::string_view raw) {
   std::string decoded;
   if (encoding_ == LinkEncoding::kLineMode) {
     lineDecoder_.Decode(raw, decoded);
@@ -140,7 +140,6 @@ void LinkConnection::ReadHello(std::string_view raw, TimePoint now) {
       }
       break;
   }
-  (void)now;
 }
 
 void LinkConnection::Refuse(std::string_view text, std::string_view why) {
@@ -170,7 +169,7 @@ const Hello* LinkConnection::sessionToStart() const {
   return state_ == State::kStarting && !stopping_ ? &reader_.hello() : nullptr;
 }
 
-void LinkConnection::Session(std::string_view raw, TimePoint) {
+void LinkConnection::Session(std::string_view raw) {
   std::string decoded;
   if (encoding_ == LinkEncoding::kLineMode) {
     lineDecoder_.Decode(raw, decoded);

@@ -121,9 +121,9 @@ class LinkConnection {
   enum class Ending { kChild, kHangUp, kSilence, kClosed, kStopped };
 
   void Idle(std::string_view raw, TimePoint now);
-  void ReadHello(std::string_view raw, TimePoint now);
+  void ReadHello(std::string_view raw);
   void Refuse(std::string_view text, std::string_view why);
-  void Session(std::string_view raw, TimePoint now);
+  void Session(std::string_view raw);
   void End(Ending why);
   void ToLink(std::string_view data);
   void ResetIdle();

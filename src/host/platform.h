@@ -307,9 +307,9 @@ void NotifyServiceReady();
 // window, logoff and shutdown on Windows. They no longer end the program;
 // each makes handle() readable for WaitForSockets until Take takes it. On
 // POSIX the signals are blocked in the thread that makes it, and so in the
-// threads it starts later: make it first. One lives at a time; a second
-// one made meanwhile is inactive. A closed window or a shutdown gives the
-// program a few seconds, and its end waits until this object goes.
+// threads it starts later: make it first. Make one at a time (on Windows
+// a second one made meanwhile is inactive). A closed window or a shutdown
+// gives the program a few seconds, and its end waits until this object goes.
 class StopRequests {
  public:
   StopRequests();
@@ -325,7 +325,7 @@ class StopRequests {
   // True when a stop was requested since the last call.
   bool Take();
 
-  struct State;  // the host's own (platform_posix.cpp, platform_windows.cpp)
+  struct State;  // the host's own (processes_posix.cpp, processes_windows.cpp)
 
  private:
   std::unique_ptr<State> state_;

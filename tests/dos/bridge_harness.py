@@ -387,11 +387,14 @@ def dosbox_text(drive, commands, serial1, serial4):
 
 def dosbox_config(case, drive, caller_port, link_port):
     mode = " transparent:1" if case.transparent else ""
+    # ProBoard starts a door with the caller online: in line mode COM1's DSR
+    # comes with the terminal's first line state, which /W waits for.
+    online = "" if case.transparent else " /W"
     lines = []
     if case.fossil:
-        lines.append("TESTFOSL.COM /B:%d" % case.caller_rate)
+        lines.append("TESTFOSL.COM /B:%d%s" % (case.caller_rate, online))
     else:
-        lines.append("TESTFOSL.COM /B:%d /X" % case.caller_rate)  # ProBoard's rate on the UART
+        lines.append("TESTFOSL.COM /B:%d /X%s" % (case.caller_rate, online))  # ProBoard's rate
     if case.link_fossil:
         lines.append("TESTFOSL.COM /C:4")
     lines.append(case.command + " > OUT.TXT")

@@ -57,10 +57,7 @@ class Case:
     nodes: tuple = (1,)            # one DOSBox per node, at once
     fossil: bool = False           # TESTFOSL.COM serves the caller's COM1
     transparent: bool = False      # transparent:1 on the link's nullmodem port
-    # transparent:1 on the caller's: DSR is up from DOSBox's start on, as a
-    # modem's is when ProBoard starts a door (in line mode it comes with the
-    # terminal's first line state, which may be after the door started).
-    caller_transparent: bool = False
+    caller_transparent: bool = False  # and on the caller's
     caller: str = "session"        # session: STEPS; hangup: the menu, then the line drops
     rate: int = 115200             # the caller's line
 
@@ -193,7 +190,10 @@ def direct_session(build, env, drop_dir):
 def dosbox_config(case, node, drive, caller_port, link_port):
     mode = " transparent:1" if case.transparent else ""
     caller_mode = " transparent:1" if case.caller_transparent else ""
-    first = "TESTFOSL.COM /B:%d%s" % (case.rate, "" if case.fossil else " /X")
+    # ProBoard starts a door with the caller online: in line mode COM1's DSR
+    # comes with the terminal's first line state, which /W waits for.
+    first = "TESTFOSL.COM /B:%d%s%s" % (case.rate, "" if case.fossil else " /X",
+                                        "" if case.caller_transparent else " /W")
     return dos.dosbox_text(drive, [first, "KORVDOOR.COM /L:4 /N:%d > OUT.TXT" % node],
                            "nullmodem server:127.0.0.1 port:%d%s" % (caller_port, caller_mode),
                            "nullmodem server:127.0.0.1 port:%d%s" % (link_port, mode))
@@ -324,7 +324,7 @@ def cases():
         Case("fossil-transparent", "a caller on the FOSSIL, the link transparent: every step as "
              "direct", nodes=(2,), fossil=True, transparent=True, caller_transparent=True),
         Case("hangup", "the caller's line drops at the menu: the host's session ends within 2 s",
-             nodes=(3,), caller="hangup", caller_transparent=True),
+             nodes=(3,), caller="hangup"),
         Case("two-nodes", "two DOSBox nodes at once, each its own session", nodes=(4, 5)),
     ]
 
