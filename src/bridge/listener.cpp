@@ -129,7 +129,7 @@ Status RunListener(const ListenAddress& where, const std::string& program,
     }
     joinDone();
   }
-  listening.Close();
+  (void)listening.Close();
   stopping.store(true);
   for (Connection& connection : connections) connection.thread.join();
   log.Line("stopped");

@@ -83,7 +83,7 @@ bool StartSession(const Hello& hello, const std::string& program, Session& sessi
   error = doorkit::StartChildProcess(spec, session.child);
   if (!error.ok()) {
     why = "cannot start " + program + ": " + error.text();
-    session.line.Close();
+    (void)session.line.Close();
     return false;
   }
   return true;
@@ -103,7 +103,7 @@ void RemoveDirectoryOf(Session& session) {
 // hang-up when it has not ended yet), collects the child, kills it after
 // kEndGrace, reads the end it reported and removes its directory.
 ChildOutcome EndSession(Session& session) {
-  session.line.Close();
+  (void)session.line.Close();
   ChildOutcome outcome;
   if (session.child.running() && !session.child.Wait(kEndGrace, outcome.exitCode)) {
     session.child.Kill();

@@ -85,22 +85,26 @@ class NativeHandle {
   std::intptr_t value_ = kNone;
 };
 
-// An open file (or directory, or device), closed when the object goes.
-class FileHandle {
+// The owner of one open handle, closed by Kind::Close when the object goes;
+// move-only. FileHandle holds a file (or a directory, or a device),
+// SocketHandle a socket (Windows closes sockets with closesocket, not as
+// files).
+template <typename Kind>
+class OwnedHandle {
  public:
-  FileHandle() = default;
-  explicit FileHandle(NativeHandle handle) : handle_(handle) {}
-  ~FileHandle() { (void)Close(); }
-  FileHandle(FileHandle&& other) noexcept : handle_(other.Release()) {}
-  FileHandle& operator=(FileHandle&& other) noexcept {
+  OwnedHandle() = default;
+  explicit OwnedHandle(NativeHandle handle) : handle_(handle) {}
+  ~OwnedHandle() { (void)Close(); }
+  OwnedHandle(OwnedHandle&& other) noexcept : handle_(other.Release()) {}
+  OwnedHandle& operator=(OwnedHandle&& other) noexcept {
     if (this != &other) {
       (void)Close();
       handle_ = other.Release();
     }
     return *this;
   }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
 
   NativeHandle get() const { return handle_; }
   bool valid() const { return handle_.valid(); }
@@ -111,43 +115,21 @@ class FileHandle {
     return handle;
   }
   // Closes now (nothing when none is held).
-  HostError Close();
+  HostError Close() { return valid() ? Kind::Close(Release()) : HostError(); }
 
  private:
   NativeHandle handle_;
 };
 
-// An open socket, closed when the object goes (Windows closes sockets with
-// closesocket, not as files).
-class SocketHandle {
- public:
-  SocketHandle() = default;
-  explicit SocketHandle(NativeHandle handle) : handle_(handle) {}
-  ~SocketHandle() { Close(); }
-  SocketHandle(SocketHandle&& other) noexcept : handle_(other.Release()) {}
-  SocketHandle& operator=(SocketHandle&& other) noexcept {
-    if (this != &other) {
-      Close();
-      handle_ = other.Release();
-    }
-    return *this;
-  }
-  SocketHandle(const SocketHandle&) = delete;
-  SocketHandle& operator=(const SocketHandle&) = delete;
-
-  NativeHandle get() const { return handle_; }
-  bool valid() const { return handle_.valid(); }
-  NativeHandle Release() {
-    NativeHandle handle = handle_;
-    handle_ = NativeHandle();
-    return handle;
-  }
-  // Closes now (nothing when none is held).
-  void Close();
-
- private:
-  NativeHandle handle_;
+// How each kind of handle is closed, on the host.
+struct FileKind {
+  static HostError Close(NativeHandle handle);
 };
+struct SocketKind {
+  static HostError Close(NativeHandle handle);
+};
+using FileHandle = OwnedHandle<FileKind>;
+using SocketHandle = OwnedHandle<SocketKind>;
 
 // The characters that separate the components of a host path.
 std::string_view PathSeparators();

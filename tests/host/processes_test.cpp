@@ -71,14 +71,14 @@ TEST_F(ChildProcessTest, AChildRunsOnTheHandlesAndTheEnvironmentItIsGiven) {
   ASSERT_TRUE(ConnectedSocketPair(ours, theirs).ok());
   ChildProcess child;
   ASSERT_TRUE(StartChildProcess(Door(theirs.get()), child).ok());
-  theirs.Close();
+  EXPECT_TRUE(theirs.Close().ok());
   EXPECT_TRUE(child.running());
   EXPECT_NE(ReceiveUntil(ours.get(), kPrompt).find(kPrompt), std::string::npos);
   int code = -2;
   EXPECT_FALSE(child.Wait(100ms, code));  // it waits for the caller's answer
 
   // The closed line is a hang-up: the session ends, the child with it.
-  ours.Close();
+  EXPECT_TRUE(ours.Close().ok());
   auto closed = Clock::now();
   ASSERT_TRUE(child.Wait(5000ms, code));
   EXPECT_LT(Clock::now() - closed, 2000ms);
@@ -112,14 +112,14 @@ TEST_F(ChildProcessTest, AChildGetsNoneOfTheHandlesOfAnother) {
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(ConnectedSocketPair(ours[i], theirs[i]).ok());
     ASSERT_TRUE(StartChildProcess(Door(theirs[i].get()), children[i]).ok());
-    theirs[i].Close();
+    EXPECT_TRUE(theirs[i].Close().ok());
     EXPECT_NE(ReceiveUntil(ours[i].get(), kPrompt).find(kPrompt), std::string::npos);
   }
-  ours[0].Close();
+  EXPECT_TRUE(ours[0].Close().ok());
   int code = -2;
   EXPECT_TRUE(children[0].Wait(3000ms, code));
   EXPECT_FALSE(children[1].Wait(0ms, code));
-  ours[1].Close();
+  EXPECT_TRUE(ours[1].Close().ok());
   EXPECT_TRUE(children[1].Wait(3000ms, code));
 }
 

@@ -46,7 +46,7 @@ TEST(Sockets, APairCarriesBytesBothWaysAndTellsTheOtherEndOfAClose) {
   ASSERT_TRUE(SendToSocket(second.get(), "screen", 6, sent).ok());
   EXPECT_EQ(Receive(first.get(), 6), "screen");
 
-  second.Close();
+  EXPECT_TRUE(second.Close().ok());
   SocketWait wait{first.get(), true, false};
   ASSERT_TRUE(WaitForSockets(std::span(&wait, 1), 2000ms).ok());
   EXPECT_TRUE(wait.readable);

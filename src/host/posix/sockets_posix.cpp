@@ -40,11 +40,6 @@ bool NameOf(const sockaddr* address, socklen_t length, std::string& host, std::u
 
 }  // namespace
 
-void SocketHandle::Close() {
-  if (!valid()) return;
-  ::close(DescriptorOf(Release()));  // gone even when a signal interrupted it
-}
-
 HostError ListenOnTcp(const std::string& address, std::uint16_t port, SocketHandle& socket) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;

@@ -196,9 +196,8 @@ bool Busy(DWORD error) { return error == ERROR_ACCESS_DENIED || error == ERROR_S
 
 }  // namespace
 
-HostError FileHandle::Close() {
-  if (!valid()) return HostError();
-  return ::CloseHandle(HandleOf(Release())) ? HostError() : LastError();
+HostError FileKind::Close(NativeHandle handle) {
+  return ::CloseHandle(HandleOf(handle)) ? HostError() : LastError();
 }
 
 std::string_view PathSeparators() { return "/\\"; }

@@ -27,27 +27,6 @@ HostError LastError() { return HostError(ErrnoOf(::GetLastError())); }
 
 HANDLE ProcessOf(std::intptr_t id) { return reinterpret_cast<HANDLE>(id); }
 
-// One argument as the C run-time's parser splits it again: quoted when it
-// holds blanks or quotes, the backslashes before a quote doubled.
-std::wstring Quoted(const std::wstring& arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
-  std::wstring out = L"\"";
-  std::size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == L'"') backslashes = backslashes * 2 + 1;
-    out.append(backslashes, L'\\');
-    backslashes = 0;
-    out.push_back(c);
-  }
-  out.append(backslashes * 2, L'\\');
-  out.push_back(L'"');
-  return out;
-}
-
 // Environment names are compared without regard to case on Windows.
 struct NameOrder {
   bool operator()(const std::wstring& a, const std::wstring& b) const {
@@ -117,6 +96,25 @@ constexpr DWORD kCloseGrace = 4500;
 
 }  // namespace
 
+std::wstring QuotedArgument(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+  std::wstring out = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == L'"') backslashes = backslashes * 2 + 1;
+    out.append(backslashes, L'\\');
+    backslashes = 0;
+    out.push_back(c);
+  }
+  out.append(backslashes * 2, L'\\');
+  out.push_back(L'"');
+  return out;
+}
+
 std::mutex& InheritanceLock() {
   static std::mutex lock;
   return lock;
@@ -149,8 +147,8 @@ HostError StartChildProcess(const ChildSpec& spec, ChildProcess& child) {
   for (wchar_t& c : program) {
     if (c == L'/') c = L'\\';
   }
-  std::wstring commandLine = Quoted(program);
-  for (const std::string& arg : spec.args) commandLine += L" " + Quoted(Widen(arg));
+  std::wstring commandLine = QuotedArgument(program);
+  for (const std::string& arg : spec.args) commandLine += L" " + QuotedArgument(Widen(arg));
   std::wstring environment = EnvironmentBlockWith(spec.environment);
 
   HANDLE handles[3] = {

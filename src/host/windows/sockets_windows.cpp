@@ -60,9 +60,8 @@ bool SameAddress(const sockaddr_in& a, const sockaddr_in& b) {
 
 }  // namespace
 
-void SocketHandle::Close() {
-  if (!valid()) return;
-  ::closesocket(SocketOf(Release()));
+HostError SocketKind::Close(NativeHandle handle) {
+  return ::closesocket(SocketOf(handle)) == 0 ? HostError() : LastSocketError();
 }
 
 HostError ListenOnTcp(const std::string& address, std::uint16_t port, SocketHandle& socket) {

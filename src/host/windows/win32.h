@@ -20,6 +20,10 @@ std::string Narrow(std::wstring_view wide);
 int ErrnoOf(DWORD error);
 // The error number of a Winsock error code.
 int ErrnoOfSocketError(int error);
+// One argument of a command line as the C run-time's parser splits it
+// again: quoted when it holds blanks or quotes, the backslashes before a
+// quote doubled.
+std::wstring QuotedArgument(const std::wstring& arg);
 // Starts Winsock once for the process; false when it cannot be had.
 bool WinsockStarted();
 // Held while a new socket or handle is made and made uninheritable, and
