@@ -7,9 +7,12 @@
 #                                    case), so an upgrade keeps the sysop's file
 #   P/lib/korvan/KORVAN.CFG.sample   the sample, always (to compare after upgrades)
 #   P/bin/korvan -> ../lib/korvan/korvan
+#   P/share/korvan/KORVDOOR.COM      the DOS door of a ProBoard in a DOS emulator, when
+#                                    dos/ built it (the host's gcc can)
 #   P/share/man/man1/korvan.1
-#   P/share/doc/korvan/              README.md, the guides of docs/ and the JSON Schema
-#                                    of korvan.json
+#   P/share/doc/korvan/              README.md, and in docs/ the guides, their pictures
+#                                    and the JSON Schema of korvan.json: the README's
+#                                    links to docs/... work where it is installed
 #
 # KORVAN keeps its own files beside the program (or in $KORVAN_HOME), so the
 # door directory is one directory, not split over bin/ and etc/.
@@ -18,6 +21,9 @@ include(GNUInstallDirs)
 
 set(KORVAN_DOOR_DIR "lib/korvan" CACHE STRING
     "Door directory (program, screen files, KORVAN.CFG), relative to the install prefix")
+# A package (scripts/package) installs the sample only: its files under the
+# prefix are never the sysop's to edit, and KORVAN.CFG lives in KORVAN_HOME.
+option(KORVAN_INSTALL_CONFIG "Install KORVAN.CFG into the door directory when none is there" ON)
 
 install(TARGETS korvan RUNTIME DESTINATION ${KORVAN_DOOR_DIR})
 
@@ -33,6 +39,7 @@ install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/assets/KORVAN.CFG
 
 # KORVAN.CFG itself only when there is none: KORVAN finds korvan.cfg in any
 # case, so any spelling of an existing file counts.
+if(KORVAN_INSTALL_CONFIG)
 install(CODE "
   set(korvan_door \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KORVAN_DOOR_DIR}\")
   file(GLOB korvan_entries RELATIVE \"\${korvan_door}\" \"\${korvan_door}/*\")
@@ -50,6 +57,7 @@ install(CODE "
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${korvan_door}/KORVAN.CFG\")
   endif()
 ")
+endif()
 
 # bin/korvan is a relative link into the door directory; KORVAN resolves the
 # link to find its own files. The link replaces whatever stands there.
@@ -64,9 +72,26 @@ install(CODE "
 
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/man/korvan.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(TARGET dos-programs)
+  install(FILES ${CMAKE_BINARY_DIR}/KORVDOOR.COM DESTINATION ${CMAKE_INSTALL_DATADIR}/korvan)
+endif()
+
+# The README as installed: its links to the man page and the sample settings
+# in the sources name what is installed in their place.
+install(CODE "
+  file(READ \"${CMAKE_CURRENT_SOURCE_DIR}/README.md\" korvan_readme)
+  string(REPLACE \" ([man/korvan.1](man/korvan.1))\" \"\" korvan_readme \"\${korvan_readme}\")
+  string(REPLACE \"[assets/KORVAN.CFG](assets/KORVAN.CFG)\"
+         \"`\${CMAKE_INSTALL_PREFIX}/${KORVAN_DOOR_DIR}/KORVAN.CFG.sample`\"
+         korvan_readme \"\${korvan_readme}\")
+  set(korvan_doc \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\")
+  message(STATUS \"Installing: \${korvan_doc}/README.md\")
+  file(MAKE_DIRECTORY \"\${korvan_doc}\")
+  file(WRITE \"\${korvan_doc}/README.md\" \"\${korvan_readme}\")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${korvan_doc}/README.md\")
+")
 install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/docs/
-        DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
         FILES_MATCHING PATTERN "*.md" PATTERN "*.png" PATTERN "*.json")
 
 # Tests of the documentation and of this layout (the keys of the sample
@@ -81,6 +106,11 @@ if(KORVAN_TESTS AND NOT WIN32)
   add_test(NAME docs.install
            COMMAND bash ${korvan_docs_check} install ${CMAKE_CURRENT_SOURCE_DIR}
                    ${CMAKE_BINARY_DIR} ${CMAKE_COMMAND} ${KORVAN_DOOR_DIR})
-  set_tests_properties(docs.man_page docs.guides docs.install
+  add_test(NAME docs.deps
+           COMMAND bash ${korvan_docs_check} deps ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+  add_test(NAME docs.windows_readme
+           COMMAND bash ${korvan_docs_check} windows ${CMAKE_CURRENT_SOURCE_DIR}
+                   $<TARGET_FILE:korvan-demo-bbs>)
+  set_tests_properties(docs.man_page docs.guides docs.install docs.deps docs.windows_readme
                        PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
 endif()

@@ -5,9 +5,9 @@
 // between "\xff\xfeFILE" marks are the files of the bbs_tree target, in its
 // order), analysed, saved and exported as MAINT does. Any other input is a
 // snapshot (the parts between "\xff\xfeSNAP" marks are KORVAN.$$1 ..
-// KORVAN.$16, KORVAN.$$$ and KORVAN.$17, then LIMITS.PRO, TIMELOG.PRO and
-// AKA.PRO, which a door session reads afresh), loaded and exported as EXPORT
-// does. Either way the export succeeds and its korvan.json is valid.
+// KORVAN.$16, KORVAN.$$$, KORVAN.$17 and KORVAN.$18, then LIMITS.PRO,
+// TIMELOG.PRO and AKA.PRO, which a door session reads afresh), loaded and
+// exported as EXPORT does. Either way the export succeeds and its korvan.json is valid.
 
 #include <fstream>
 #include <iterator>
@@ -50,9 +50,10 @@ void ExportAndCheck(AnalysisRun& a) {
   TakeLevelsOfLimits(system, stats.system);
   Require(ReadTimeLog(a.run, system).ok());
   Require(ReadAkas(a.run, system).ok());
-  const bool callLogRecords = ApplyStoredSnapshot(a.run, stored, stats);
+  const LoadedParts parts = ApplyStoredSnapshot(a.run, stored, stats);
   ExportResult result;
-  Require(WriteExport(a.run, a.settings, system, stats, {stored.updateText, callLogRecords}, result)
+  Require(WriteExport(a.run, a.settings, system, stats,
+                      {stored.updateText, parts.callLogRecords, parts.history}, result)
               .ok());
   std::ifstream in(result.directory + "/korvan.json", std::ios::binary);
   const nlohmann::json document = nlohmann::json::parse(
@@ -85,6 +86,7 @@ void Run(std::string_view input) {
   for (const SnapshotFile& f : kSnapshotFiles) names.emplace_back(f.name);
   names.emplace_back(kUpdateStampName);
   names.emplace_back(kWideFileName);
+  names.emplace_back(kHistoryFileName);
   for (const char* name : {"LIMITS.PRO", "TIMELOG.PRO", "AKA.PRO"}) names.emplace_back(name);
   const std::vector<std::string_view> parts = Split(input, std::string_view("\xff\xfeSNAP", 6));
   for (std::size_t i = 0; i < parts.size() && i < names.size(); ++i) {

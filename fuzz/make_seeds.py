@@ -159,6 +159,15 @@ def main():
     put("key_decoder", "keys", b"abc\r\n\r\0\n\x1b[A\x1bOP\x1b[15~\x1bx\0H\x1b")
     put("key_decoder", "telnet", b"\xff\xfb\x01\xff\xfd\x03\xff\xfa\x18\x00ANSI\xff\xf0q\xff\xff"
         b"\xff\xf1y")
+    place = b'{"rank": %d, "name": "%s", "value": %d, "previousRank": null}'
+    places = b", ".join(place % (i + 1, b"Caller %d" % i, 100 - i) for i in range(15))
+    put("previous_json", "export", b'{"format": "korvan-statistics", "version": 1, '
+        b'"exportTime": "2026-03-28T04:30:00", "topLists": {"calls": {"menuKey": "1", '
+        b'"unit": "calls", "comparedWithPrevious": false, "places": [' + places + b']}, '
+        b'"absent": {"places": [{"rank": 1, "name": "Gone", "lastCall": "2025-01-01", '
+        b'"daysAbsent": 400, "previousRank": 1}]}}, "days": [{"date": null, "calls": 1}]}\n')
+    put("previous_json", "deep", b'{"format": "korvan-statistics", "x": ' + b"[" * 20 + b"]" * 20
+        + b', "topLists": {"calls": {"places": [{"name": "A", "rank": 1, "rank": 99}]}}}')
     page = b"".join(b"\x1b[1;3%dmLine %d\r\n" % (i % 8, i) for i in range(60))
     put("screen_file", "paged", bytes([0x40 | 23]) + page + b"\x1a SAUCE00" +
         b"\xff\xfeKEYS" + b" \r x")
@@ -179,9 +188,18 @@ def main():
                      (20 + 13 * 4, struct.pack("<i", 1000000)), (636, struct.pack("<q", 5 << 32)),
                      (1324, bytes([6]) + b"Caller"), (1416, struct.pack("<i", 7))])
     put("snapshot_load", "wide", b"\xff\xfeSNAP" * 18 + wide)
+    # KORVAN.$18 of such a snapshot: two years of calls, one of new users,
+    # two other speeds, a birthday without an age.
+    history = at(388 + 48 * 3 + 16, [
+        (0, b"KORVAN18"), (8, struct.pack("<HHII", 1, 0, 0, 388 + 48 * 3 + 16)),
+        (20, struct.pack("<i", 9)), (24, struct.pack("<i", 62)),
+        (72, struct.pack("<HHHHH", 2025, 2, 1999, 1, 2)), (84 + 300, b"\x01"),
+        (388, struct.pack("<i", 40000)), (388 + 3 * 48, struct.pack("<iiii", 0, 12, 33600, 3))])
+    put("snapshot_load", "history", b"\xff\xfeSNAP" * 19 + history)
+    put("snapshot_decode", "history", bytes([16]) + history)
     # The export of a snapshot: the sixteen files (a few figures in them: the
     # calls of March, a recent caller, the totals' texts), the stamp,
-    # KORVAN.$17, then LIMITS.PRO, TIMELOG.PRO and AKA.PRO.
+    # KORVAN.$17, KORVAN.$18, then LIMITS.PRO, TIMELOG.PRO and AKA.PRO.
     sizes = [924, 28, 2449, 596, 448, 448, 448, 448, 448, 448, 448, 272, 105, 12642, 2449, 448]
     files = [bytearray(size) for size in sizes]
     files[0][2 * 11:2 * 11 + 4] = struct.pack("<i", 1234)
@@ -189,7 +207,7 @@ def main():
     files[2][29 * 79 + 65:29 * 79 + 71] = bytes([0x6E, 0x10, 0x19, 0xFF, 0xC8, 0x63])
     files[3][72:72 + 256] = pas("5.3.126", 255)
     files[14] = files[2]
-    snapshot = [bytes(f) for f in files] + [b"date: 28.03.2026 clock : 12:00\r\n", wide,
+    snapshot = [bytes(f) for f in files] + [b"date: 28.03.2026 clock : 12:00\r\n", wide, history,
                                            tree.get("LIMITS.PRO", b""), tree.get("TIMELOG.PRO", b""),
                                            tree.get("AKA.PRO", b"")]
     put("export", "snapshot", b"\xff\xfeSNAP".join(snapshot))

@@ -1,8 +1,8 @@
 // LoadSnapshot over a program directory made from the input: the parts
 // between "\xff\xfeSNAP" marks are KORVAN.$$1 .. KORVAN.$16, the update
-// stamp KORVAN.$$$, the journal KORVAN.JNL and KORVAN.$17, in this order (a
-// missing part leaves its file away). The load is always ok, and the stamp is at most 30
-// characters.
+// stamp KORVAN.$$$, the journal KORVAN.JNL, KORVAN.$17 and KORVAN.$18, in
+// this order (a missing part leaves its file away). The load is always ok, and the stamp is at most
+// 30 characters.
 
 #include "fuzz_support.h"
 #include "store/snapshot.h"
@@ -17,6 +17,7 @@ void Run(std::string_view input) {
   names.emplace_back(kUpdateStampName);
   names.emplace_back(kSnapshotJournalName);
   names.emplace_back(kWideFileName);
+  names.emplace_back(kHistoryFileName);
   std::vector<std::string_view> parts = Split(input, std::string_view("\xff\xfeSNAP", 6));
   for (std::size_t i = 0; i < parts.size() && i < names.size(); ++i) {
     WriteFile(dir + names[i], parts[i]);

@@ -54,6 +54,9 @@ struct Door {
   Ring toLink;
 };
 
+// The door's one state, in the .COM's data: its buffers (some 8 KB) would
+// crowd the stack of a 64 KB segment. Only DosMain names it; everything
+// else is handed the Door by reference.
 Door theDoor;
 
 void PrintUsage() {

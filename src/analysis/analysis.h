@@ -12,6 +12,7 @@
 // run; its message names the file.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -67,13 +68,20 @@ Status CountMessageAreas(const RunContext& run, SystemTables& tables);
 void SetUpDayWindow(const RunContext& run, std::int16_t tzOffset, CallLogTables& tables);
 
 // BINLOG.PB into the call log's tables (after SetUpDayWindow): calls per
-// month and node group, per speed, per day of the window, the last 29
-// callers, the first and last call and the online time, and the records:
-// the calls by weekday and hour, the busiest day, the longest call and the
-// most calls of one user in one day. Progress on row 1. A missing file is
-// skipped.
+// month and node group, per month of every year, per speed (and of each
+// other speed), per day of the window, the last 29 callers, the first and
+// last call, the days of each month between them, and the online time, and
+// the records: the calls by weekday and hour, the busiest day, the longest
+// call and the most calls of one user in one day. Progress on row 1. A
+// missing file is skipped.
 Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& tables,
                    doorkit::Terminal& terminal);
+
+// Counts `calls` of a speed outside kSpeedTable into `speeds` (a call log
+// scan's otherSpeedCalls): a speed already there, or a new one while fewer
+// than kListedOtherSpeeds are. Two scans' counts add up through it.
+void AddOtherSpeedCalls(std::map<std::int32_t, std::int32_t>& speeds, std::int32_t speed,
+                        std::int32_t calls);
 
 // USERS.BBS (run.userFileDir) into stats.users, reading the levels of
 // stats.system: totals, call buckets, the users of each level, new users,

@@ -83,6 +83,64 @@ std::size_t SpeedEntry(std::int32_t speed) {
   return entry == 0 ? kSpeedOther : entry;
 }
 
+// The calls of the speeds outside kSpeedTable while the call log is read,
+// in a small table of slots searched from a hash of the speed (a map's
+// search on each such call cost a fifth of the scan's time), handed to the
+// tables' map at the end. It takes the first kListedOtherSpeeds speeds, as
+// AddOtherSpeedCalls does.
+class OtherSpeeds {
+ public:
+  void Add(std::int32_t speed) {
+    for (std::size_t i = Hash(speed);; i = (i + 1) % kSlots) {
+      Slot& slot = slots_[i];
+      if (slot.calls == 0) {
+        if (used_ == kListedOtherSpeeds) return;
+        slot = {speed, 1};
+        ++used_;
+        return;
+      }
+      if (slot.speed == speed) {
+        SaturatingAdd(slot.calls, 1);
+        return;
+      }
+    }
+  }
+
+  void AddTo(std::map<std::int32_t, std::int32_t>& speeds) const {
+    for (const Slot& slot : slots_) {
+      if (slot.calls > 0) AddOtherSpeedCalls(speeds, slot.speed, slot.calls);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 2 * kListedOtherSpeeds;  // never more than half full
+  struct Slot {
+    std::int32_t speed = 0;
+    std::int32_t calls = 0;  // 0: a free slot
+  };
+
+  static std::size_t Hash(std::int32_t speed) {
+    return (static_cast<std::uint32_t>(speed) * 0x9E3779B1u >> 16) % kSlots;
+  }
+
+  std::array<Slot, kSlots> slots_{};
+  std::size_t used_ = 0;
+};
+
+// The days of each calendar month from `first` to `last`, both counted,
+// into days[1..12]; nothing when `last` lies before `first`.
+void CountMonthDays(const CalendarTime& first, const CalendarTime& last,
+                    std::array<std::int32_t, 13>& days) {
+  const auto monthOf = [](const CalendarTime& t) { return t.year * 12 + (t.month - 1); };
+  for (int m = monthOf(first); m <= monthOf(last); ++m) {
+    const auto year = static_cast<std::uint16_t>(m / 12);
+    const auto month = static_cast<std::uint16_t>(m % 12 + 1);
+    const int from = m == monthOf(first) ? first.day : 1;
+    const int to = m == monthOf(last) ? last.day : DaysInMonth(month, year);
+    if (to >= from) SaturatingAdd(days[month], to - from + 1);
+  }
+}
+
 // The callers of one day and their calls: an open-addressing table whose
 // slots hold the names (trimmed, at most 35 characters) themselves, each in
 // a copy of its name field. A slot belongs to the day whose stamp it
@@ -263,7 +321,7 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& 
     return Status::Ok();
   }
   const std::uint64_t count = reader.recordCount();
-  ProgressLine progress(terminal, 1);
+  ProgressLine progress(terminal, 1, "BINLOG.PB");
   if (!progress.Start("analysing BBS data - [", count, "]")) return AnalysisAbandoned();
 
   const std::uint64_t firstRecent = count > kRecentCallers ? count - kRecentCallers + 1 : 1;
@@ -272,6 +330,9 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& 
   std::size_t k = 0;
   DateCounts dates(tzOffset);
   RecordKeeper records(tables.records);
+  OtherSpeeds otherSpeeds;
+  bool firstDated = false;
+  bool lastDated = false;
   Bytes r;
   for (std::uint64_t i = 1; reader.Next(r); ++i) {
     if ((ProgressLine::IsShown(i) || i == count) && !progress.Show(i)) return AnalysisAbandoned();
@@ -287,9 +348,12 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& 
     if (month >= 1 && month <= 12) {
       SaturatingAdd(tables.monthCalls[0][month], 1);
       if (node >= 1 && node < kMonthGroups) SaturatingAdd(tables.monthCalls[node][month], 1);
+      SaturatingAdd(tables.yearMonthCalls[yearByte][month - 1u], 1);
     }
-    SaturatingAdd(tables.callsBySpeed[SpeedEntry(speed)], 1);
+    const std::size_t speedEntry = SpeedEntry(speed);
+    SaturatingAdd(tables.callsBySpeed[speedEntry], 1);
     SaturatingAdd(tables.callsBySpeed[kSpeedAll], 1);
+    if (speedEntry == kSpeedOther) otherSpeeds.Add(speed);
 
     if (i >= firstRecent && k + 1 < recent.size()) {
       RecentEntry& caller = recent[++k];
@@ -310,10 +374,12 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& 
     if (i == 1) {
       tables.firstCallDateText = DateText(call);
       tables.firstCallDate = dated ? t : 0;
+      firstDated = dated;
     }
     if (i == count) {
       tables.lastCallDateText = DateText(call);
       tables.lastCallDate = dated ? t : 0;
+      lastDated = dated;
     }
 
     const std::int32_t seconds = SessionSeconds(call);
@@ -330,7 +396,23 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& 
       records.Add(call, CallDate{static_cast<std::uint16_t>(yearByte + 1900), month, day}, seconds);
   }
   records.Finish();
+  otherSpeeds.AddTo(tables.otherSpeedCalls);
+  CalendarTime first;
+  CalendarTime last;
+  if (firstDated && lastDated && CountToDate(tzOffset, tables.firstCallDate, first) &&
+      CountToDate(tzOffset, tables.lastCallDate, last)) {
+    CountMonthDays(first, last, tables.monthDays);
+  }
   return reader.status();
+}
+
+void AddOtherSpeedCalls(std::map<std::int32_t, std::int32_t>& speeds, std::int32_t speed,
+                        std::int32_t calls) {
+  if (auto found = speeds.find(speed); found != speeds.end()) {
+    SaturatingAdd(found->second, calls);
+  } else if (speeds.size() < kListedOtherSpeeds) {
+    speeds.emplace(speed, calls);
+  }
 }
 
 }  // namespace korvan

@@ -33,6 +33,14 @@ Status WriteFailure(const std::string& path, doorkit::HostError error) {
 
 }  // namespace
 
+std::size_t ExcludedNames(const ExcludeTable& table) {
+  std::size_t names = 0;
+  for (std::size_t k = 1; k < table.entries.size(); ++k) {
+    if (!doorkit::Trim(table.entries[k]).empty()) ++names;
+  }
+  return names;
+}
+
 std::string ExclusionFilePath(const RunContext& run, bool forWriting) {
   std::string dosPath = doorkit::JoinDos(run.programDir, "KORVAN.EXC");
   return forWriting ? run.paths.ForWriting(dosPath) : run.paths.ForReading(dosPath);

@@ -32,6 +32,10 @@ std::string ExclusionFilePath(const RunContext& run, bool forWriting);
 // 101st are not read. NotFound when the file cannot be opened.
 Status LoadExclusionList(const RunContext& run, ExcludeTable& table);
 
+// The names of a loaded list: its entries after the header that hold more
+// than blanks.
+std::size_t ExcludedNames(const ExcludeTable& table);
+
 // IsExcluded over a table: the trimmed name equals one of the 101 trimmed
 // entries exactly (case counts). Every entry takes part, so while the table
 // has an empty entry a name that trims to nothing is excluded.

@@ -36,7 +36,7 @@ Status ScanExtendedUsers(const AnalysisInput& in, const AnalysisResults& out,
   const ExclusionLookup lookup(in.exclude);
 
   const std::uint64_t n = reader.recordCount();
-  ProgressLine progress(terminal, 3);
+  ProgressLine progress(terminal, 3, "USERSPB.BBS");
   if (!progress.Start("analysing Ext.data - [", n, "]->")) return AnalysisAbandoned();
   Bytes r;
   for (std::uint64_t i = 0; reader.Next(r); ++i) {

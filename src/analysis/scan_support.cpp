@@ -7,6 +7,11 @@ namespace korvan {
 Status AnalysisAbandoned() { return Status::Cancelled("the session ended during the analysis"); }
 
 bool ProgressLine::Start(std::string_view label, std::uint64_t count, std::string_view closing) {
+  if (Plain()) {
+    terminal_.Write(std::string(file_) + ": " + std::to_string(count) + " records");
+    terminal_.LineEnd();
+    return terminal_.KeepAlive();
+  }
   terminal_.GotoXY(1, row_);
   terminal_.Write(std::string(label) + doorkit::FormatInt(static_cast<std::int64_t>(count), 6) +
                   std::string(closing));
@@ -14,6 +19,7 @@ bool ProgressLine::Start(std::string_view label, std::uint64_t count, std::strin
 }
 
 bool ProgressLine::Show(std::uint64_t number) {
+  if (Plain()) return terminal_.KeepAlive();
   terminal_.GotoXY(30, row_);
   terminal_.Write(doorkit::FormatInt(static_cast<std::int64_t>(number), 6));
   return terminal_.KeepAlive();

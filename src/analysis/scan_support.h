@@ -20,13 +20,16 @@ Status AnalysisAbandoned();
 
 // A scan's progress line on its own screen row: the label, the record count
 // in 6 columns and the closing text, then the running record number at
-// column 30. Start and Show also serve the door session behind the terminal
+// column 30. On a plain terminal (a log) the scan has one line instead, the
+// file's name and its record count. Start and Show also serve the door session behind the terminal
 // (Terminal::KeepAlive), so that a caller who hangs up during a fresh
 // analysis ends it within a second; they return false when the session has
 // ended, and the scan then returns AnalysisAbandoned().
 class ProgressLine {
  public:
-  ProgressLine(doorkit::Terminal& terminal, int row) : terminal_(terminal), row_(row) {}
+  // `file`: the name of the file scanned, as ProBoard names it (USERS.BBS).
+  ProgressLine(doorkit::Terminal& terminal, int row, std::string_view file)
+      : terminal_(terminal), row_(row), file_(file) {}
   [[nodiscard]] bool Start(std::string_view label, std::uint64_t count, std::string_view closing);
   [[nodiscard]] bool Show(std::uint64_t number);
 
@@ -40,8 +43,11 @@ class ProgressLine {
  private:
   static constexpr std::uint64_t kEveryTenthUpTo = 10000;
 
+  bool Plain() const { return terminal_.emulation() == doorkit::Emulation::kPlain; }
+
   doorkit::Terminal& terminal_;
   int row_;
+  std::string_view file_;
 };
 
 }  // namespace korvan

@@ -61,6 +61,65 @@ void CountCallBucket(std::int32_t calls, CallBuckets& buckets) {
   }
 }
 
+// A birth date gives an age when it is a day of a known year: not an empty
+// or broken date, nor one whose year's last digit is lost.
+bool AgeIsKnown(const UserDate& birthDate) {
+  return !birthDate.yearLost && birthDate.month >= 1 && birthDate.month <= 12 &&
+         birthDate.day >= 1 && birthDate.day <= 31;
+}
+
+// The users' first calls in file order, for the new users of every month.
+// ProBoard appends a new user to USERS.BBS, so the file holds them in the
+// order of their first calls; a year whose last digit is lost (every first
+// call from 2000 on: the birth date's length byte takes it) is therefore
+// the latest of its decade not after the first calls of the users after it,
+// and the last user's not after today. Read on its own, such a date gives
+// the decade's latest year not after today: right for the first calls of
+// the past year only, it put a BBS's every new user of the decade into
+// that year.
+class FirstCalls {
+ public:
+  void Add(const UserDate& date) {
+    if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31 || date.year < 0 ||
+        date.year >= 1024) {
+      return;
+    }
+    const auto year = static_cast<std::uint32_t>(date.yearLost ? date.year / 10 * 10 : date.year);
+    dates_.push_back(year << 10 | (date.yearLost ? 1u : 0u) << 9 |
+                     static_cast<std::uint32_t>(date.month) << 5 |
+                     static_cast<std::uint32_t>(date.day));
+  }
+
+  // The users of each month of each year (1900 .. 2155) into `months`.
+  void CountInto(MonthsOfYears& months, const doorkit::DateTime& today) const {
+    auto key = [](std::int64_t year, std::int64_t month, std::int64_t day) {
+      return year * 512 + month * 32 + day;
+    };
+    std::int64_t bound = key(static_cast<std::int64_t>(today.year) - 1900, today.month, today.day);
+    for (auto at = dates_.rbegin(); at != dates_.rend(); ++at) {
+      std::int64_t year = *at >> 10;
+      const std::int64_t month = (*at >> 5) & 15;
+      const std::int64_t day = *at & 31;
+      if ((*at >> 9) & 1) {
+        const std::int64_t decade = year;
+        year = std::min(decade + 9, bound / 512);
+        if (key(year, month, day) > bound) --year;
+        if (year < decade) year = decade;  // all of the decade lie after: its first
+      }
+      if (year < kHistoryYears) {
+        SaturatingAdd(months[static_cast<std::size_t>(year)][static_cast<std::size_t>(month - 1)],
+                      1);
+      }
+      bound = std::min(bound, key(year, month, day));
+    }
+  }
+
+ private:
+  // year << 10 | lost << 9 | month << 5 | day; of a lost digit, the
+  // decade's first year (years since 1900).
+  std::vector<std::uint32_t> dates_;
+};
+
 // The last call as a time count; nullopt for a date that has none.
 std::optional<std::int32_t> LastCallCount(std::int16_t tz, const UserDate& date) {
   std::int32_t year = 1900 + date.year;
@@ -76,10 +135,12 @@ std::optional<std::int32_t> LastCallCount(std::int16_t tz, const UserDate& date)
   return count;
 }
 
-// The caller's place in the six categories, counted record by record in
-// file order. Without counters from the drop file the caller's own values
-// come from the caller's record: until it is found, the values of the
-// records before it are kept, and counted once it is.
+// The caller's place in the six categories: one more than the number of
+// records whose value is greater than the caller's (ties share the best
+// place they can have), counted record by record in file order. Without
+// counters from the drop file the caller's own values come from the
+// caller's record: until it is found, the values of the records before it
+// are kept, and counted once it is.
 class CallerPlaces {
  public:
   using Values = std::array<std::int32_t, 6>;  // in the order of CallerStanding::Category
@@ -120,6 +181,7 @@ class CallerPlaces {
   // After the last record. A caller not found keeps the drop file's values.
   void Finish() {
     CountBefore();
+    for (std::int32_t& place : standing_.callerRank) SaturatingAdd(place, 1);
     standing_.placesCounted = true;
   }
 
@@ -130,7 +192,7 @@ class CallerPlaces {
 
   void Count(const Values& values) {
     for (std::size_t c = 0; c < values.size(); ++c) {
-      if (values[c] >= mine_[c]) SaturatingAdd(standing_.callerRank[c], 1);
+      if (values[c] > mine_[c]) SaturatingAdd(standing_.callerRank[c], 1);
     }
   }
 
@@ -165,6 +227,7 @@ void AddBirthday(std::string_view name, const UserDate& birthDate, bool isExclud
       Saturated<std::int16_t>(bd > todayNumber ? cy - birthDate.year - 1 : cy - birthDate.year);
   entry.daysKey = static_cast<std::int32_t>(bd - todayNumber + 1);
   entry.isToday = bd == todayNumber ? 1 : 0;
+  entry.ageKnown = !birthDate.yearLost;
   RankBirthday(table);
 }
 
@@ -188,7 +251,9 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
   CallerPlaces places(run.caller, out.standing);
 
   const std::uint64_t n = reader.recordCount();
-  ProgressLine progress(terminal, 2);
+  std::uint64_t knownAges = 0;
+  FirstCalls firstCalls;
+  ProgressLine progress(terminal, 2, "USERS.BBS");
   if (!progress.Start("analysing Userdata - [", n, "]->")) return AnalysisAbandoned();
   Bytes r;
   for (std::uint64_t i = 0; reader.Next(r); ++i) {
@@ -205,19 +270,25 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
         user.firstDate.year >= yearSetting) {
       SaturatingAdd(users.newUsers[static_cast<std::size_t>(user.firstDate.month)], 1);
     }
+    firstCalls.Add(user.firstDate);
 
     const std::string_view lookupName = doorkit::TrimmedView(user.name);
     const bool isExcluded = lookup.IsExcluded(lookupName);
 
     AddBirthday(user.name, user.birthDate, isExcluded, today, users.birthdays);
 
-    // An age outside 1..99 (a birth year after YEAR's, an empty birth date)
-    // has no slot; the sum takes every age.
-    const std::int32_t age = yearSetting - user.birthDate.year;
-    if (age >= 1 && age <= kOldestAge) {
-      SaturatingAdd(users.ages.ageCount[static_cast<std::size_t>(age)], 1);
+    // A known age outside 1..99 (a birth year after YEAR's) has no slot;
+    // the sum takes every known age.
+    if (AgeIsKnown(user.birthDate)) {
+      ++knownAges;
+      const std::int32_t age = yearSetting - user.birthDate.year;
+      if (age >= 1 && age <= kOldestAge) {
+        SaturatingAdd(users.ages.ageCount[static_cast<std::size_t>(age)], 1);
+      }
+      SaturatingAdd(users.ages.ageSum, age);
+    } else {
+      SaturatingAdd(users.ages.unknown, 1);
     }
-    SaturatingAdd(users.ages.ageSum, age);
 
     for (int k = 1; k <= kLevels; ++k) {
       if (levels.levels[k] == user.security) SaturatingAdd(users.levelUsers[k], 1);
@@ -246,10 +317,11 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
   }
   if (!reader.status().ok()) return reader.status();
   places.Finish();
+  firstCalls.CountInto(users.yearMonthNewUsers, today);
   // Each record leaves the cursor at the top left.
   if (n > 0) terminal.GotoXY(1, 1);
   users.userCount = SaturatedCount<std::int32_t>(n);
-  users.ages.users = SaturatedCount<std::int32_t>(n);
+  users.ages.users = SaturatedCount<std::int32_t>(knownAges);
   return Status::Ok();
 }
 

@@ -19,9 +19,6 @@
 namespace korvan {
 namespace {
 
-// A korvan.json is a few hundred kilobytes at most.
-constexpr std::size_t kMaxPreviousJson = 16 << 20;
-
 // "22.12.2026 04:30" from "2026-12-22T04:30"; empty without a time.
 std::string StampTime(std::string_view iso) {
   if (iso.size() < 16) return {};
@@ -36,19 +33,62 @@ void AddBulletin(std::string_view name, const std::string& ansi, const std::stri
   files.push_back({std::string(name) + ".ASC", AsciiScreen(shown)});
 }
 
+// The korvan.json found in the export directory, for the rank movement. One
+// that cannot be read or is refused (json_document.h) is passed over with a
+// line on the diagnostics; the lists are then compared with nothing, as in a
+// first export.
+PreviousExport ReadPrevious(const RunContext& run, const std::string& path) {
+  std::string document;
+  Status read = doorkit::ReadRegularFile(path, kMaxPreviousDocument + 1, document);
+  if (read.IsNotFound()) return {};
+  PreviousExport previous;
+  if (read.ok()) {
+    previous = ReadPreviousExport(document);
+    if (!previous.refused.empty()) previous.refused = path + ": " + previous.refused;
+  } else {
+    previous.refused = read.message();
+  }
+  if (!previous.refused.empty() && run.diagnostics != nullptr) {
+    *run.diagnostics << "KORVAN: the previous " << kJsonName << " is passed over ("
+                     << previous.refused << "); the top lists show no moves this time\n";
+  }
+  return previous;
+}
+
+// A path that says where it starts: at a root ("/", "\\") or on a drive
+// ("C:"). Any other is taken from KORVAN's directory, as the default
+// "export" is.
+bool NamesItsStart(std::string_view path) {
+  const bool drive = path.size() >= 2 && path[1] == ':' &&
+                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  return drive || path.starts_with('/') || path.starts_with('\\');
+}
+
+// A file of KORVAN's own directory.
+std::string KorvanFile(const RunContext& run, std::string_view name) {
+  return run.paths.ForWriting(doorkit::JoinDos(run.programDir, name));
+}
+
 }  // namespace
 
+ExportLocation ExportLocationOf(const RunContext& run, const Settings& settings) {
+  ExportLocation place;
+  place.dosDir = settings.exportDir.empty() ? std::string(kDefaultExportDir) : settings.exportDir;
+  if (!NamesItsStart(place.dosDir)) place.dosDir = doorkit::JoinDos(run.programDir, place.dosDir);
+  place.hostDir = run.paths.ForWriting(place.dosDir);
+  while (place.hostDir.size() > 1 && place.hostDir.back() == '/') place.hostDir.pop_back();
+  return place;
+}
+
 Status ExportDirectory(const RunContext& run, const Settings& settings, std::string& hostDir) {
-  const std::string dosDir = settings.exportDir.empty()
-                                 ? doorkit::JoinDos(run.programDir, kDefaultExportDir)
-                                 : settings.exportDir;
-  hostDir = run.paths.ForWriting(dosDir);
+  const ExportLocation place = ExportLocationOf(run, settings);
+  const std::string& dosDir = place.dosDir;
+  hostDir = place.hostDir;
   if (hostDir.empty()) {
     return Status::IoError(kErrPathNotFound, "EXPORTDIR " + dosDir + ": the drive is not mapped (" +
                                                  doorkit::DosPaths::DriveVariable(dosDir) +
                                                  " is not set)");
   }
-  while (hostDir.size() > 1 && hostDir.back() == '/') hostDir.pop_back();
   doorkit::FileInfo info;
   if (doorkit::InfoOfPath(hostDir, true, info).ok()) {
     if (info.directory) return Status::Ok();
@@ -58,8 +98,17 @@ Status ExportDirectory(const RunContext& run, const Settings& settings, std::str
   const doorkit::HostError made = doorkit::MakeDirectory(hostDir);
   if (made.ok()) return Status::Ok();
   if (made.number() == ENOENT || made.number() == ENOTDIR) {
+    const std::string hint = run.paths.OwnDriveHint(dosDir);
     return Status::IoError(kErrPathNotFound, "EXPORTDIR " + dosDir + ": cannot create " + hostDir +
-                                                 ": the directory above it is missing");
+                                                 ": the directory above it is missing" +
+                                                 (hint.empty() ? "" : " (" + hint + ")"));
+  }
+  if (made.number() == EEXIST) {
+    // Made meanwhile by another run, or a link that leads to no directory.
+    if (doorkit::InfoOfPath(hostDir, true, info).ok() && info.directory) return Status::Ok();
+    return Status::IoError(kErrPathNotFound, "EXPORTDIR " + dosDir + ": " + hostDir +
+                                                 " is a link to no directory (its target is "
+                                                 "missing, or the links lead round in a circle)");
   }
   return Status::IoError(doorkit::ErrorNumberFor(made, true),
                          "EXPORTDIR " + dosDir + ": cannot create " + hostDir + ": " + made.text());
@@ -70,14 +119,17 @@ Status WriteExport(const RunContext& run, const Settings& settings, const ProBoa
                    ExportResult& result) {
   Status status = ExportDirectory(run, settings, result.directory);
   if (!status.ok()) return status;
+  // The lock is held, and what an interrupted run left is whole again,
+  // before the previous korvan.json is read.
+  ExportCommit commit({result.directory, KorvanFile(run, kExportLockName),
+                       KorvanFile(run, kExportJournalName), KorvanFile(run, kExportUndoName)});
+  status = commit.Begin();
+  if (!status.ok()) return status;
 
-  std::string previousJson;
-  const std::string jsonPath = result.directory + "/" + std::string(kJsonName);
-  PreviousExport previous;
-  if (doorkit::ReadRegularFile(jsonPath, kMaxPreviousJson, previousJson).ok()) {
-    previous = ReadPreviousExport(previousJson);
-  }
-  FigureSources sources{snapshot.updateStamp, run.Now(), run.tzOffset, snapshot.callLogRecords};
+  const PreviousExport previous =
+      ReadPrevious(run, result.directory + "/" + std::string(kJsonName));
+  FigureSources sources{snapshot.updateStamp, run.Now(), run.tzOffset, snapshot.callLogRecords,
+                        snapshot.history};
   ExportFigures figures = CollectFigures(stats, system, sources);
   ApplyPreviousRanks(previous.ranks, figures);
 
@@ -104,7 +156,7 @@ Status WriteExport(const RunContext& run, const Settings& settings, const ProBoa
   files.push_back({std::string(kStyleSheetName), StyleSheet()});
   files.push_back({std::string(kJsonName), JsonDocument(figures)});
   files.push_back({std::string(kIndexPageName), IndexPage(figures, previous.exportTime)});
-  status = WriteFilesTogether(result.directory, files);
+  status = commit.Write(files);
   if (status.ok()) result.files = files.size();
   return status;
 }

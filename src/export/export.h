@@ -23,11 +23,21 @@ namespace korvan {
 
 inline constexpr std::string_view kDefaultExportDir = "export";
 
+// Where the export goes: EXPORTDIR as written (or "export"), taken from
+// KORVAN's directory when it is relative, and its host path without a
+// trailing '/' (empty for a drive that is not mapped). Nothing is made.
+struct ExportLocation {
+  std::string dosDir;
+  std::string hostDir;
+};
+ExportLocation ExportLocationOf(const RunContext& run, const Settings& settings);
+
 // The host directory of the export: EXPORTDIR mapped like PROBOARD (a host
 // path, or a DOS path through KORVAN_DRIVE_<LETTER>), or "export" in the
-// program directory. A missing directory is created when the one above it
-// exists. IoError 3 for a drive that is not mapped, a missing parent or a
-// path that is no directory.
+// program directory; a relative EXPORTDIR is taken from the program
+// directory too, never from the current one. A missing directory is created
+// when the one above it exists. IoError 3 for a drive that is not mapped, a
+// missing parent, a path that is no directory or a link that leads to none.
 Status ExportDirectory(const RunContext& run, const Settings& settings, std::string& hostDir);
 
 struct ExportResult {
@@ -40,6 +50,8 @@ struct ExportSnapshotInfo {
   std::string_view updateStamp;  // the stamp line: the time of the analysis
   // The snapshot held the records of the call log (its KORVAN.$17).
   bool callLogRecords = true;
+  // The snapshot held its KORVAN.$18.
+  bool history = true;
 };
 
 // Writes the export of `stats` and `system` as a door session shows them

@@ -104,7 +104,7 @@ void CollectBirthdays(const Statistics& stats, const ProBoardSystem& system,
     ExportBirthday birthday;
     birthday.name = ExportText(entry.name);
     birthday.today = entry.isToday == 1;
-    birthday.age = birthday.today ? entry.age : entry.age + 1;
+    if (entry.ageKnown) birthday.age = birthday.today ? entry.age : entry.age + 1;
     int day = 0;
     int month = 0;
     if (DayAndMonth(entry.dateText, day, month)) {
@@ -117,28 +117,87 @@ void CollectBirthdays(const Statistics& stats, const ProBoardSystem& system,
   }
 }
 
+// A day of the calendar, ordered.
+struct CivilDay {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+
+  auto operator<=>(const CivilDay&) const = default;
+};
+
+CivilDay DayAfter(CivilDay d) {
+  if (d.day <
+      DaysInMonth(static_cast<std::uint16_t>(d.month), static_cast<std::uint16_t>(d.year))) {
+    ++d.day;
+  } else if (d.month < 12) {
+    d = {d.year, d.month + 1, 1};
+  } else {
+    d = {d.year + 1, 1, 1};
+  }
+  return d;
+}
+
+// The latest day of this month and day not after `bound`; none for a day
+// that no year of the eight before it has (31 April, a broken entry).
+std::optional<CivilDay> LatestNotAfter(int month, int day, CivilDay bound) {
+  for (int year = bound.year; year > bound.year - 8; --year) {
+    const CivilDay candidate{year, month, day};
+    if (candidate <= bound && IsDay(year, month, day)) return candidate;
+  }
+  return std::nullopt;
+}
+
+// The call went on past midnight: it ended the day after it began.
+bool EndsNextDay(const RecentEntry& entry) {
+  const auto [inHour, inMinute, inSecond] = entry.recentLogin;
+  const auto [outHour, outMinute, outSecond] = entry.recentLogout;
+  if (inHour > 23 || inMinute > 59 || inSecond > 59 || outHour > 23 || outMinute > 59 ||
+      outSecond > 59) {
+    return false;
+  }
+  return outHour * 3600 + outMinute * 60 + outSecond < inHour * 3600 + inMinute * 60 + inSecond;
+}
+
 void CollectRecentCallers(const Statistics& stats, const FigureSources& sources,
                           ExportFigures& figures) {
-  // The table keeps day and month only. The newest entry is the call log's
-  // last record, whose date the totals hold with its year; going back, the
-  // year turns whenever a date lies after the one that follows it.
+  // The table keeps day and month only, the newest call last: the call
+  // log's last record, whose date the totals hold with its year. The log is
+  // written as calls end, so a call listed before another began before that
+  // one ended: going back, each call's day is the latest of its day and
+  // month that is not after the end of any call listed after it (one that
+  // began before midnight and ended after it lets the calls before it begin
+  // the next day).
+  const RecentTable& recent = stats.callLog.recent;
+  auto filled = [&recent](int k) {
+    const RecentEntry& entry = recent[static_cast<std::size_t>(k)];
+    return entry.recentMonth >= 1 && entry.recentMonth <= 12;
+  };
+  int newest = kRecentLast;
+  while (newest >= kRecentFirst && !filled(newest)) --newest;
   CalendarTime last;
-  bool yearKnown = CountToDate(sources.tzOffset, stats.callLog.lastCallDate, last);
-  std::int64_t year = last.year;
-  int laterMonth = 13;
-  int laterDay = 32;
-  for (int k = kRecentLast; k >= kRecentFirst; --k) {
-    const RecentEntry& entry = stats.callLog.recent[static_cast<std::size_t>(k)];
-    if (entry.recentMonth < 1 || entry.recentMonth > 12) continue;  // not filled
+  std::optional<CivilDay> newestDay;
+  if (newest >= kRecentFirst && CountToDate(sources.tzOffset, stats.callLog.lastCallDate, last) &&
+      last.month == recent[static_cast<std::size_t>(newest)].recentMonth &&
+      last.day == recent[static_cast<std::size_t>(newest)].recentDay) {
+    newestDay = CivilDay{last.year, last.month, last.day};
+  }
+  std::optional<CivilDay> bound;  // the earliest end of the calls after this one
+  for (int k = newest; k >= kRecentFirst; --k) {
+    if (!filled(k)) continue;
+    const RecentEntry& entry = recent[static_cast<std::size_t>(k)];
     ExportCaller caller;
     caller.name = ExportText(entry.recentName);
     caller.city = ExportText(entry.recentCity);
-    int month = entry.recentMonth;
-    int day = entry.recentDay;
-    if (month > laterMonth || (month == laterMonth && day > laterDay)) --year;
-    laterMonth = month;
-    laterDay = day;
-    if (yearKnown && IsDay(year, month, day)) caller.date = IsoDate(year, month, day);
+    const std::optional<CivilDay> day =
+        k == newest
+            ? newestDay
+            : (bound ? LatestNotAfter(entry.recentMonth, entry.recentDay, *bound) : std::nullopt);
+    if (day) {
+      caller.date = IsoDate(day->year, day->month, day->day);
+      const CivilDay end = EndsNextDay(entry) ? DayAfter(*day) : *day;
+      bound = bound ? std::min(*bound, end) : end;
+    }
     caller.login = IsoTime(entry.recentLogin[0], entry.recentLogin[1], entry.recentLogin[2]);
     caller.logout = IsoTime(entry.recentLogout[0], entry.recentLogout[1], entry.recentLogout[2]);
     // The node is a 16-bit number; a snapshot may hold other bytes above it.
@@ -183,6 +242,38 @@ ExportCallLog CollectCallLog(const CallLogRecords& log) {
     c.mostCalls = log.mostCalls;
   }
   return c;
+}
+
+// Every speed with calls: the screen's twelve and the others listed one by
+// one, ascending.
+ExportSpeeds CollectEverySpeed(const CallLogTables& calls) {
+  std::map<std::int64_t, std::int64_t> bySpeed(calls.otherSpeedCalls.begin(),
+                                               calls.otherSpeedCalls.end());
+  std::int64_t listed = 0;
+  for (const auto& [speed, count] : calls.otherSpeedCalls) listed += count;
+  for (std::size_t e = 1; e < kSpeedOther; ++e) bySpeed[kSpeedTable[e]] += calls.callsBySpeed[e];
+  ExportSpeeds speeds;
+  for (const auto& [speed, count] : bySpeed) {
+    if (count > 0) speeds.bySpeed.push_back({speed, count});
+  }
+  speeds.unlistedCalls = std::max<std::int64_t>(0, calls.callsBySpeed[kSpeedOther] - listed);
+  return speeds;
+}
+
+// The months of `months` from the first with a count to the last with one.
+std::vector<ExportMonthOfYear> MonthsOfTheYears(const MonthsOfYears& months) {
+  std::vector<ExportMonthOfYear> series;
+  std::size_t kept = 0;  // the series up to its last month with a count
+  for (std::size_t y = 0; y < months.size(); ++y) {
+    for (std::size_t m = 0; m < 12; ++m) {
+      const std::int32_t count = months[y][m];
+      if (count == 0 && series.empty()) continue;
+      series.push_back({kFirstHistoryYear + static_cast<int>(y), static_cast<int>(m) + 1, count});
+      if (count != 0) kept = series.size();
+    }
+  }
+  series.resize(kept);
+  return series;
 }
 
 }  // namespace
@@ -232,6 +323,7 @@ ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& syst
     month.month = m;
     month.calls = stats.callLog.monthCalls[0][static_cast<std::size_t>(m)];
     month.newUsers = users.newUsers[static_cast<std::size_t>(m)];
+    if (sources.history) month.days = calls.monthDays[static_cast<std::size_t>(m)];
     for (int n = 1; n <= kExportNodes; ++n) {
       month.nodeCalls[static_cast<std::size_t>(n - 1)] =
           stats.callLog.monthCalls[static_cast<std::size_t>(n)][static_cast<std::size_t>(m)];
@@ -243,6 +335,7 @@ ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& syst
         {e < kSpeedOther ? kSpeedTable[e] : 0, calls.callsBySpeed[static_cast<std::size_t>(e)]});
   }
   f.allCalls = calls.callsBySpeed[kSpeedAll];
+  if (sources.history) f.everySpeed = CollectEverySpeed(calls);
 
   const TimeLogRecord& log = system.timeLog;
   for (std::size_t h = 0; h < f.hourMinutes.size(); ++h) f.hourMinutes[h] = log.hourMinutes[h + 1];
@@ -261,6 +354,7 @@ ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& syst
     f.usersByAge[age] = users.ages.ageCount[age];
   }
   f.agedUsers = users.ages.users;
+  if (sources.history) f.unknownAges = users.ages.unknown;
   f.averageAge = f.agedUsers > 0
                      ? static_cast<double>(users.ages.ageSum) / static_cast<double>(f.agedUsers)
                      : 0;
@@ -301,6 +395,10 @@ ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& syst
   f.messageGroups = systemTables.messageGroupCount;
   f.messageAreas = systemTables.messageAreaCount;
   if (sources.callLogRecords) f.callLog = CollectCallLog(calls.records);
+  if (sources.history) {
+    f.history = ExportHistory{MonthsOfTheYears(calls.yearMonthCalls),
+                              MonthsOfTheYears(users.yearMonthNewUsers)};
+  }
   if (calls.firstCallDateText.empty() && calls.lastCallDateText.empty()) return f;  // no log
   f.callLogFirst = DateOfCount(sources.tzOffset, calls.firstCallDate);
   f.callLogLast = DateOfCount(sources.tzOffset, calls.lastCallDate);

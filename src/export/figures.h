@@ -2,9 +2,7 @@
 // Every figure of the export, taken once from the statistics and ProBoard's
 // system files: korvan.json and the web page are written from this, never
 // from the tables themselves. CollectFigures is the one place that reads the
-// counters of the tables, so a change of their width is a change there; it
-// takes every count whose snapshot field is narrower than 32 bits from
-// Statistics::wide.
+// counters of the tables, so a change of their width is a change there.
 //
 // Texts are UTF-8 (ExportText). Dates are ISO 8601 in the BBS's local time:
 // "2026-12-22" for a day, "2026-12-22T04:30" for a moment; empty when the
@@ -64,14 +62,18 @@ struct ExportTopList {
 struct ExportBirthday {
   std::string birthday;  // the date of the coming birthday
   std::string name;
-  std::int64_t age = 0;  // the age reached on that day
+  // The age reached on that day; none when the birth year is not known.
+  std::optional<std::int64_t> age;
   bool today = false;
 };
 
 struct ExportCaller {
   std::string name;
   std::string city;
-  std::string date;    // the day of the call (its year taken from the call log's last date)
+  // The day the call began; the table keeps day and month, the year is the
+  // one that puts the day last before the end of every later call (the call
+  // log's last date gives the year of the newest).
+  std::string date;
   std::string login;   // "HH:MM:SS"
   std::string logout;  // "HH:MM:SS"
   std::int64_t node = 0;
@@ -92,11 +94,36 @@ struct ExportMonth {
   std::int64_t calls = 0;
   std::array<std::int64_t, kExportNodes> nodeCalls{};
   std::int64_t newUsers = 0;
+  // The days of this month that the call log covers, from its first day to
+  // its last, in every year; none when the snapshot does not hold them.
+  std::optional<std::int64_t> days;
 };
 
 struct ExportSpeed {
-  std::int64_t speed = 0;  // 0: any other speed
+  std::int64_t speed = 0;  // 0: any other speed (in everySpeed: a local or telnet call)
   std::int64_t calls = 0;
+};
+
+// Every connect speed the call log holds.
+struct ExportSpeeds {
+  std::vector<ExportSpeed> bySpeed;  // ascending, each speed with calls
+  // The calls of the speeds beyond the kListedOtherSpeeds listed (only a
+  // damaged call log has so many).
+  std::int64_t unlistedCalls = 0;
+};
+
+// A month of the BBS's life.
+struct ExportMonthOfYear {
+  int year = 0;
+  int month = 0;  // 1..12
+  std::int64_t count = 0;
+};
+
+// The BBS over its whole life: each month from the first with a count to
+// the last with one, none left out between them.
+struct ExportHistory {
+  std::vector<ExportMonthOfYear> calls;     // the call log's records by their date
+  std::vector<ExportMonthOfYear> newUsers;  // the users by their first call
 };
 
 // Users by their number of calls: 1, 2-5, 6-10, 11-25, 26-50, 51-100, more.
@@ -162,9 +189,11 @@ struct ExportFigures {
   std::vector<ExportCaller> recentCallers;  // newest first
   std::vector<ExportDay> days;              // 28, the oldest first, today last
   std::array<ExportMonth, 12> months{};
-  int shownNodes = 0;  // the nodes with a row of their own (at most 6)
-  std::vector<ExportSpeed> speeds;
-  std::int64_t allCalls = 0;  // every record of the call log
+  int shownNodes = 0;               // the nodes with a row of their own (at most 6)
+  std::vector<ExportSpeed> speeds;  // the twelve of the screen, then every other speed
+  std::int64_t allCalls = 0;        // every record of the call log
+  // None when the snapshot does not hold the calls of each other speed.
+  std::optional<ExportSpeeds> everySpeed;
 
   // The time log: minutes online by hour (00-01 first), weekday (Monday
   // first) and week of the year (week 1 first, week 53 last).
@@ -177,8 +206,11 @@ struct ExportFigures {
 
   std::int64_t users = 0;
   std::array<std::int64_t, 100> usersByAge{};  // ages 1..99 (index 0 unused)
-  std::int64_t agedUsers = 0;                  // users counted by the age table
-  double averageAge = 0;
+  std::int64_t agedUsers = 0;                  // the users of known age
+  double averageAge = 0;                       // of the users of known age
+  // The users whose birth date gives no age (none written, or its year's
+  // last digit lost); none when the snapshot does not hold their number.
+  std::optional<std::int64_t> unknownAges;
   std::vector<ExportCallBucket> usersByCalls;
   std::vector<ExportLevel> levels;
   std::vector<ExportLimit> limits;
@@ -196,6 +228,8 @@ struct ExportFigures {
   // None when the snapshot holds no records of the call log (one saved by an
   // earlier version, without its KORVAN.$17): a fresh analysis makes them.
   std::optional<ExportCallLog> callLog;
+  // None when the snapshot holds no KORVAN.$18: a fresh analysis makes it.
+  std::optional<ExportHistory> history;
 };
 
 // What the export knows besides the tables.
@@ -206,6 +240,10 @@ struct FigureSources {
   // The statistics hold the records of the call log (stats.callLog): false
   // for a snapshot loaded without its KORVAN.$17.
   bool callLogRecords = true;
+  // The statistics hold the tables of KORVAN.$18 (the counts of every month
+  // of every year, the other speeds, the days of each month, the users of
+  // unknown age): false for a snapshot loaded without it.
+  bool history = true;
 };
 
 ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& system,

@@ -1,7 +1,10 @@
 #include "export/json_document.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
 
 #include "base/version.h"
 
@@ -78,6 +81,146 @@ Json CallLogDocument(const std::optional<ExportCallLog>& log) {
   return doc;
 }
 
+// "2026-01" and the count of each month, under `key`.
+Json MonthSeries(const std::vector<ExportMonthOfYear>& series, std::string_view key) {
+  Json months = Json::array();
+  for (const ExportMonthOfYear& m : series) {
+    std::string month =
+        std::to_string(m.year) + (m.month < 10 ? "-0" : "-") + std::to_string(m.month);
+    months.push_back({{"month", std::move(month)}, {key, m.count}});
+  }
+  return months;
+}
+
+// The BBS over its whole life; null when the snapshot holds none.
+Json HistoryDocument(const std::optional<ExportHistory>& history) {
+  if (!history) return nullptr;
+  return {{"callsByMonth", MonthSeries(history->calls, "calls")},
+          {"newUsersByMonth", MonthSeries(history->newUsers, "users")}};
+}
+
+// The previous document read event by event: nlohmann's SAX parser keeps
+// its own stack and never recurses, and the reader stops it at the first
+// container deeper than kMaxPreviousDepth. Only the format, the export time
+// and each known list's names and places are kept; a key given twice counts
+// with its last value, as in a parsed tree.
+class PreviousReader : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  const std::string& format() const { return format_; }
+  const std::string& refused() const { return refused_; }
+  void Refuse(std::string why) {
+    if (refused_.empty()) refused_ = std::move(why);
+  }
+  PreviousExport Take() { return std::move(previous_); }
+
+  bool null() override { return Scalar(); }
+  bool boolean(bool) override { return Scalar(); }
+  bool number_integer(number_integer_t value) override { return Rank(value); }
+  bool number_unsigned(number_unsigned_t value) override {
+    return Rank(value > static_cast<number_unsigned_t>(kMaxRank) ? 0 : value);
+  }
+  bool number_float(number_float_t, const string_t&) override { return Scalar(); }
+  bool string(string_t& value) override {
+    if (Is(Kind::kRoot) && key_ == "format") format_ = std::move(value);
+    if (Is(Kind::kRoot) && key_ == "exportTime") previous_.exportTime = std::move(value);
+    if (Is(Kind::kPlace) && key_ == "name") name_ = std::move(value);
+    return Scalar();
+  }
+  bool binary(binary_t&) override { return Scalar(); }
+  bool start_object(std::size_t) override { return Open(true); }
+  bool key(string_t& value) override {
+    key_ = std::move(value);
+    // A later value of a key replaces the earlier one.
+    if (Is(Kind::kRoot) && key_ == "format") format_.clear();
+    if (Is(Kind::kRoot) && key_ == "exportTime") previous_.exportTime.clear();
+    if (Is(Kind::kRoot) && key_ == "topLists") previous_.ranks.clear();
+    if (Is(Kind::kTopLists)) previous_.ranks.erase(key_);
+    if (Is(Kind::kList) && key_ == "places") previous_.ranks.erase(list_);
+    if (Is(Kind::kPlace) && key_ == "name") name_.reset();
+    if (Is(Kind::kPlace) && key_ == "rank") rank_.reset();
+    return true;
+  }
+  bool end_object() override {
+    if (Is(Kind::kPlace) && name_ && rank_) {
+      auto& places = previous_.ranks[list_];
+      if (places.size() < static_cast<std::size_t>(kMaxRank)) places.emplace(*name_, *rank_);
+    }
+    return Close();
+  }
+  bool start_array(std::size_t) override { return Open(false); }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t position, const std::string&,
+                   const nlohmann::detail::exception&) override {
+    // Not the parser's own message: it quotes the token, which may be the
+    // whole file.
+    Refuse("not JSON (at byte " + std::to_string(position) + ")");
+    return false;
+  }
+
+ private:
+  // What a container is: the ones on the way to a place, and the rest.
+  enum class Kind { kRoot, kTopLists, kList, kPlaces, kPlace, kOther };
+
+  bool Is(Kind kind) const { return !open_.empty() && open_.back() == kind; }
+
+  bool Scalar() {
+    if (open_.empty()) Refuse("not a JSON object");
+    return refused_.empty();
+  }
+
+  bool Rank(std::int64_t value) {
+    if (Is(Kind::kPlace) && key_ == "rank" && value >= 1 && value <= kMaxRank) {
+      rank_ = static_cast<int>(value);
+    }
+    return Scalar();
+  }
+
+  bool Open(bool object) {
+    if (open_.size() >= static_cast<std::size_t>(kMaxPreviousDepth)) {
+      Refuse("nested deeper than " + std::to_string(kMaxPreviousDepth) + " levels");
+      return false;
+    }
+    Kind kind = Kind::kOther;
+    if (open_.empty()) {
+      if (!object) Refuse("not a JSON object");
+      kind = Kind::kRoot;
+    } else if (Is(Kind::kRoot) && key_ == "topLists" && object) {
+      kind = Kind::kTopLists;
+    } else if (Is(Kind::kTopLists) && object && KnownList(key_)) {
+      kind = Kind::kList;
+      list_ = key_;
+    } else if (Is(Kind::kList) && key_ == "places" && !object) {
+      kind = Kind::kPlaces;
+      previous_.ranks[list_];
+    } else if (Is(Kind::kPlaces) && object) {
+      kind = Kind::kPlace;
+      name_.reset();
+      rank_.reset();
+    }
+    open_.push_back(kind);
+    return refused_.empty();
+  }
+
+  bool Close() {
+    open_.pop_back();
+    return true;
+  }
+
+  static bool KnownList(std::string_view id) {
+    return std::any_of(kTopListKinds.begin(), kTopListKinds.end(),
+                       [id](const TopListKind& kind) { return kind.screen->id == id; });
+  }
+
+  std::vector<Kind> open_;  // the open containers, the outermost first
+  std::string key_;         // the last key read
+  std::string list_;        // the id of the list being read
+  std::string format_;
+  std::optional<std::string> name_;  // of the place being read
+  std::optional<int> rank_;
+  PreviousExport previous_;
+  std::string refused_;
+};
+
 }  // namespace
 
 std::string JsonDocument(const ExportFigures& f) {
@@ -96,8 +239,10 @@ std::string JsonDocument(const ExportFigures& f) {
 
   Json birthdays = Json::array();
   for (const ExportBirthday& b : f.birthdays) {
-    birthdays.push_back(
-        {{"date", DateOrNull(b.birthday)}, {"name", b.name}, {"age", b.age}, {"today", b.today}});
+    birthdays.push_back({{"date", DateOrNull(b.birthday)},
+                         {"name", b.name},
+                         {"age", b.age ? Json(*b.age) : Json(nullptr)},
+                         {"today", b.today}});
   }
   doc["birthdays"] = std::move(birthdays);
 
@@ -131,7 +276,8 @@ std::string JsonDocument(const ExportFigures& f) {
     months.push_back({{"month", m.month},
                       {"calls", m.calls},
                       {"nodes", std::move(nodes)},
-                      {"newUsers", m.newUsers}});
+                      {"newUsers", m.newUsers},
+                      {"days", m.days ? Json(*m.days) : Json(nullptr)}});
   }
   doc["months"] = std::move(months);
 
@@ -146,14 +292,28 @@ std::string JsonDocument(const ExportFigures& f) {
   for (const ExportSpeed& s : f.speeds) {
     speeds.push_back({{"speed", s.speed == 0 ? Json(nullptr) : Json(s.speed)}, {"calls", s.calls}});
   }
-  doc["speeds"] = {{"allCalls", f.allCalls}, {"bySpeed", std::move(speeds)}};
+  Json everySpeed = nullptr;
+  if (f.everySpeed) {
+    everySpeed = Json::array();
+    for (const ExportSpeed& s : f.everySpeed->bySpeed) {
+      everySpeed.push_back({{"speed", s.speed}, {"calls", s.calls}});
+    }
+    if (f.everySpeed->unlistedCalls > 0) {
+      everySpeed.push_back({{"speed", nullptr}, {"calls", f.everySpeed->unlistedCalls}});
+    }
+  }
+  doc["speeds"] = {{"allCalls", f.allCalls},
+                   {"bySpeed", std::move(speeds)},
+                   {"everySpeed", std::move(everySpeed)}};
 
   Json ages = Json::array();
   for (std::size_t age = 1; age < f.usersByAge.size(); ++age) {
     if (f.usersByAge[age] != 0) ages.push_back({{"age", age}, {"users", f.usersByAge[age]}});
   }
-  doc["ages"] = {
-      {"users", f.agedUsers}, {"averageAge", Rounded(f.averageAge)}, {"byAge", std::move(ages)}};
+  doc["ages"] = {{"users", f.agedUsers},
+                 {"averageAge", Rounded(f.averageAge)},
+                 {"byAge", std::move(ages)},
+                 {"unknown", f.unknownAges ? Json(*f.unknownAges) : Json(nullptr)}};
 
   Json buckets = Json::array();
   for (const ExportCallBucket& b : f.usersByCalls) {
@@ -205,37 +365,24 @@ std::string JsonDocument(const ExportFigures& f) {
                      {"last", DateOrNull(f.callLogLast)},
                      {"days", Rounded(f.callLogDays)}}}};
   doc["callLogRecords"] = CallLogDocument(f.callLog);
+  doc["history"] = HistoryDocument(f.history);
   return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 PreviousExport ReadPreviousExport(std::string_view document) {
   PreviousExport previous;
-  Json doc = Json::parse(document, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object() || !doc["format"].is_string() ||
-      doc["format"].get<std::string>() != kFormatName) {
+  if (document.size() > kMaxPreviousDocument) {
+    previous.refused = "larger than " + std::to_string(kMaxPreviousDocument) + " bytes";
     return previous;
   }
-  if (doc["exportTime"].is_string()) previous.exportTime = doc["exportTime"].get<std::string>();
-  auto lists = doc.find("topLists");
-  if (lists == doc.end() || !lists->is_object()) return previous;
-  PreviousRanks& ranks = previous.ranks;
-  for (const auto& [id, list] : lists->items()) {
-    if (!list.is_object() || !list.contains("places") || !list["places"].is_array()) continue;
-    auto& places = ranks[id];
-    for (const Json& place : list["places"]) {
-      if (!place.is_object()) continue;
-      auto name = place.find("name");
-      auto rank = place.find("rank");
-      if (name == place.end() || rank == place.end() || !name->is_string() ||
-          !rank->is_number_integer()) {
-        continue;
-      }
-      std::int64_t number = rank->get<std::int64_t>();
-      if (number < 1 || number > kMaxRank) continue;
-      places.emplace(name->get<std::string>(), static_cast<int>(number));
-    }
+  PreviousReader reader;
+  bool read = nlohmann::json::sax_parse(document.begin(), document.end(), &reader);
+  if (read && reader.format() != kFormatName) reader.Refuse("not a document of KORVAN's export");
+  if (!reader.refused().empty() || !read) {
+    previous.refused = reader.refused().empty() ? "not JSON" : reader.refused();
+    return previous;
   }
-  return previous;
+  return reader.Take();
 }
 
 }  // namespace korvan

@@ -1,6 +1,9 @@
 #include "export/screen_text.h"
 
+#include <cstdio>
+
 #include "export/export_text.h"
+#include "export/web_style.h"
 
 namespace korvan {
 namespace {
@@ -31,16 +34,33 @@ std::string AsciiScreen(const VirtualTerminal& screen) {
 
 std::string HtmlScreenRows(const VirtualTerminal& screen) {
   std::string html;
+  // A span of the cells from `column` on, with their attribute.
+  auto open = [&html](std::uint8_t attribute, int column, const std::string& more) {
+    html += "<span class=\"" + ClassesOf(attribute) + " c" + std::to_string(column) + more + "\">";
+  };
   for (int row = 1; row <= VirtualTerminal::kRows; ++row) {
     int column = 1;
     while (column <= VirtualTerminal::kColumns) {
-      std::uint8_t attribute = screen.Attr(row, column);
-      std::string run;
-      for (; column <= VirtualTerminal::kColumns && screen.Attr(row, column) == attribute;
-           ++column) {
-        run += CellUtf8(static_cast<unsigned char>(screen.At(row, column).character));
+      const std::uint8_t attribute = screen.Attr(row, column);
+      const auto code = static_cast<unsigned char>(screen.At(row, column).character);
+      if (!DrawnCell(code).empty()) {
+        char name[8];
+        std::snprintf(name, sizeof name, "x%02X", code);
+        open(attribute, column, " bx " + std::string(name));
+        html += CellUtf8(code) + "</span>";
+        ++column;
+        continue;
       }
-      html += "<span class=\"" + ClassesOf(attribute) + "\">" + HtmlEscape(run) + "</span>";
+      std::string run;
+      int end = column;
+      for (; end <= VirtualTerminal::kColumns && screen.Attr(row, end) == attribute &&
+             DrawnCell(static_cast<unsigned char>(screen.At(row, end).character)).empty();
+           ++end) {
+        run += CellUtf8(static_cast<unsigned char>(screen.At(row, end).character));
+      }
+      open(attribute, column, " s" + std::to_string(end - column));
+      html += HtmlEscape(run) + "</span>";
+      column = end;
     }
     html += '\n';
   }

@@ -15,7 +15,11 @@ std::string AsciiScreen(const VirtualTerminal& screen);
 
 // All 25 rows as HTML, one line each (for a <pre>): the cells as Unicode,
 // each run of one attribute in a span of the classes "fN bM" (foreground
-// 0..15, background 0..7) and "k" when it blinks.
+// 0..15, background 0..7), "k" when it blinks, "cC" its first column and
+// "sN" its number of cells, and each line or block character in a span of
+// its own, "cC bx xNN", that the stylesheet draws (DrawnCell of
+// web_style.h). The stylesheet puts the spans on a grid of the 80 columns,
+// so that a column is at one place in every row.
 std::string HtmlScreenRows(const VirtualTerminal& screen);
 
 }  // namespace korvan

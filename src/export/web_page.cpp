@@ -20,6 +20,7 @@ constexpr std::array<std::string_view, 7> kWeekdays = {"Mon", "Tue", "Wed", "Thu
 constexpr std::array<std::string_view, 7> kWeekdayNames = {
     "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 constexpr std::size_t kShownCallers = 15;
+constexpr std::size_t kShownWeeks = 52;
 
 std::string Esc(std::string_view text) { return HtmlEscape(text); }
 
@@ -54,6 +55,12 @@ std::string ShortDate(std::string_view iso) {
   return std::to_string(day) + " " +
          std::string(kShortMonthNames[static_cast<std::size_t>(month - 1)]) + " " +
          std::to_string(year);
+}
+
+// "Mar 2025".
+std::string ShortMonth(const ExportMonthOfYear& m) {
+  return std::string(kShortMonthNames[static_cast<std::size_t>(m.month - 1)]) + " " +
+         std::to_string(m.year);
 }
 
 // "22 December 2026, 04:30"; the date alone without a time.
@@ -345,6 +352,84 @@ std::string CallLog(const ExportFigures& f) {
          "</div></section>\n";
 }
 
+// The months of the BBS's life as a chart: one bar a month, the year under
+// its January (under every few where the years are many; under the first
+// month too when half a year or more of it is shown), the month of the
+// analysis, still in progress then, in the colour of today.
+std::string LifeChart(std::string_view id, std::string_view heading, std::string title,
+                      const std::vector<ExportMonthOfYear>& months, std::string_view unit,
+                      std::string_view analysisTime, const std::string& caption) {
+  // A year label every year while a year's bars are as wide as a label and
+  // the room between two (four digits under 7.5 years of bars).
+  constexpr std::size_t kMonthsPerLabelledYear = 90;
+  BarChart chart;
+  chart.title = std::move(title);
+  const int firstYear = months.empty() ? 0 : months.front().year;
+  const int labelEvery = static_cast<int>(std::max<std::size_t>(
+      1, (months.size() + kMonthsPerLabelledYear - 1) / kMonthsPerLabelledYear));
+  int analysisYear = 0, analysisMonth = 0, analysisDay = 0;
+  DateParts(analysisTime, analysisYear, analysisMonth, analysisDay);
+  bool marked = false;
+  for (std::size_t i = 0; i < months.size(); ++i) {
+    const ExportMonthOfYear& m = months[i];
+    ChartBar bar;
+    bar.segments = {Real(m.count)};
+    const bool labelled = m.month == 1 ? (m.year - firstYear) % labelEvery == 0
+                                       : i == 0 && labelEvery == 1 && m.month <= 7;
+    if (labelled) bar.label = std::to_string(m.year);
+    bar.marked = m.year == analysisYear && m.month == analysisMonth;
+    marked = marked || bar.marked;
+    bar.tooltip = std::string(kMonthNames[static_cast<std::size_t>(m.month - 1)]) + " " +
+                  std::to_string(m.year) + ": " + Int(m.count) + " " + std::string(unit) +
+                  (bar.marked ? " (so far)" : "");
+    chart.bars.push_back(std::move(bar));
+  }
+  std::string legend;
+  if (marked) legend = Legend({{"sb", std::string(unit)}, {"st", "this month, so far"}});
+  return ChartCard(id, heading, VerticalBarChart(chart), caption, legend);
+}
+
+std::string History(const ExportFigures& f) {
+  std::string html =
+      "<section id=\"history\" aria-labelledby=\"h-history\"><h2 id=\"h-history\">Over the "
+      "years</h2>";
+  if (!f.history) {
+    return html +
+           "<p class=\"note missing\">The calls and the new users of every month, every "
+           "connect speed one by one, the calls per day of each month and the users of "
+           "unknown age need a fresh analysis: this snapshot was saved by an earlier version of "
+           "KORVAN and does not hold them (KORVAN.$18). The next korvan MAINT (or a caller's "
+           "fresh analysis) makes them.</p></section>\n";
+  }
+  // A series' chart, or what stands in for it when the series is empty.
+  auto card = [&f](std::string_view id, std::string_view heading, std::string title,
+                   const std::vector<ExportMonthOfYear>& series, std::string_view unit,
+                   const std::string& what, std::string_view none) {
+    if (series.empty()) {
+      return "<article class=\"card\" id=\"" + std::string(id) + "\"><h3>" + Esc(heading) +
+             "</h3><p class=\"note\">" + Esc(none) + "</p></article>\n";
+    }
+    std::int64_t sum = 0;
+    for (const ExportMonthOfYear& m : series) sum += m.count;
+    return LifeChart(id, heading, std::move(title), series, unit, f.analysisTime,
+                     what + ", " + Esc(ShortMonth(series.front())) + " to " +
+                         Esc(ShortMonth(series.back())) + ": " + Int(sum) + " " +
+                         std::string(unit) + ".");
+  };
+  const std::string calls =
+      card("chart-life-calls", "Calls per month", "Calls of every month of the call log",
+           f.history->calls, "calls", "Every month of the call log",
+           "No dated calls in the call log yet.");
+  const std::string users =
+      card("chart-life-users", "New users per month",
+           "New users of every month by their first call", f.history->newUsers, "new users",
+           "The users of USERS.BBS by the month of their first call (a year that USERS.BBS lost "
+           "the last digit of, as it does from 2000 on, taken from the order of the file, which "
+           "is that of the first calls)",
+           "No first calls in the user file.");
+  return html + "<div class=\"cards charts\">\n" + calls + users + "</div></section>\n";
+}
+
 std::string TopLists(const ExportFigures& f, std::string_view previousExportTime) {
   std::string html =
       "<section id=\"top\" aria-labelledby=\"h-top\"><h2 id=\"h-top\">Top lists</h2>";
@@ -430,13 +515,20 @@ std::string MonthsChart(const ExportFigures& f) {
     }
     bar.label = std::string(kShortMonthNames[static_cast<std::size_t>(m.month - 1)]);
     bar.tooltip = std::string(kMonthNames[static_cast<std::size_t>(m.month - 1)]) + ": " +
-                  Int(m.calls) + " calls" + (parts.empty() ? "" : " (" + parts + ")") + ", " +
-                  Int(m.newUsers) + " new users";
+                  Int(m.calls) + " calls" + (parts.empty() ? "" : " (" + parts + ")");
+    if (m.days && *m.days > 0) {
+      bar.tooltip += ", " + GroupedNumber(Ratio(m.calls, *m.days), 1) + " a day over " +
+                     Int(*m.days) + " days";
+    }
+    bar.tooltip += ", " + Int(m.newUsers) + " new users";
     chart.bars.push_back(std::move(bar));
   }
   return ChartCard("chart-months", "Calls per month", VerticalBarChart(chart),
-                   "All nodes together and each node; every year of the call log counts in its "
-                   "calendar month.",
+                   std::string("All nodes together and each node; every year of the call log "
+                               "counts in its calendar month") +
+                       (f.months[0].days ? "; a bar's tooltip gives the month's calls per day "
+                                           "over its days in the call log."
+                                         : "."),
                    Legend(legend));
 }
 
@@ -467,8 +559,10 @@ std::string TimeCharts(const ExportFigures& f) {
   for (std::size_t d = 0; d < f.weekdayMinutes.size(); ++d) {
     weekdays.push_back({std::string(kWeekdays[d]), f.weekdayMinutes[d]});
   }
+  // Weeks 1 to 52, as screen W shows them: the time log's week 53, the
+  // year's last day or two, is in neither.
   std::vector<std::pair<std::string, std::int64_t>> weeks;
-  for (std::size_t w = 0; w < f.weekMinutes.size(); ++w) {
+  for (std::size_t w = 0; w < kShownWeeks; ++w) {
     weeks.push_back({std::to_string(w + 1), f.weekMinutes[w]});
   }
   std::string html =
@@ -479,21 +573,44 @@ std::string TimeCharts(const ExportFigures& f) {
   html += SlotChart("chart-weekdays", "By weekday", "Hours online by weekday", weekdays, 1,
                     f.onlineHours, caption);
   html += SlotChart("chart-weeks", "By week of the year", "Hours online by week of the year", weeks,
-                    4, f.onlineHours, caption);
+                    4, f.onlineHours,
+                    caption.substr(0, caption.size() - 1) +
+                        "; weeks 1 to 52 as on screen W, the year's last day or two (the time "
+                        "log's week 53) in none.");
   return html + "</div></section>\n";
 }
 
 std::string SpeedsChart(const ExportFigures& f) {
   std::vector<ChartRow> rows;
-  for (const ExportSpeed& s : f.speeds) {
-    std::string label = s.speed == 0 ? std::string("other") : std::to_string(s.speed);
-    rows.push_back({label, Real(s.calls), Int(s.calls) + " (" + Percent(s.calls, f.allCalls) + ")",
-                    (s.speed == 0 ? std::string("other speeds") : label + " bps") + ": " +
-                        Int(s.calls) + " calls"});
+  auto row = [&](const std::string& label, const std::string& what, std::int64_t calls) {
+    rows.push_back({label, Real(calls), Int(calls) + " (" + Percent(calls, f.allCalls) + ")",
+                    what + ": " + Int(calls) + (calls == 1 ? " call" : " calls")});
+  };
+  if (!f.everySpeed) {
+    for (const ExportSpeed& s : f.speeds) {
+      std::string label = s.speed == 0 ? std::string("other") : std::to_string(s.speed);
+      row(label, s.speed == 0 ? std::string("other speeds") : label + " bps", s.calls);
+    }
+    return ChartCard("chart-speeds", "Connect speeds",
+                     HorizontalBarChart("Calls by connect speed", rows),
+                     "Bits per second, of " + Int(f.allCalls) +
+                         " calls: the twelve speeds of screen B and all others together (every "
+                         "speed one by one needs a fresh analysis).");
+  }
+  for (const ExportSpeed& s : f.everySpeed->bySpeed) {
+    if (s.speed == 0) {
+      row("local", "local or telnet calls", s.calls);
+    } else {
+      row(std::to_string(s.speed), std::to_string(s.speed) + " bps", s.calls);
+    }
+  }
+  if (f.everySpeed->unlistedCalls > 0) {
+    row("other", "the speeds beyond the listed ones", f.everySpeed->unlistedCalls);
   }
   return ChartCard("chart-speeds", "Connect speeds",
                    HorizontalBarChart("Calls by connect speed", rows),
-                   "Bits per second, of " + Int(f.allCalls) + " calls.");
+                   "Every speed of the call log in bits per second, of " + Int(f.allCalls) +
+                       " calls; local: a call at the BBS or over telnet (speed 0).");
 }
 
 std::string AgesChart(const ExportFigures& f) {
@@ -516,9 +633,19 @@ std::string AgesChart(const ExportFigures& f) {
       chart.bars.push_back(std::move(bar));
     }
   }
-  return ChartCard(
-      "chart-ages", "Ages of the users", VerticalBarChart(chart),
-      Int(f.agedUsers) + " users, " + GroupedNumber(f.averageAge, 1) + " years old on average.");
+  std::string caption =
+      Int(f.agedUsers) + " users, " + GroupedNumber(f.averageAge, 1) + " years old on average";
+  if (!f.unknownAges) {
+    caption +=
+        "; birth years that lost their last digit are in it as guesses until a fresh "
+        "analysis leaves them out.";
+  } else if (*f.unknownAges > 0) {
+    caption += "; " + Int(*f.unknownAges) + (*f.unknownAges == 1 ? " user" : " users") +
+               " of unknown age (no birth date, or its year's last digit lost) left out.";
+  } else {
+    caption += ".";
+  }
+  return ChartCard("chart-ages", "Ages of the users", VerticalBarChart(chart), caption);
 }
 
 std::string Activity(const ExportFigures& f) {
@@ -531,20 +658,21 @@ std::string Callers(const ExportFigures& f) {
   std::string html =
       "<section id=\"callers\" aria-labelledby=\"h-callers\"><h2 id=\"h-callers\">Callers</h2>"
       "<div class=\"cards\"><article class=\"card wide\" id=\"last-callers\"><h3>The last "
-      "callers</h3><div class=\"scroll\"><table "
-      "class=\"nowrap\"><thead><tr><th>Name</th><th>City</th>"
+      "callers</h3><table class=\"callers\"><thead><tr><th>Name</th><th>City</th>"
       "<th class=\"n\">Date</th><th class=\"n\">On</th><th class=\"n\">Off</th>"
       "<th class=\"n\">Node</th><th class=\"n\">Speed</th></tr></thead><tbody>\n";
   std::size_t shown = std::min(kShownCallers, f.recentCallers.size());
   for (std::size_t i = 0; i < shown; ++i) {
     const ExportCaller& c = f.recentCallers[i];
-    html += "<tr><td class=\"name\">" + Esc(c.name) + "</td><td>" + Esc(c.city) +
-            "</td><td class=\"n\">" + Esc(ShortDate(c.date)) + "</td><td class=\"n\">" +
-            Esc(c.login.substr(0, 5)) + "</td><td class=\"n\">" + Esc(c.logout.substr(0, 5)) +
-            "</td><td class=\"n\">" + Int(c.node) + "</td><td class=\"n\">" + Int(c.speed) +
+    html += "<tr><td class=\"name\">" + Esc(c.name) + "</td><td class=\"city\">" + Esc(c.city) +
+            "</td><td class=\"n date\">" + Esc(ShortDate(c.date)) + "</td><td class=\"n on\">" +
+            Esc(c.login.substr(0, 5)) + "</td><td class=\"n off\">" + Esc(c.logout.substr(0, 5)) +
+            "</td><td class=\"n node\">" + Int(c.node) +
+            (c.speed == 0 ? std::string("</td><td class=\"n speed local\">local")
+                          : "</td><td class=\"n speed\">" + Int(c.speed)) +
             "</td></tr>\n";
   }
-  html += "</tbody></table></div>";
+  html += "</tbody></table>";
   if (shown == 0) html += "<p class=\"note\">No calls yet.</p>";
   html += "</article>\n<article class=\"card\" id=\"birthdays\"><h3>Coming birthdays</h3>";
   if (f.birthdays.empty()) {
@@ -553,13 +681,25 @@ std::string Callers(const ExportFigures& f) {
     html +=
         "<table><thead><tr><th>Date</th><th>Name</th><th class=\"n\">Age</th></tr></thead>"
         "<tbody>\n";
-    for (const ExportBirthday& b : f.birthdays) {
+    const std::size_t listed = std::min<std::size_t>(kShownBirthdays, f.birthdays.size());
+    bool unknownAge = false;
+    for (std::size_t i = 0; i < listed; ++i) {
+      const ExportBirthday& b = f.birthdays[i];
       std::string when = b.today ? std::string("today") : ShortDate(b.birthday);
+      unknownAge = unknownAge || !b.age;
       html += std::string("<tr") + (b.today ? " class=\"today\"" : "") + "><td>" + Esc(when) +
-              "</td><td class=\"name\">" + Esc(b.name) + "</td><td class=\"n\">" + Int(b.age) +
-              "</td></tr>\n";
+              "</td><td class=\"name\">" + Esc(b.name) + "</td><td class=\"n\">" +
+              (b.age ? Int(*b.age) : std::string("&#8211;")) + "</td></tr>\n";
     }
     html += "</tbody></table>";
+    std::string notes;
+    if (unknownAge) notes += "&#8211;: the birth year is not known. ";
+    if (f.birthdays.size() > listed) {
+      notes += "The first " + Int(static_cast<std::int64_t>(listed)) + " as screen G shows them; " +
+               Int(static_cast<std::int64_t>(f.birthdays.size() - listed)) + " more in " +
+               std::string(kJsonName) + ".";
+    }
+    if (!notes.empty()) html += "<p class=\"note\">" + notes + "</p>";
   }
   return html + "</article></div></section>\n";
 }
@@ -673,7 +813,8 @@ std::string IndexPage(const ExportFigures& f, std::string_view previousExportTim
   if (!f.location.empty()) html += " &#183; " + Esc(f.location);
   html +=
       "</p><nav aria-label=\"Sections\"><a href=\"#summary\">At a glance</a>"
-      "<a href=\"#calllog\">Call log</a><a href=\"#top\">Top lists</a><a "
+      "<a href=\"#calllog\">Call log</a><a href=\"#history\">Over the years</a>"
+      "<a href=\"#top\">Top lists</a><a "
       "href=\"#activity\">Activity</a>"
       "<a href=\"#time\">Time online</a><a href=\"#callers\">Callers</a>"
       "<a href=\"#users\">Users</a><a href=\"#system\">System</a>"
@@ -683,6 +824,7 @@ std::string IndexPage(const ExportFigures& f, std::string_view previousExportTim
   // figures, before the top lists.
   html += Summary(f);
   html += CallLog(f);
+  html += History(f);
   html += TopLists(f, previousExportTime);
   html += Activity(f);
   html += TimeCharts(f);
@@ -710,7 +852,9 @@ std::string ScreenPage(const ExportFigures& f, const StatisticsScreen& screen,
           "</a><a href=\"" + ScreenPageName(after.key) + "\">" + Esc(after.title) +
           " &#8250;</a></header>\n";
   html +=
-      "<main><pre class=\"screen\">" + HtmlScreenRows(shown) + "</pre></main>\n</body>\n</html>\n";
+      "<main><p class=\"hint\">The screen is 80 columns wide: scroll sideways to see all "
+      "of it.</p><div class=\"scroll\"><pre class=\"screen\">" +
+      HtmlScreenRows(shown) + "</pre></div></main>\n</body>\n</html>\n";
   return html;
 }
 

@@ -1,5 +1,6 @@
 #include "export/web_style.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -38,8 +39,13 @@ std::string Variables(const WebTheme& t) {
   return css;
 }
 
-// Everything but the colours. The page needs no script; the screen pages
-// scale their 80 columns to the width of the window.
+// Everything but the colours. The page needs no script. The screen pages
+// scale their 80 columns to the width of the window down to a text of 14
+// pixels, and scroll sideways in a narrower one; their spans stand on a
+// grid of 80 columns and rows of the line's height (HtmlScreenRows), so that
+// the columns line up in every row and a cell's background and drawn line
+// reach the next one. The last callers' table turns into two lines a caller
+// in a narrow window.
 constexpr std::string_view kLayout = R"css(
 *{box-sizing:border-box}
 html{background:var(--page);color:var(--text);font-family:system-ui,-apple-system,"Segoe UI",Roboto,"DejaVu Sans",sans-serif;line-height:1.45;-webkit-text-size-adjust:100%;text-size-adjust:100%}
@@ -73,7 +79,23 @@ td.name{overflow-wrap:break-word}
 .sr{position:absolute;width:1px;height:1px;overflow:hidden;clip-path:inset(50%);white-space:nowrap}
 td.rank{color:var(--muted);width:2.2rem;text-align:right}
 td.move{width:2.8rem;white-space:nowrap;font-size:.85rem}
-.nowrap td{white-space:nowrap}
+table.callers td{white-space:nowrap}
+table.callers td.name,table.callers td.city{white-space:normal;overflow-wrap:anywhere}
+@media (max-width:44rem){table.callers thead{position:absolute;width:1px;height:1px;overflow:hidden;clip-path:inset(50%)}
+table.callers,table.callers tbody{display:block}
+table.callers tr{display:grid;grid-template-columns:1fr auto auto;column-gap:.4rem;padding:.35rem 0}
+table.callers tbody tr+tr{border-top:1px solid var(--line)}
+table.callers tbody tr td{padding:0;border:0}
+table.callers td.name{grid-area:1/1/2/2;font-weight:600}
+table.callers td.date{grid-area:1/2/2/4}
+table.callers td.city{grid-area:2/1/3/2}
+table.callers td.node{grid-area:3/1/4/2;text-align:left}
+table.callers td.speed{grid-area:3/2/4/4}
+table.callers td.city,table.callers td.node,table.callers td.speed{color:var(--muted)}
+table.callers td.off::before{content:"\2013\202f"}
+table.callers td.node::before{content:"node\a0"}
+table.callers td.speed:not(.local)::after{content:"\a0 bps"}}
+#birthdays td:first-child{white-space:nowrap}
 @media (max-width:30rem){th,td{padding:.15rem .25rem}td.move{width:2.3rem}}
 .up{color:var(--up)}
 .down{color:var(--down)}
@@ -119,13 +141,163 @@ footer{padding:1rem clamp(.75rem,3vw,3rem);color:var(--muted);font-size:.9rem;bo
 .screen-page .bar{display:flex;flex-wrap:wrap;gap:.3rem 1.2rem;align-items:baseline;padding:.6rem 1rem;background:#15181d;color:#e8ecf1;font-size:.95rem}
 .screen-page .bar a{color:#8fc1ff}
 .screen-page .bar h1{font-size:1rem;margin:0;font-weight:600}
-.screen-page main{padding:.75rem 0 1.5rem;text-align:center;max-width:none}
-pre.screen{display:inline-block;margin:0;padding:0;text-align:left;background:#000;white-space:pre;font-family:"DejaVu Sans Mono","Cascadia Mono",Consolas,"Liberation Mono","Courier New",monospace;font-size:min(1.25rem,calc((100vw - 1rem)/48.3));line-height:1.17;font-variant-ligatures:none}
+.screen-page main{padding:.75rem 0 1.5rem;max-width:none}
+.screen-page .scroll{text-align:center}
+.screen-page .hint{display:none;margin:0 1rem .5rem;color:#c8ced6;font-size:.9rem}
+@media (max-width:43rem){.screen-page .hint{display:block}}
+pre.screen{display:inline-grid;grid-template-columns:repeat(80,1ch);grid-auto-rows:1.25em;margin:0 .5rem;padding:0;text-align:left;background:#000;white-space:normal;font-family:"DejaVu Sans Mono","Cascadia Mono",Consolas,"Liberation Mono","Courier New",monospace;font-size:clamp(14px,calc((100vw - 1rem)/48.3),20px);line-height:1.25;font-variant-ligatures:none}
+pre.screen span{white-space:pre;overflow:hidden}
 @media (prefers-reduced-motion:no-preference){pre.screen .k{animation:blink 1s step-end 5}}
 @keyframes blink{50%{color:transparent}}
 )css";
 
+// The line characters of code page 437 by their arms: up, right, down,
+// left, each 0 (none), 1 (single) or 2 (double).
+struct BoxArms {
+  unsigned char code;
+  int up, right, down, left;
+};
+constexpr std::array<BoxArms, 40> kBoxArms = {{
+    {0xB3, 1, 0, 1, 0}, {0xB4, 1, 0, 1, 1}, {0xB5, 1, 0, 1, 2}, {0xB6, 2, 0, 2, 1},
+    {0xB7, 0, 0, 2, 1}, {0xB8, 0, 0, 1, 2}, {0xB9, 2, 0, 2, 2}, {0xBA, 2, 0, 2, 0},
+    {0xBB, 0, 0, 2, 2}, {0xBC, 2, 0, 0, 2}, {0xBD, 2, 0, 0, 1}, {0xBE, 1, 0, 0, 2},
+    {0xBF, 0, 0, 1, 1}, {0xC0, 1, 1, 0, 0}, {0xC1, 1, 1, 0, 1}, {0xC2, 0, 1, 1, 1},
+    {0xC3, 1, 1, 1, 0}, {0xC4, 0, 1, 0, 1}, {0xC5, 1, 1, 1, 1}, {0xC6, 1, 2, 1, 0},
+    {0xC7, 2, 1, 2, 0}, {0xC8, 2, 2, 0, 0}, {0xC9, 0, 2, 2, 0}, {0xCA, 2, 2, 0, 2},
+    {0xCB, 0, 2, 2, 2}, {0xCC, 2, 2, 2, 0}, {0xCD, 0, 2, 0, 2}, {0xCE, 2, 2, 2, 2},
+    {0xCF, 1, 2, 0, 2}, {0xD0, 2, 1, 0, 1}, {0xD1, 0, 2, 1, 2}, {0xD2, 0, 1, 2, 1},
+    {0xD3, 2, 1, 0, 0}, {0xD4, 1, 2, 0, 0}, {0xD5, 0, 2, 1, 0}, {0xD6, 0, 1, 2, 0},
+    {0xD7, 2, 1, 2, 1}, {0xD8, 1, 2, 1, 2}, {0xD9, 1, 0, 0, 1}, {0xDA, 0, 1, 1, 0},
+}};
+
+// The geometry of a cell, in percent: the lines' middles and half their
+// thickness (an eighth of the width, a sixteenth of the height: about the
+// same in a cell of 0.6 by 1.25 em).
+constexpr double kMiddle = 50;
+constexpr double kDoubleX = 18.75;  // a double vertical line: the middle +- this
+constexpr double kDoubleY = 9.375;  // a double horizontal line
+constexpr double kHalfX = 6.25;     // of a vertical line's width
+constexpr double kHalfY = 3.125;    // of a horizontal line's height
+
+// One axis of a cell: where its lines lie (a single one in the middle, a
+// double pair either side of it) and half their thickness.
+struct Axis {
+  double doubleOffset;
+  double half;
+};
+constexpr Axis kAcross = {kDoubleX, kHalfX};  // vertical lines lie across the width
+constexpr Axis kDown = {kDoubleY, kHalfY};    // horizontal lines down the height
+
+std::vector<double> LinePlaces(int weight, const Axis& axis) {
+  if (weight == 2) return {kMiddle - axis.doubleOffset, kMiddle + axis.doubleOffset};
+  return {kMiddle};
+}
+
+// The strokes of the lines of one direction: their arms towards the low end
+// (up, left) and the high end (down, right), and the arms across them on
+// their low and high side. A line of a double pair that a double arm meets
+// on its side breaks there (the arm passes between the pair); where an arm
+// ends at the lines across it, it reaches the far one at a corner and the
+// near one where those lines go on through. `vertical`: lines from top to
+// bottom.
+void DirectionStrokes(int low, int high, int acrossLow, int acrossHigh, bool vertical,
+                      std::vector<CellRect>& strokes) {
+  const Axis& own = vertical ? kAcross : kDown;
+  const Axis& other = vertical ? kDown : kAcross;
+  const int weight = std::max(low, high);
+  const int acrossWeight = std::max(acrossLow, acrossHigh);
+  const bool doubleCross = weight == 2 && acrossWeight == 2;
+  const bool through = acrossLow > 0 && acrossHigh > 0;
+  const std::vector<double> lines = LinePlaces(weight, own);
+  const std::vector<double> across = LinePlaces(acrossWeight, other);
+  auto add = [&](double at, double from, double to) {
+    strokes.push_back(vertical ? CellRect{at - own.half, from, at + own.half, to}
+                               : CellRect{from, at - own.half, to, at + own.half});
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const bool inner = doubleCross && (i == 0 ? acrossLow > 0 : acrossHigh > 0);
+    if (low && high && !inner) {
+      add(lines[i], 0, 100);
+      continue;
+    }
+    // Where an arm towards the low end ends and one towards the high end
+    // begins, before the thickness of the lines they meet.
+    double lowEnd = kMiddle;
+    double highStart = kMiddle;
+    if (across.size() == 2 && (doubleCross || weight == 1)) {
+      const bool near = doubleCross ? inner : through;
+      lowEnd = near ? across[0] : across[1];
+      highStart = near ? across[1] : across[0];
+    }
+    if (low) add(lines[i], 0, lowEnd + other.half);
+    if (high) add(lines[i], highStart - other.half, 100);
+  }
+}
+
+std::vector<CellRect> LineStrokes(const BoxArms& a) {
+  std::vector<CellRect> strokes;
+  DirectionStrokes(a.up, a.down, a.left, a.right, true, strokes);
+  DirectionStrokes(a.left, a.right, a.up, a.down, false, strokes);
+  return strokes;
+}
+
+// "12.5%" with no more digits than needed.
+std::string Percent(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g%%", value);
+  return text;
+}
+
+// The rules that draw each drawn character in its cell.
+std::string DrawnCellRules() {
+  std::string css =
+      "pre.screen .bx{-webkit-text-fill-color:transparent;background-repeat:no-repeat}\n";
+  for (int code = 0xB3; code <= 0xDF; ++code) {
+    const std::vector<CellRect> rects = DrawnCell(static_cast<unsigned char>(code));
+    std::string images, sizes, positions;
+    for (const CellRect& r : rects) {
+      const double width = r.right - r.left;
+      const double height = r.bottom - r.top;
+      // A background's position in percent puts that point of the image on
+      // that point of the box.
+      auto at = [](double from, double size) {
+        return size >= 100 ? 0 : from / (100 - size) * 100;
+      };
+      images +=
+          std::string(images.empty() ? "" : ",") + "linear-gradient(currentColor,currentColor)";
+      sizes += (sizes.empty() ? "" : ",") + Percent(width) + " " + Percent(height);
+      positions += (positions.empty() ? "" : ",") + Percent(at(r.left, width)) + " " +
+                   Percent(at(r.top, height));
+    }
+    char name[8];
+    std::snprintf(name, sizeof name, "x%02X", code);
+    css += "pre.screen ." + std::string(name) + "{background-image:" + images +
+           ";background-size:" + sizes + ";background-position:" + positions + "}\n";
+  }
+  return css;
+}
+
 }  // namespace
+
+std::vector<CellRect> DrawnCell(unsigned char code) {
+  for (const BoxArms& arms : kBoxArms) {
+    if (arms.code == code) return LineStrokes(arms);
+  }
+  switch (code) {
+    case 0xDB:
+      return {{0, 0, 100, 100}};
+    case 0xDC:
+      return {{0, 50, 100, 100}};
+    case 0xDD:
+      return {{0, 0, 50, 100}};
+    case 0xDE:
+      return {{50, 0, 100, 100}};
+    case 0xDF:
+      return {{0, 0, 100, 50}};
+    default:
+      return {};
+  }
+}
 
 const std::array<WebTheme, 2> kWebThemes = {{
     {"light",
@@ -226,10 +398,18 @@ std::string StyleSheet() {
   css += ":root{color-scheme:light dark;" + Variables(kWebThemes[0]) + "}\n";
   css += "@media (prefers-color-scheme:dark){:root{" + Variables(kWebThemes[1]) + "}}\n";
   css += kLayout;
+  css += DrawnCellRules();
+  // The columns and widths of the screen's spans.
+  for (int c = 1; c <= 80; ++c) {
+    const std::string n = std::to_string(c);
+    css += "pre.screen .c" + n + "{grid-column-start:" + n + "}";
+    if (c > 1) css += "pre.screen .s" + n + "{grid-column-end:span " + n + "}";
+    if (c % 8 == 0) css += "\n";
+  }
   for (std::size_t c = 0; c < kDosPalette.size(); ++c) {
     css += "pre.screen .f" + std::to_string(c) + "{color:" + Hex(kDosPalette[c]) + "}";
     if (c < 8)
-      css += "pre.screen .b" + std::to_string(c) + "{background:" + Hex(kDosPalette[c]) + "}";
+      css += "pre.screen .b" + std::to_string(c) + "{background-color:" + Hex(kDosPalette[c]) + "}";
     css += "\n";
   }
   return css;

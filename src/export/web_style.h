@@ -51,6 +51,20 @@ struct ColourPair {
 // Every pair of a theme that the page puts text or a chart mark on.
 std::vector<ColourPair> ContrastPairs(const WebTheme& theme);
 
+// The characters of code page 437 that the screen pages draw themselves:
+// the lines (0xB3 .. 0xDA) and the blocks (0xDB .. 0xDF). A font draws them
+// each to its own height, which leaves gaps between the rows wherever the
+// line is taller (and between the blocks of a bar); drawn as rectangles of
+// their cell, in its colour, a line runs on from cell to cell in every font.
+// Such a character stands in a span of the classes "bx xNN" (NN its code in
+// upper-case hex), whose background draws it over the glyph made
+// transparent.
+struct CellRect {
+  double left, top, right, bottom;  // in percent of the cell
+};
+// The rectangles of `code`; none for a character the font draws.
+std::vector<CellRect> DrawnCell(unsigned char code);
+
 // korvan.css.
 std::string StyleSheet();
 

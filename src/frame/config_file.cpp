@@ -24,11 +24,16 @@ int DigitValue(char c, bool hex) {
   return -1;
 }
 
-// The numeric keys are kept as text until the file has been read, then
-// converted; a key not given converts like an empty value.
+// The numeric keys are kept as text, with the line that gave it, until the
+// file has been read, then converted; a key not given converts like an empty
+// value, and has no line.
+struct NumericText {
+  std::string value;
+  int line = 0;
+};
 struct NumericTexts {
-  std::string textColor, bestValueColor, lowValueColor, backgroundColor, dateBackgroundColor;
-  std::string excludeSecurity, year;
+  NumericText textColor, bestValueColor, lowValueColor, backgroundColor, dateBackgroundColor;
+  NumericText excludeSecurity, year;
 };
 
 // Stores a pair; false for a key that is not one of KORVAN.CFG's.
@@ -36,19 +41,19 @@ bool Store(const doorkit::ControlPair& pair, Settings& settings, NumericTexts& n
   const std::string& key = pair.key;
   const std::string& value = pair.value;
   if (key == "TEXTCOLOR")
-    numbers.textColor = value;
+    numbers.textColor = {value, pair.lineNumber};
   else if (key == "BESTVALUECOLOR")
-    numbers.bestValueColor = value;
+    numbers.bestValueColor = {value, pair.lineNumber};
   else if (key == "LOWVALUECOLOR")
-    numbers.lowValueColor = value;
+    numbers.lowValueColor = {value, pair.lineNumber};
   else if (key == "BACKGROUNDCOLOR")
-    numbers.backgroundColor = value;
+    numbers.backgroundColor = {value, pair.lineNumber};
   else if (key == "DATEBACKGROUNDCOLOR")
-    numbers.dateBackgroundColor = value;
+    numbers.dateBackgroundColor = {value, pair.lineNumber};
   else if (key == "EXCLUDESECURITY")
-    numbers.excludeSecurity = value;
+    numbers.excludeSecurity = {value, pair.lineNumber};
   else if (key == "YEAR")
-    numbers.year = value;
+    numbers.year = {value, pair.lineNumber};
   else if (key == "ENABLE")
     settings.enabledKeys = value;
   else if (key == "EXPORTDIR")
@@ -74,13 +79,31 @@ void Alert(const RunContext& run, std::string_view line) {
   if (run.alerts != nullptr) *run.alerts << "KORVAN: " << line << '\n';
 }
 
-std::uint8_t Colour(const std::string& text) {
-  return static_cast<std::uint8_t>(static_cast<std::uint32_t>(ConvertNumber(text)) & 0xff);
+// The number of a numeric key; a value given that is none is 0, and a line
+// on run.alerts names the key, the line and the 0 taken (the sysop meant
+// something else: TEXTCOLOR=1l is black).
+std::int32_t NumberOf(const RunContext& run, const std::string& path, std::string_view key,
+                      const NumericText& text) {
+  std::optional<std::int32_t> number = ParseNumber(text.value);
+  if (number) return *number;
+  if (text.line != 0) {
+    Alert(run, path + ": line " + std::to_string(text.line) + ": " + std::string(key) + "=" +
+                   text.value + " is no number; " + std::string(key) + " is 0");
+  }
+  return 0;
+}
+
+std::uint8_t Colour(const RunContext& run, const std::string& path, std::string_view key,
+                    const NumericText& text) {
+  return static_cast<std::uint8_t>(static_cast<std::uint32_t>(NumberOf(run, path, key, text)) &
+                                   0xff);
 }
 
 }  // namespace
 
-std::int32_t ConvertNumber(std::string_view value) {
+std::int32_t ConvertNumber(std::string_view value) { return ParseNumber(value).value_or(0); }
+
+std::optional<std::int32_t> ParseNumber(std::string_view value) {
   std::size_t i = 0;
   bool negative = false;
   if (i < value.size() && (value[i] == '+' || value[i] == '-')) {
@@ -92,21 +115,27 @@ std::int32_t ConvertNumber(std::string_view value) {
     hex = true;
     ++i;
   }
-  if (i == value.size()) return 0;
+  if (i == value.size()) return std::nullopt;
   const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
   std::int64_t result = 0;
   for (; i < value.size(); ++i) {
     int digit = DigitValue(value[i], hex);
-    if (digit < 0) return 0;
+    if (digit < 0) return std::nullopt;
     result = result * (hex ? 16 : 10) + digit;
-    if (result > limit) return 0;
+    if (result > limit) return std::nullopt;
   }
   return static_cast<std::int32_t>(negative ? -result : result);
 }
 
+std::string ConfigFilePath(const RunContext& run) {
+  return run.paths.ForReading(doorkit::JoinDos(run.programDir, "korvan.cfg"));
+}
+
 ConfigOutcome ReadConfigFile(const RunContext& run, Settings& settings,
                              doorkit::Terminal& terminal) {
-  std::string path = run.paths.ForReading(doorkit::JoinDos(run.programDir, "korvan.cfg"));
+  const std::string path = ConfigFilePath(run);
+  // A plain log has the lines of run.alerts instead of the screen's.
+  const bool screen = terminal.emulation() != doorkit::Emulation::kPlain;
   // A caller reads the file's name, the sysop at the command line its path.
   const std::string shownName = run.mode == RunMode::kDoor ? "KORVAN.CFG" : path;
   std::string contents;
@@ -124,6 +153,7 @@ ConfigOutcome ReadConfigFile(const RunContext& run, Settings& settings,
       if (result == doorkit::ControlFileParser::Result::kEnd) break;
       if (result == doorkit::ControlFileParser::Result::kMalformed) {
         for (const std::string& line : parser.ErrorLines(shownName)) {
+          if (!screen) break;
           terminal.WriteData(line);  // holds text of the file
           terminal.LineEnd();
         }
@@ -131,31 +161,34 @@ ConfigOutcome ReadConfigFile(const RunContext& run, Settings& settings,
         return ConfigOutcome::kMalformed;
       }
       if (!Store(pair, settings, numbers)) {
-        const std::string where = " in line #" + std::to_string(pair.lineNumber);
-        terminal.Write("KORVAN.CFG  READ Error !!");
-        terminal.LineEnd();
-        terminal.Write("check directory !");
-        terminal.LineEnd();
-        terminal.Write("... or Error reading  Input : ");
-        terminal.WriteData(pair.key);
-        terminal.Write(where);
-        terminal.LineEnd();
-        Alert(run, "KORVAN.CFG  READ Error !!");
-        Alert(run, "check directory !");
-        Alert(run, "... or Error reading  Input : " + pair.key + where);
+        const std::string line = std::to_string(pair.lineNumber);
+        if (screen) {
+          terminal.Write("KORVAN.CFG  READ Error !!");
+          terminal.LineEnd();
+          terminal.Write("check directory !");
+          terminal.LineEnd();
+          terminal.Write("... or Error reading  Input : ");
+          terminal.WriteData(pair.key);
+          terminal.Write(" in line #" + line);
+          terminal.LineEnd();
+        }
+        // The screen's lines hide the cause behind "check directory !".
+        Alert(run, path + ": unknown key " + pair.key + " in line " + line +
+                       "; the lines after it are not read");
         outcome = ConfigOutcome::kUnknownKey;
         break;
       }
     }
   }
-  settings.textColor = Colour(numbers.textColor);
-  settings.bestValueColor = Colour(numbers.bestValueColor);
-  settings.lowValueColor = Colour(numbers.lowValueColor);
-  settings.backgroundColor = Colour(numbers.backgroundColor);
-  settings.dateBackgroundColor = Colour(numbers.dateBackgroundColor);
-  settings.excludeSecurity = ConvertNumber(numbers.excludeSecurity);
-  settings.yearSetting = static_cast<std::int16_t>(
-      static_cast<std::uint16_t>(static_cast<std::uint32_t>(ConvertNumber(numbers.year)) & 0xffff));
+  settings.textColor = Colour(run, path, "TEXTCOLOR", numbers.textColor);
+  settings.bestValueColor = Colour(run, path, "BESTVALUECOLOR", numbers.bestValueColor);
+  settings.lowValueColor = Colour(run, path, "LOWVALUECOLOR", numbers.lowValueColor);
+  settings.backgroundColor = Colour(run, path, "BACKGROUNDCOLOR", numbers.backgroundColor);
+  settings.dateBackgroundColor =
+      Colour(run, path, "DATEBACKGROUNDCOLOR", numbers.dateBackgroundColor);
+  settings.excludeSecurity = NumberOf(run, path, "EXCLUDESECURITY", numbers.excludeSecurity);
+  settings.yearSetting = static_cast<std::int16_t>(static_cast<std::uint16_t>(
+      static_cast<std::uint32_t>(NumberOf(run, path, "YEAR", numbers.year)) & 0xffff));
   return outcome;
 }
 

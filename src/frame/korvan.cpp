@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,44 @@ bool StandardErrorIsTheSysops(const Program& program, const doorkit::Door& door)
 }
 
 void ToStandardError(Program& program, const doorkit::Door& door, std::string_view line) {
-  if (StandardErrorIsTheSysops(program, door)) program.errors << "KORVAN: " << line << '\n';
+  if (!StandardErrorIsTheSysops(program, door)) return;
+  if (program.log && program.log->errorsAreTheLog()) return;
+  program.errors << "KORVAN: " << line << '\n';
+}
+
+void NoteToSysop(const RunContext& run, std::string_view line) {
+  if (run.alerts != nullptr) *run.alerts << "KORVAN: " << line << '\n';
+}
+
+void LogStep(Program& program, std::string_view line) {
+  if (program.log) program.log->Step(line);
+}
+
+void EndOfRun(Program& program, doorkit::Door& door) {
+  if (program.log) {
+    program.log->Step(std::string(ModeName(program.run.mode)) + " done in " +
+                      program.log->Elapsed());
+  } else if (door.terminal().emulation() != doorkit::Emulation::kPlain) {
+    WriteExitScreen(door, program.system.config.bbsName);
+  }
+}
+
+std::string_view ModeName(RunMode mode) {
+  switch (mode) {
+    case RunMode::kHelp:
+      return "HELP";
+    case RunMode::kExclude:
+      return "EXCLUDE";
+    case RunMode::kMaint:
+      return "MAINT";
+    case RunMode::kExport:
+      return "EXPORT";
+    case RunMode::kCheck:
+      return "CHECK";
+    case RunMode::kDoor:
+      break;
+  }
+  return "DOOR";
 }
 
 namespace {
@@ -32,21 +70,35 @@ RunMode ModeOf(const std::vector<std::string>& params) {
   if (first == "EXCLUDE") return RunMode::kExclude;
   if (first == "MAINT") return RunMode::kMaint;
   if (first == "EXPORT") return RunMode::kExport;
+  if (first == "CHECK") return RunMode::kCheck;
   return RunMode::kDoor;
 }
 
-// --help, -h and --version: answered without a drop file or PROBOARD.
-std::optional<int> AnswerOption(const std::vector<std::string>& params, doorkit::Door& door) {
-  if (params.empty()) return std::nullopt;
+// --help, -h and --version: answered without a drop file or PROBOARD. Any
+// other first word that starts with "-" is a mistyped option, not a door
+// session: the usage goes to standard error.
+std::optional<int> AnswerOption(const std::vector<std::string>& params, doorkit::Door& door,
+                                std::ostream& errors) {
+  const UsageHost host = doorkit::HostHasDriveLetters() ? UsageHost::kWindows : UsageHost::kLinux;
+  if (params.empty() || params[0].empty() || params[0][0] != '-') return std::nullopt;
+  // Text alone, in the host's line ends.
+  door.terminal().SetEmulation(doorkit::Emulation::kPlain);
   if (params[0] == "--help" || params[0] == "-h") {
-    WriteUsage(door.terminal());
-  } else if (params[0] == "--version") {
-    WriteVersion(door.terminal());
-  } else {
-    return std::nullopt;
+    WriteUsage(door.terminal(), host);
+    door.Close();
+    return kExitNormal;
   }
+  if (params[0] == "--version") {
+    WriteVersion(door.terminal());
+    door.Close();
+    return kExitNormal;
+  }
+  doorkit::StringSink usage;
+  doorkit::Terminal usageTerminal(usage, doorkit::Emulation::kAnsi);
+  WriteUsage(usageTerminal, host);
+  errors << "KORVAN: unknown option " << params[0] << "\n" << usage.bytes() << std::flush;
   door.Close();
-  return kExitNormal;
+  return kExitUsage;
 }
 
 int RunProgram(int argc, char** argv, unsigned closedAtStart) {
@@ -54,7 +106,7 @@ int RunProgram(int argc, char** argv, unsigned closedAtStart) {
   Program program;
   RunContext& run = program.run;
   for (int i = 1; i < argc; ++i) run.params.emplace_back(argv[i]);
-  if (auto code = AnswerOption(run.params, door)) return *code;
+  if (auto code = AnswerOption(run.params, door, program.errors)) return *code;
 
   run.env = doorkit::ProcessEnvironment();
   run.clock = &program.clock;
@@ -64,7 +116,28 @@ int RunProgram(int argc, char** argv, unsigned closedAtStart) {
   run.tzOffset = TimeZone(run.env).TimeZoneOffset();
   run.mode = ModeOf(run.params);
   SetStartValues(program.stats);
-  if (run.mode != RunMode::kDoor) run.diagnostics = run.alerts = &program.errors;
+  if (run.mode != RunMode::kDoor) doorkit::TakeFileSizeLimitAsWriteError();
+  // CHECK finds PROBOARD missing among the rest, in plain lines everywhere.
+  if (run.mode == RunMode::kCheck) {
+    door.terminal().SetEmulation(doorkit::Emulation::kPlain);
+    return RunCheck(program, door);
+  }
+  // A command-line mode that no one watches (cron, a service, a file) writes
+  // a plain log; HELP its text without colours.
+  if (run.mode != RunMode::kDoor && !doorkit::StandardOutputIsConsole()) {
+    if (run.mode == RunMode::kHelp) {
+      door.terminal().SetEmulation(doorkit::Emulation::kPlain);
+    } else {
+      program.log.emplace(door.terminal(), program.clock, program.errors,
+                          doorkit::SameFile(doorkit::kStandardOutput, doorkit::kStandardError));
+    }
+  }
+  if (run.mode != RunMode::kDoor) {
+    run.diagnostics = run.alerts = program.log ? &program.log->notes() : &program.errors;
+  }
+  LogStep(program, "KORVAN " + std::string(kVersion) + " " + std::string(ModeName(run.mode)) +
+                       ", KORVAN's directory " + run.programDir +
+                       (run.env("KORVAN_HOME").value_or("").empty() ? "" : " (KORVAN_HOME)"));
 
   int code = kExitNormal;
   if (run.proboardDir.empty()) {
@@ -77,7 +150,7 @@ int RunProgram(int argc, char** argv, unsigned closedAtStart) {
     switch (run.mode) {
       case RunMode::kHelp:
         WriteHelpText(door.terminal());
-        WriteExitScreen(door, std::string());
+        EndOfRun(program, door);
         break;
       case RunMode::kExclude:
         code = RunExclude(program, door);
@@ -88,12 +161,16 @@ int RunProgram(int argc, char** argv, unsigned closedAtStart) {
       case RunMode::kExport:
         code = RunExport(program, door);
         break;
+      case RunMode::kCheck:  // answered above
+        break;
       case RunMode::kDoor:
         code = RunDoor(program, door);
         break;
     }
   }
-  if (run.mode != RunMode::kDoor) ResetColours(door.terminal());
+  if (run.mode != RunMode::kDoor && door.terminal().emulation() != doorkit::Emulation::kPlain) {
+    ResetColours(door.terminal());
+  }
   door.Close();
   return code;
 }

@@ -25,7 +25,8 @@ void WriteTitleBanner(doorkit::Terminal& terminal) {
   terminal.LineEnd();
 }
 
-void WriteUsage(doorkit::Terminal& terminal) {
+void WriteUsage(doorkit::Terminal& terminal, UsageHost host) {
+  const bool windows = host == UsageHost::kWindows;
   terminal.Write(
       "Usage: korvan [WORD [DIRECT]]  a door session (WORD: any but the words below);\n"
       "                               DIRECT skips the update question\n"
@@ -34,26 +35,45 @@ void WriteUsage(doorkit::Terminal& terminal) {
       "       korvan EXPORT           bulletin files, korvan.json and a web page from\n"
       "                               the snapshot, into EXPORTDIR\n"
       "       korvan EXCLUDE          writes KORVAN.EXC, whom the top lists leave out\n"
+      "       korvan CHECK            checks the set-up and says what is wrong; writes\n"
+      "                               nothing (exit status 0: nothing wrong)\n"
       "       korvan HELP             the command-line parameters, as a screen\n"
       "       korvan --help | -h      this text\n"
       "       korvan --version        the version\n"
       "\n"
-      "Environment:\n"
-      "  PROBOARD          ProBoard's system directory; every mode needs it\n"
-      "  KORVAN_DRIVE_<L>  the Linux directory of DOS drive L: KORVAN_DRIVE_C=/srv/c\n"
-      "  KORVAN_HOME       KORVAN's own directory instead of the program's\n"
-      "  KORVAN_DROPFILE   the drop file of a door session; without it, the first of\n"
-      "                    DOOR32.SYS, EXITINFO.BBS, DOOR.SYS and DORINFOn.DEF in the\n"
-      "                    current directory\n"
+      "Environment:\n");
+  terminal.Write(
+      windows ? "  PROBOARD          ProBoard's system folder (C:\\PB); every mode needs it\n"
+                "  KORVAN_DRIVE_<L>  only for ProBoard in a DOS emulator: the Windows folder\n"
+                "                    of its drive L (KORVAN_DRIVE_C=C:\\DOSBOX\\C); without\n"
+                "                    it L: is Windows' own drive\n"
+                "  KORVAN_HOME       KORVAN's own folder instead of the program's\n"
+                "  KORVAN_DROPFILE   the drop file of a door session; without it, the first of\n"
+                "                    DOOR32.SYS, EXITINFO.BBS, DOOR.SYS and DORINFOn.DEF in the\n"
+                "                    current folder\n"
+              : "  PROBOARD          ProBoard's system directory; every mode needs it\n"
+                "  KORVAN_DRIVE_<L>  the Linux directory of DOS drive L: KORVAN_DRIVE_C=/srv/c\n"
+                "  KORVAN_HOME       KORVAN's own directory instead of the program's\n"
+                "  KORVAN_DROPFILE   the drop file of a door session; without it, the first of\n"
+                "                    DOOR32.SYS, EXITINFO.BBS, DOOR.SYS and DORINFOn.DEF in the\n"
+                "                    current directory\n");
+  terminal.Write(
       "  TZ                CET-01, EST+05 ...: the whole-hour offset of stored dates\n"
-      "\n"
-      "Files in KORVAN's directory: KORVAN.CFG (the settings), KORVAN.EXC (the\n"
+      "\n");
+  terminal.Write(windows
+                     ? "Files in KORVAN's folder: KORVAN.CFG (the settings), KORVAN.EXC (the\n"
+                     : "Files in KORVAN's directory: KORVAN.CFG (the settings), KORVAN.EXC (the\n");
+  terminal.Write(
       "exclusion list), Korvan and korvan-* .ANS/.AVT (the screens), KORVAN.$$1 ..\n"
-      "KORVAN.$17 and KORVAN.$$$ (the snapshot).\n"
-      "\n"
-      "Exit status 0 when the run did its job; the man page lists the others.\n"
-      "Documentation: man korvan; README.md and the guides in share/doc/korvan of\n"
-      "the installation (/usr/local/share/doc/korvan by default).\n");
+      "KORVAN.$18 and KORVAN.$$$ (the snapshot).\n"
+      "\n");
+  terminal.Write(
+      windows ? "Exit status 0 when the run did its job; README.txt lists the others.\n"
+                "Documentation: README.txt beside korvan.exe, and the guides in its docs\n"
+                "folder (setup-windows.md first).\n"
+              : "Exit status 0 when the run did its job; the man page lists the others.\n"
+                "Documentation: man korvan; README.md and the guides in share/doc/korvan of\n"
+                "the installation (/usr/local/share/doc/korvan, or /usr/share/doc/korvan).\n");
 }
 
 void WriteVersion(doorkit::Terminal& terminal) {
@@ -74,7 +94,8 @@ void WriteHelpText(doorkit::Terminal& terminal) {
   terminal.SetForeground(kLightCyan);
   terminal.Write("EXPORT  : ");
   terminal.SetForeground(kWhite);
-  Line(terminal, "write Bulletin files, korvan.json and the Web page of the last data update");
+  Line(terminal, "write Bulletin files, korvan.json and the Web page");
+  Line(terminal, "          of the last data update");
   terminal.SetForeground(kLightCyan);
   terminal.Write("EXCLUDE : ");
   terminal.SetForeground(kWhite);
@@ -82,6 +103,11 @@ void WriteHelpText(doorkit::Terminal& terminal) {
   Line(terminal, "          see EXCLUDESECURITY within KORVAN.CFG");
   Line(terminal, "          you can add User that do not match the EXCLUDESECURITY");
   Line(terminal, "          by your own - Editing KORVAN.EXC - using a normal Text-Editor.");
+  terminal.SetForeground(kLightCyan);
+  terminal.Write("CHECK   : ");
+  terminal.SetForeground(kWhite);
+  Line(terminal, "check the set-up and say what is wrong: KORVAN.CFG, ProBoard's");
+  Line(terminal, "          files, the screen files, KORVAN.EXC, the snapshot, EXPORTDIR");
   terminal.SetForeground(kLightCyan);
   terminal.LineEnd();
   Line(terminal, "Only ONE parameter at a time !!");
@@ -121,9 +147,8 @@ void WriteNoAsciiSupported(doorkit::Terminal& terminal) {
   Line(terminal, "sorry .. no ASCII supported .. switch your settings to ANSI or AVT ");
 }
 
-void WriteExclusionListMissing(doorkit::Terminal& terminal) {
-  Line(terminal, "ERROR : File : KORVAN.EXC not found ");
-  Line(terminal, "please run KORVAN.EXE EXCLUDE from the commandline");
+std::string CountOf(std::int64_t n, std::string_view thing) {
+  return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
 }
 
 void WriteExportDone(doorkit::Terminal& terminal, std::size_t files, const std::string& directory) {

@@ -27,9 +27,12 @@ void WriteTitleBanner(doorkit::Terminal& terminal);
 // The command-line parameters (HELP).
 void WriteHelpText(doorkit::Terminal& terminal);
 
+// The host whose paths and documentation the usage speaks of.
+enum class UsageHost { kLinux, kWindows };
+
 // The short usage of --help: modes, environment, files, where the
-// documentation is; plain text, lines ended by LF.
-void WriteUsage(doorkit::Terminal& terminal);
+// documentation is; plain text, lines ended by LF, at most 80 columns.
+void WriteUsage(doorkit::Terminal& terminal, UsageHost host);
 
 // "korvan ", kVersion and LF (--version).
 void WriteVersion(doorkit::Terminal& terminal);
@@ -56,8 +59,8 @@ void WriteExitScreen(doorkit::Door& door, const std::string& bbsName);
 // and its line end.
 void WriteNoAsciiSupported(doorkit::Terminal& terminal);
 
-// The two lines of a caller's "Y" without KORVAN.EXC.
-void WriteExclusionListMissing(doorkit::Terminal& terminal);
+// "1 node", "4 nodes": a count and its thing, in the plural but for one.
+std::string CountOf(std::int64_t n, std::string_view thing);
 
 // The line of a finished export: "export: 94 files in /srv/bbs/export",
 // between line ends.

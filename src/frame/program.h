@@ -12,6 +12,7 @@
 #include "base/status.h"
 #include "context/run_context.h"
 #include "context/settings.h"
+#include "frame/run_log.h"
 #include "host/clock.h"
 #include "host/diagnostic_stream.h"
 #include "proboard/proboard_files.h"
@@ -28,6 +29,8 @@ namespace korvan {
 // give each cause its code, for a cron job to tell them apart.
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitNoDropFile = 1;
+inline constexpr int kExitUsage = 2;          // a first word that starts with "-" and is no option
+inline constexpr int kExitCheckProblems = 1;  // CHECK found something wrong
 inline constexpr int kExitInternalFailure = 8;  // out of memory, or another failure nothing handled
 inline constexpr int kExitNoProBoard = 10;      // PROBOARD not set (MAINT, EXCLUDE, EXPORT, HELP)
 inline constexpr int kExitConfigFault =
@@ -45,14 +48,34 @@ struct Program {
   doorkit::SystemClock clock;
   // Standard error, through the control filter.
   doorkit::DiagnosticStream errors{std::cerr};
+  // The plain log of a command-line mode whose standard output is no
+  // terminal; none on a terminal and in a door session.
+  std::optional<RunLog> log;
 };
+
+// "MAINT", "EXCLUDE", "EXPORT", "HELP", "CHECK", "DOOR".
+std::string_view ModeName(RunMode mode);
 
 // Standard error is the sysop's, unless in door mode it is the caller's
 // line (a BBS that runs the door on a pseudo-terminal gives it all three
 // standard descriptors): what goes there then would reach the caller.
 bool StandardErrorIsTheSysops(const Program& program, const doorkit::Door& door);
 
-// "KORVAN: " and the line on standard error, when that is the sysop's.
+// The sysop's copy of a line that the screen or the plain log shows: "KORVAN: "
+// and the line on standard error, when that is the sysop's and not the
+// plain log itself.
 void ToStandardError(Program& program, const doorkit::Door& door, std::string_view line);
+
+// A line for the sysop that the screen does not show: "KORVAN: " and the
+// line on run.alerts (standard error, when that is the sysop's; the plain
+// log too).
+void NoteToSysop(const RunContext& run, std::string_view line);
+
+// One step's line in the plain log; nothing on a terminal.
+void LogStep(Program& program, std::string_view line);
+
+// The end of a command-line mode that did its job: the exit screen on a
+// terminal, the mode's last line in the plain log.
+void EndOfRun(Program& program, doorkit::Door& door);
 
 }  // namespace korvan

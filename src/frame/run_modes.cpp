@@ -1,5 +1,6 @@
 #include "frame/run_modes.h"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,35 +34,17 @@ Caller CallerOf(const doorkit::Door& door) {
   return caller;
 }
 
-// PROBOARD names a directory that exists: one line instead of one for each
-// file that cannot be found in it.
-Status CheckProBoardDirectory(const RunContext& run) {
-  std::string host = run.paths.ForReading(run.proboardDir);
-  const std::string shown = "PROBOARD names no directory that exists";
-  if (host.empty()) {
-    return Status::IoError(kErrPathNotFound, "PROBOARD " + run.proboardDir + ": drive " +
-                                                 run.proboardDir.substr(0, 2) + " is not mapped (" +
-                                                 doorkit::DosPaths::DriveVariable(run.proboardDir) +
-                                                 " is not set)")
-        .ShownAs(shown);
-  }
-  doorkit::FileInfo info;
-  if (!doorkit::InfoOfPath(host, true, info).ok() || !info.directory) {
-    return Status::IoError(kErrPathNotFound, "PROBOARD " + run.proboardDir + ": " + host +
-                                                 " is not a directory that exists")
-        .ShownAs(shown);
-  }
-  return Status::Ok();
-}
-
 // The date and time of the run, KORVAN.CFG, PROBOARD's directory and
 // CONFIG.PRO, as EXCLUDE, MAINT and the door session read them. The exit
 // code when the run ends here.
 std::optional<int> ReadSettings(Program& program, doorkit::Door& door) {
   const bool commandLine = program.run.mode != RunMode::kDoor;
   program.run.runDate = program.clock.Now();
+  const std::string stopped = std::string(ModeName(program.run.mode)) +
+                              " stopped: KORVAN.CFG must be mended; nothing is written";
   switch (ReadConfigFile(program.run, program.settings, door.terminal())) {
     case ConfigOutcome::kMalformed:
+      LogStep(program, stopped);
       door.Close();
       return commandLine ? kExitConfigFault : kExitNormal;
     case ConfigOutcome::kUnknownKey:
@@ -69,15 +52,28 @@ std::optional<int> ReadSettings(Program& program, doorkit::Door& door) {
       // The settings after the fault would be wrong (EXCLUDESECURITY 0
       // lists every user, YEAR 0 counts other new users): a command-line
       // run leaves the list and the snapshot as they are. A caller goes on.
-      if (commandLine) return kExitConfigFault;
+      if (commandLine) {
+        LogStep(program, stopped);
+        return kExitConfigFault;
+      }
       break;
     case ConfigOutcome::kRead:
       break;
+  }
+  if (program.log) {
+    doorkit::FileInfo info;
+    const std::string path = ConfigFilePath(program.run);
+    LogStep(program, doorkit::InfoOfPath(path, true, info).ok()
+                         ? "KORVAN.CFG: " + path
+                         : "KORVAN.CFG: none in " + program.run.programDir + ", every setting 0");
   }
   Status status = CheckProBoardDirectory(program.run);
   if (status.ok()) status = ReadProBoardConfig(program.run, program.system.config);
   if (!status.ok()) return EndWithError(program, door, status);
   program.run.userFileDir = program.system.config.userFileDir;
+  const ProBoardConfig& config = program.system.config;
+  LogStep(program, "ProBoard: " + config.bbsName + ", sysop " + config.sysopName + ", " +
+                       CountOf(config.nodeCount, "node") + ", in " + program.run.proboardDir);
   return std::nullopt;
 }
 
@@ -94,12 +90,12 @@ Status AnalyseAndSave(Program& program, doorkit::Door& door) {
   return SaveSnapshot(program.run, program.stats);
 }
 
-// The tables a session shows instead of a fresh analysis's, and whether the
-// snapshot held the records of the call log (its KORVAN.$17).
+// The tables a session shows instead of a fresh analysis's, and what the
+// snapshot held besides its sixteen files.
 struct LoadedTables {
   ProBoardSystem& system;
   Statistics& stats;
-  bool callLogRecords = false;
+  LoadedParts parts;
 };
 
 // What a session reads instead of analysing: LIMITS.PRO, TIMELOG.PRO and
@@ -115,8 +111,21 @@ Status LoadStored(const Program& program, const StoredSnapshot& stored, doorkit:
     terminal.SetForeground(program.settings.textColor);
   }
   if (status.ok()) status = ReadAkas(run, into.system);
-  if (status.ok()) into.callLogRecords = ApplyStoredSnapshot(run, stored, into.stats);
+  if (status.ok()) into.parts = ApplyStoredSnapshot(run, stored, into.stats);
   return status;
+}
+
+// The stored snapshot for EXPORT. Without its stamp there is none yet, and
+// the one line of ExportSnapshot says so instead of a line for each of its
+// files that cannot be opened; with it, what the read had to say is said.
+StoredSnapshot ReadSnapshotToExport(const RunContext& run) {
+  std::ostringstream notes;
+  RunContext quiet = run;
+  quiet.diagnostics = quiet.alerts = &notes;
+  StoredSnapshot stored = ReadStoredSnapshot(quiet);
+  std::ostream* to = run.diagnostics != nullptr ? run.diagnostics : run.alerts;
+  if (stored.present && to != nullptr) *to << notes.str();
+  return stored;
 }
 
 // The export of the snapshot `stored`, loaded as a door session loads it, so
@@ -131,29 +140,43 @@ Status ExportSnapshot(Program& program, doorkit::Door& door, const StoredSnapsho
   system.config = program.system.config;
   Statistics stats;
   SetStartValues(stats);
-  LoadedTables loaded{system, stats};
+  LoadedTables loaded{system, stats, {}};
   Status status = LoadStored(program, stored, door.terminal(), loaded);
   if (!status.ok()) return status;
   ExportResult result;
-  status = WriteExport(program.run, program.settings, system, stats,
-                       {stored.updateText, loaded.callLogRecords}, result);
+  status =
+      WriteExport(program.run, program.settings, system, stats,
+                  {stored.updateText, loaded.parts.callLogRecords, loaded.parts.history}, result);
   if (!status.ok()) return status;
   WriteExportDone(door.terminal(), result.files, result.directory);
   return Status::Ok();
 }
 
-// The exclusion list of a maintenance run: KORVAN.EXC when it can be read,
-// as a caller's fresh analysis uses it (the nightly run is what most callers
-// see); without it the lists leave out only the sysop. A file that is there
-// but cannot be read is said on standard error.
-void LoadMaintExclusions(Program& program, doorkit::Door& door) {
+// The exclusion list of a fresh analysis (MAINT, a caller's Y): KORVAN.EXC
+// when it can be read; without it the lists leave out only the sysop. A file
+// that cannot be read is said on standard error (in a door session when that
+// is the sysop's), a missing one there in a door session, and in MAINT's
+// plain log (a nightly MAINT without one is a set-up, not a fault). A caller
+// sees nothing of it.
+void LoadExclusions(Program& program) {
   Status loaded = LoadExclusionList(program.run, program.exclude);
-  if (loaded.ok()) return;
+  if (loaded.ok()) {
+    const auto names = static_cast<std::int64_t>(ExcludedNames(program.exclude));
+    LogStep(program,
+            "KORVAN.EXC: " + CountOf(names, "name") + ", left out of the top lists with the sysop");
+    return;
+  }
   program.exclude = ExcludeTable{};
-  const std::string path = ExclusionFilePath(program.run, false);
-  doorkit::FileInfo info;
-  if (!path.empty() && doorkit::InfoOfPath(path, false, info).ok()) {
-    ToStandardError(program, door, loaded.message() + "; the lists leave out only the sysop");
+  if (loaded.IsNotFound()) {
+    const std::string missing =
+        "KORVAN.EXC is missing: the lists leave out only the sysop (korvan EXCLUDE writes it)";
+    if (program.run.mode == RunMode::kDoor) {
+      NoteToSysop(program.run, missing);
+    } else {
+      LogStep(program, missing);
+    }
+  } else {
+    NoteToSysop(program.run, loaded.message() + "; the lists leave out only the sysop");
   }
 }
 
@@ -165,6 +188,27 @@ int SessionEnded(doorkit::Door& door) {
 }
 
 }  // namespace
+
+Status CheckProBoardDirectory(const RunContext& run) {
+  std::string host = run.paths.ForReading(run.proboardDir);
+  const std::string shown = "PROBOARD names no directory that exists";
+  if (host.empty()) {
+    return Status::IoError(kErrPathNotFound, "PROBOARD " + run.proboardDir + ": drive " +
+                                                 run.proboardDir.substr(0, 2) + " is not mapped (" +
+                                                 doorkit::DosPaths::DriveVariable(run.proboardDir) +
+                                                 " is not set)")
+        .ShownAs(shown);
+  }
+  doorkit::FileInfo info;
+  if (!doorkit::InfoOfPath(host, true, info).ok() || !info.directory) {
+    const std::string hint = run.paths.OwnDriveHint(run.proboardDir);
+    return Status::IoError(kErrPathNotFound, "PROBOARD " + run.proboardDir + ": " + host +
+                                                 " is not a directory that exists" +
+                                                 (hint.empty() ? "" : " (" + hint + ")"))
+        .ShownAs(shown);
+  }
+  return Status::Ok();
+}
 
 int RunExclude(Program& program, doorkit::Door& door) {
   if (auto code = ReadSettings(program, door)) return *code;
@@ -184,21 +228,29 @@ int RunExclude(Program& program, doorkit::Door& door) {
     status = list.Finish();
   }
   if (!status.ok()) return EndWithError(program, door, status);
-  WriteExitScreen(door, program.system.config.bbsName);
+  LogStep(program,
+          "KORVAN.EXC written: " + CountOf(static_cast<std::int64_t>(excluded.size()), "user") +
+              " of security level " + std::to_string(program.settings.excludeSecurity) +
+              " or more");
+  EndOfRun(program, door);
   return kExitNormal;
 }
 
 int RunMaint(Program& program, doorkit::Door& door) {
   if (auto code = ReadSettings(program, door)) return *code;
   door.terminal().Clear();
-  LoadMaintExclusions(program, door);
+  LoadExclusions(program);
   Status status = AnalyseAndSave(program, door);
+  if (status.ok()) {
+    LogStep(program,
+            "snapshot saved: KORVAN.$$1 .. KORVAN.$17 and KORVAN.$$$ in " + program.run.programDir);
+  }
   // The export of the snapshot just saved, as the files hold it.
   if (status.ok() && !program.settings.exportDir.empty()) {
     status = ExportSnapshot(program, door, SavedSnapshot(program.run, program.stats));
   }
   if (!status.ok()) return EndWithError(program, door, status);
-  WriteExitScreen(door, program.system.config.bbsName);
+  EndOfRun(program, door);
   return kExitNormal;
 }
 
@@ -207,9 +259,11 @@ int RunExport(Program& program, doorkit::Door& door) {
   door.terminal().Clear();
   // The stamp and the sixteen files under one lock, as a door session
   // loads them.
-  Status status = ExportSnapshot(program, door, ReadStoredSnapshot(program.run));
+  const StoredSnapshot stored = ReadSnapshotToExport(program.run);
+  if (stored.present) LogStep(program, "snapshot: " + stored.updateText);
+  Status status = ExportSnapshot(program, door, stored);
   if (!status.ok()) return EndWithError(program, door, status);
-  WriteExitScreen(door, program.system.config.bbsName);
+  EndOfRun(program, door);
   return kExitNormal;
 }
 
@@ -259,16 +313,10 @@ int RunDoor(Program& program, doorkit::Door& door) {
   Status status;
   if (answer == 'Y') {
     terminal.Clear();
-    status = LoadExclusionList(program.run, program.exclude);
-    if (status.IsNotFound()) {
-      terminal.Clear();
-      WriteExclusionListMissing(terminal);
-      door.Close();
-      return kExitNormal;
-    }
-    if (status.ok()) status = AnalyseAndSave(program, door);
+    LoadExclusions(program);
+    status = AnalyseAndSave(program, door);
   } else {
-    LoadedTables loaded{program.system, program.stats};  // the screens show no records
+    LoadedTables loaded{program.system, program.stats, {}};  // the screens show no records
     status = LoadStored(program, program.stored, terminal, loaded);
   }
   if (door.ended() != doorkit::SessionEnd::kNone) return SessionEnded(door);

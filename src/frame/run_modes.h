@@ -8,6 +8,17 @@
 
 namespace korvan {
 
+// Whether PROBOARD names a directory that exists: one line instead of one
+// for each file that cannot be found in it. IoError 3 naming the path tried,
+// or the drive that is not mapped.
+Status CheckProBoardDirectory(const RunContext& run);
+
+// CHECK: reads KORVAN.CFG, PROBOARD's files, the screen files, KORVAN.EXC,
+// the snapshot and EXPORTDIR, writes nothing, and says what it found in
+// plain lines, each "ok", "note" or "problem" and what. 0 when no problem
+// was found, else kExitCheckProblems.
+int RunCheck(Program& program, doorkit::Door& door);
+
 // EXCLUDE: the user scan, writing KORVAN.EXC with the users whose security
 // level is at least EXCLUDESECURITY.
 int RunExclude(Program& program, doorkit::Door& door);

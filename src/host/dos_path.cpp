@@ -157,6 +157,13 @@ std::string DosPaths::VariableFor(std::string_view dosPath) const {
                                                                           : variable;
 }
 
+std::string DosPaths::OwnDriveHint(std::string_view dosPath) const {
+  const std::string variable = DriveVariable(dosPath);
+  if (variable.empty() || !HostHasDriveLetters() || !VariableFor(dosPath).empty()) return {};
+  return variable + " is not set, so " + std::string(1, variable.back()) +
+         ": is Windows' own drive";
+}
+
 std::string JoinHost(std::string_view directory, std::string_view name) {
   std::string out(directory);
   if (!out.empty() && !IsSeparator(out.back())) out += '/';

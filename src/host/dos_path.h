@@ -46,6 +46,12 @@ class DosPaths {
   // on a host with drive letters for a drive that no variable maps (the
   // host's own). Empty when none does.
   std::string VariableFor(std::string_view dosPath) const;
+  // Where a drive without a KORVAN_DRIVE_<LETTER> is the host's own (Windows):
+  // for a path on such a drive, "KORVAN_DRIVE_D is not set, so D: is
+  // Windows' own drive", the hint for a path that is not found because the
+  // sysop meant a DOS emulator's drive. Empty otherwise (a POSIX host says
+  // that the drive is not mapped).
+  std::string OwnDriveHint(std::string_view dosPath) const;
 
  private:
   void MapDrive(char letter, std::string hostDirectory);

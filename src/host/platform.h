@@ -111,6 +111,10 @@ std::string_view PathSeparators();
 // True when a drive letter without a KORVAN_DRIVE_x mapping names a drive of
 // the host itself (Windows), so that C:\PB is used as it stands.
 bool HostHasDriveLetters();
+// The line end of the host's text files and consoles: LF, or CR LF on
+// Windows (whose console, as KORVAN sets it up, does not return the carriage
+// at a LF alone).
+std::string_view HostLineEnd();
 
 // What a path or an open file is.
 struct FileInfo {
@@ -165,6 +169,13 @@ HostError ReceiveFromSocket(NativeHandle socket, char* buffer, std::size_t size,
 HostError RenameOver(const std::string& from, const std::string& to);
 // Removes the file `path` (a link itself, not what it names).
 HostError RemoveFile(const std::string& path);
+// Gives the file `existing` the second name `link` (a hard link; EEXIST when
+// something has that name). File systems without hard links (FAT) refuse
+// it with EPERM, ENOTSUP or EXDEV, and the caller then does without.
+HostError MakeHardLink(const std::string& existing, const std::string& link);
+// Lets only the file's owner read and write `path` (mode 0600). Windows
+// keeps such rights in the directory's ACL, so it does nothing there.
+HostError RestrictToOwner(const std::string& path);
 // Creates the directory `path` (EEXIST when something is there).
 HostError MakeDirectory(const std::string& path);
 // Makes the renames and removals in `directory` (empty: the current one)
@@ -174,6 +185,9 @@ void SyncDirectory(const std::string& directory);
 // The names in `directory` (empty: the current one), without "." and "..";
 // empty when it cannot be read.
 std::vector<std::string> DirectoryEntries(const std::string& directory);
+// True when this user may create files in `directory`, as far as the host
+// tells without trying (its permissions; a file system mounted read-only).
+bool MayWriteIn(const std::string& directory);
 
 // Opens the lock file `path` for TryLockFile, creating it when the directory
 // allows; an existing one that this user may only read serves as well. A

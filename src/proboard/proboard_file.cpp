@@ -24,6 +24,8 @@ Status OpenProBoardFile(const RunContext& run, std::string_view dosPath, std::si
     std::string message;
     if (driveVariable.empty()) {
       message = "cannot open " + hostPath + ": " + reason;
+      const std::string hint = run.paths.OwnDriveHint(dosPath);
+      if (opened.IsNotFound() && !hint.empty()) message += " (" + hint + ")";
     } else if (hostPath.empty()) {
       message = "cannot open " + std::string(dosPath) + ": drive " +
                 std::string(dosPath.substr(0, 2)) + " is not mapped (" + driveVariable +

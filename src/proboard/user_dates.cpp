@@ -48,6 +48,9 @@ std::int32_t TwoDigitYearSince1900(std::int32_t yy, std::uint16_t currentYear) {
 std::int32_t YearSettingSince1900(std::int32_t yearSetting, std::uint16_t currentYear) {
   if (yearSetting >= 1900) return yearSetting - 1900;
   if (yearSetting >= 1 && yearSetting <= 99) return TwoDigitYearSince1900(yearSetting, currentYear);
+  // YEAR not set: the current year, so that a sysop who never sets it (or
+  // forgets it at New Year) still counts this year's new users and ages.
+  if (yearSetting == 0) return currentYear - 1900;
   return yearSetting;
 }
 
@@ -78,6 +81,7 @@ UserDate DecodeUserDate(Bytes record, std::size_t offset, const doorkit::DateTim
       date.year = yy * 10 + (record[ninthAt] - '0');
     } else if (nine) {
       date.year = YearOfDecade(yy * 10, date.month, date.day, today);
+      date.yearLost = true;
     } else {
       date.year = TwoDigitYearSince1900(yy, today.year);
     }
@@ -92,6 +96,7 @@ UserDate DecodeUserDate(Bytes record, std::size_t offset, const doorkit::DateTim
   } else if (auto twoDigits = ParseDatePart(yy)) {
     date.year = nine ? YearOfDecade(*twoDigits * 10, date.month, date.day, today)
                      : TwoDigitYearSince1900(*twoDigits, today.year);
+    date.yearLost = nine;
   }
   return date;
 }

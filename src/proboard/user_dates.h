@@ -32,7 +32,11 @@ struct UserDate {
   // its year is then 1900, not the 2000 that a written "00" means).
   std::int32_t month = 0;
   std::int32_t day = 0;
-  std::int32_t year = 0;       // years since 1900
+  std::int32_t year = 0;  // years since 1900
+  // The year's last digit is lost (length byte 9, no digit after the
+  // field): `year` is the decade's latest that fits, a guess. Right for a
+  // date of the past few years (a last or first call), not for a birth date.
+  bool yearLost = false;
   std::string_view monthText;  // characters 1-2 as they stand (a view into the record)
   std::string_view dayText;    // characters 4-5 as they stand
 };
@@ -43,7 +47,8 @@ std::int32_t TwoDigitYearSince1900(std::int32_t yy, std::uint16_t currentYear);
 
 // YEAR of KORVAN.CFG as years since 1900: 26 is 2026 and 96 is 1996 (two
 // digits pivot like the user-file dates), 126 is 2026 (years since 1900),
-// 2026 is 2026. 0 (YEAR not set) and negative values stay as they are.
+// 2026 is 2026. 0 (YEAR not set) is the current year; negative values stay
+// as they are.
 std::int32_t YearSettingSince1900(std::int32_t yearSetting, std::uint16_t currentYear);
 
 // The date in the 9-byte field at `offset` of a user record, read on the day

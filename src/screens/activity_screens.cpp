@@ -106,8 +106,8 @@ constexpr int kNewUsersRow = 21;
 constexpr int kMaxNodes = 6;
 constexpr int kMonthWidth = 4;
 constexpr int kMonthTotalWidth = 6;
-// The days of each month for the calls per day; February has 28 in every
-// year.
+// The days of each month, for the calls per day of a snapshot that does not
+// keep the days the call log covers; February has 28 in every year.
 constexpr std::array<int, 13> kMonthLength = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 constexpr double kSecondsPerHour = 3600;
@@ -326,9 +326,11 @@ void ShowMonthActivity(const ScreenContext& context, doorkit::Terminal& terminal
     terminal.GotoXY(monthColumn(m), kAllCallsRow);
     terminal.Write(FitInt(monthCalls, kMonthWidth));
     terminal.GotoXY(monthColumn(m), kAllAverageRow);
-    terminal.Write(
-        FormatReal(static_cast<double>(monthCalls) / kMonthLength[static_cast<std::size_t>(m)],
-                   kMonthWidth, 1));
+    // The month's calls over its days in the call log, of every year it
+    // covers (two Januaries: 62 days).
+    const std::int32_t days = calls.monthDays[static_cast<std::size_t>(m)];
+    const int divisor = days > 0 ? days : kMonthLength[static_cast<std::size_t>(m)];
+    terminal.Write(FormatReal(static_cast<double>(monthCalls) / divisor, kMonthWidth, 1));
   }
   terminal.GotoXY(kMonthTotalColumn, kAllCallsRow);
   terminal.Write(FitInt(calls.callsBySpeed[kSpeedAll], kMonthTotalWidth));

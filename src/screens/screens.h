@@ -47,7 +47,9 @@ void ShowTopList(CallerStanding::Category category, const ScreenContext& context
 void ShowOnlineTimeList(const ScreenContext& context, doorkit::Terminal& terminal);
 // Key F: TopAbsent with the date of the last call and the days since.
 void ShowAbsentUsers(const ScreenContext& context, doorkit::Terminal& terminal);
-// Key G: up to 30 coming birthdays in two columns.
+// Key G: up to kShownBirthdays coming birthdays in two columns, soonest
+// first; no age for a birthday whose birth year is not known.
+inline constexpr int kShownBirthdays = 30;
 void ShowBirthdays(const ScreenContext& context, doorkit::Terminal& terminal);
 
 // Activity screens (keys M, C, B, U, A).

@@ -35,7 +35,8 @@ constexpr std::size_t kAbsentTailWidth = 10 + kAbsentDaysWidth;
 // Birthdays (key G).
 constexpr int kBirthdayFirstRow = 7;
 constexpr int kBirthdayLeftLastRow = 21;
-constexpr int kBirthdayRightLastRow = 36;  // counted on: row r - 15 of the right column
+// Counted on: row r - 15 of the right column.
+constexpr int kBirthdayRightLastRow = kBirthdayFirstRow + kShownBirthdays - 1;
 constexpr int kBirthdayRightShift = 15;
 constexpr int kLeftDateColumn = 2;
 constexpr int kLeftNameColumn = 13;
@@ -48,6 +49,15 @@ constexpr int kRightAgeColumn = 74;
 constexpr std::size_t kBirthdayNameWidth = kLeftAgeColumn - kLeftNameColumn - 1;
 
 constexpr int kPlaces = 15;
+
+// The birth date as the table keeps it, "DD.MM.YYYY"; with "?" for the
+// year's last digit where that is lost ("04.05.201?": the table holds a
+// guess there).
+std::string BirthDateText(const BirthdayEntry& entry) {
+  std::string text = entry.dateText;
+  if (!entry.ageKnown && text.size() == 10) text.back() = '?';
+  return text;
+}
 
 const TopList& CounterList(const Statistics& stats, CallerStanding::Category category) {
   switch (category) {
@@ -94,11 +104,19 @@ void ShowTopList(CallerStanding::Category category, const ScreenContext& context
   const TopList& list = CounterList(context.stats, category);
   terminal.SetBackground(settings.backgroundColor);
   terminal.SetForeground(settings.textColor);
+  // The caller's place: the list's own where the caller stands in it (the
+  // first such place), else the one the user file gives.
+  std::int32_t callerPlace = context.standing.callerRank[category];
+  bool listed = false;
   for (int e = kPlaces; e >= 1; --e) {
     const TopEntry& entry = list.entries[static_cast<std::size_t>(e)];
     terminal.GotoXY(kListNameColumn, kFirstPlaceRow + (kPlaces - e));
     bool isCaller = context.caller != nullptr &&
                     doorkit::EqualIgnoringCase(doorkit::Trim(entry.name), context.caller->name);
+    if (isCaller && !listed) {
+      callerPlace = kPlaces + 1 - e;
+      listed = true;
+    }
     terminal.SetForeground(isCaller ? settings.bestValueColor : settings.textColor);
     terminal.WriteData(FieldText(entry.name, kCounterNameWidth));
     terminal.Write(FitInt(entry.value, kCounterValueWidth));
@@ -107,7 +125,7 @@ void ShowTopList(CallerStanding::Category category, const ScreenContext& context
   terminal.SetBackground(settings.dateBackgroundColor);
   terminal.SetForeground(settings.bestValueColor);
   terminal.GotoXY(kCallerPlaceColumn, kCallerRow);
-  terminal.Write(FitInt(context.standing.callerRank[category], kCallerPlaceWidth));
+  terminal.Write(FitInt(callerPlace, kCallerPlaceWidth));
   terminal.SetBackground(settings.backgroundColor);
   terminal.SetForeground(settings.textColor);
   terminal.GotoXY(kListNameColumn, kCallerRow);
@@ -183,15 +201,15 @@ void ShowBirthdays(const ScreenContext& context, doorkit::Terminal& terminal) {
       terminal.SetForeground(entry.isToday == 1 ? settings.bestValueColor : settings.textColor);
       terminal.SetBackground(settings.dateBackgroundColor);
       terminal.GotoXY(left ? kLeftDateColumn : kRightDateColumn, row);
-      terminal.WriteData(FieldText(entry.dateText, 0));
+      terminal.WriteData(FieldText(BirthDateText(entry), 0));
       terminal.LineEnd();
       terminal.SetBackground(settings.backgroundColor);
       terminal.GotoXY(left ? kLeftNameColumn : kRightNameColumn, row);
       terminal.WriteData(FieldText(doorkit::Cut(entry.name, kBirthdayNameWidth), 0));
       terminal.LineEnd();
       terminal.GotoXY(left ? kLeftAgeColumn : kRightAgeColumn, row);
-      // Always the age reached on the birthday.
-      terminal.Write(FitInt(entry.isToday == 1 ? entry.age : entry.age + 1, 0));
+      // The age reached on the birthday; none for a birth year not known.
+      if (entry.ageKnown) terminal.Write(FitInt(entry.isToday == 1 ? entry.age : entry.age + 1, 0));
       terminal.LineEnd();
     }
     ++r;

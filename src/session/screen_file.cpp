@@ -32,12 +32,16 @@ bool More(Door& door, std::string_view stopKeys, bool& ended) {
 
 }  // namespace
 
+std::string ScreenFileName(std::string_view name, std::string_view screenExt) {
+  std::string dosName(name);
+  if (!NamesItsOwnFile(name)) dosName += screenExt;
+  return dosName;
+}
+
 ScreenFileResult ShowScreenFile(Door& door, const DosPaths& paths, std::string_view name,
                                 std::string_view screenExt, std::string_view stopKeys,
                                 bool paging) {
-  std::string dosName(name);
-  if (!NamesItsOwnFile(name)) dosName += screenExt;
-  std::string host = paths.ForReading(dosName);
+  std::string host = paths.ForReading(ScreenFileName(name, screenExt));
   if (host.empty()) return ScreenFileResult::kNotOpened;
   // Only a regular file is shown.
   OpenedFile file = OpenRegularFile(host);

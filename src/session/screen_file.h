@@ -28,4 +28,8 @@ enum class ScreenFileResult {
 ScreenFileResult ShowScreenFile(Door& door, const DosPaths& paths, std::string_view name,
                                 std::string_view screenExt, std::string_view stopKeys, bool paging);
 
+// The name ShowScreenFile opens for `name`: the name itself, or the name and
+// `screenExt`.
+std::string ScreenFileName(std::string_view name, std::string_view screenExt);
+
 }  // namespace korvan::doorkit

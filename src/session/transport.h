@@ -99,6 +99,9 @@ std::unique_ptr<Transport> OpenSessionLine(const SessionChannel& channel);
 // True when standard output is a terminal, which may then take the screens
 // as UTF-8. Never on Windows: a console shows them through its code page.
 bool StandardOutputIsTerminal();
+// True when standard output is a terminal (POSIX) or a console (Windows):
+// someone may be watching the screens written there.
+bool StandardOutputIsConsole();
 
 // Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed, so
 // that nothing the program opens later takes one of their numbers (a
@@ -107,6 +110,12 @@ bool StandardOutputIsTerminal();
 // descriptor n. On Windows the standard handles that are missing get the
 // NUL device.
 unsigned OpenClosedStandardDescriptors();
+// For a run at the command line: a write beyond the file-size limit
+// (ulimit -f) fails with EFBIG, a write error that the run reports and
+// cleans up after like any other, instead of SIGXFSZ ending the program
+// between two writes. A door session keeps the signal: it ends the session
+// (signal_watch.h). Windows has no such limit: nothing to do there.
+void TakeFileSizeLimitAsWriteError();
 // True when handles `a` and `b` are open on the same file.
 bool SameFile(NativeHandle a, NativeHandle b);
 // True when `handle` is an open socket: a descriptor, or a Windows SOCKET.

@@ -1,17 +1,17 @@
 #include "store/snapshot.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <ostream>
-#include <thread>
 #include <type_traits>
 #include <utility>
 
 #include "host/dos_path.h"
 #include "host/platform.h"
 #include "host/record_file.h"
+#include "store/journal_lines.h"
+#include "store/run_lock.h"
 #include "store/snapshot_records.h"
 
 namespace korvan {
@@ -22,10 +22,7 @@ using doorkit::JoinHost;
 using doorkit::WriteError;
 
 constexpr std::string_view kJournalHeader = "KORVAN snapshot journal";
-constexpr std::string_view kJournalEnd = "end";
 constexpr std::size_t kJournalMaxBytes = 8192;
-// How long a run waits for another node's save or load before it gives up.
-constexpr auto kLockWait = std::chrono::seconds(10);
 
 // The records of each file and where they stand in the tables. A file of
 // entries that are records one to one (the recent table, a top list, the
@@ -229,39 +226,6 @@ void Alert(const RunContext& run, const std::string& line) {
   if (run.diagnostics != nullptr && run.diagnostics != run.alerts) Report(run, line);
 }
 
-// The advisory lock on KORVAN.LCK, held until destruction.
-class SnapshotLock {
- public:
-  // Opens the lock file, creating it when the directory allows, and waits
-  // for the lock. An existing lock file that this user may only read (made
-  // by another node's user) serves as well. A symbolic link named
-  // KORVAN.LCK is not followed: no run creates a file wherever a link points.
-  Status Acquire(const std::string& path, bool exclusive) {
-    doorkit::FileHandle file;
-    doorkit::HostError opened = doorkit::OpenLockFile(path, file);
-    if (!opened.ok()) return FileError("cannot open lock file", path, opened, kSnapshotLockName);
-    auto deadline = std::chrono::steady_clock::now() + kLockWait;
-    for (;;) {
-      doorkit::HostError locked = doorkit::TryLockFile(file.get(), exclusive);
-      if (locked.ok()) break;
-      if (locked.number() != EWOULDBLOCK) {
-        return FileError("cannot lock", path, locked, kSnapshotLockName);
-      }
-      if (std::chrono::steady_clock::now() >= deadline) {
-        const std::string why = ": another KORVAN process holds it";
-        return Status::IoError(kErrAccessDenied, "cannot lock " + path + why)
-            .ShownAs("cannot lock " + std::string(kSnapshotLockName) + why);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    file_ = std::move(file);
-    return Status::Ok();
-  }
-
- private:
-  doorkit::FileHandle file_;  // closing it releases the lock
-};
-
 // What a committed save still has to rename: temporary and final names,
 // both in the journal's directory.
 struct Journal {
@@ -274,33 +238,18 @@ struct Journal {
 };
 
 std::string JournalText(const std::vector<Journal::Entry>& entries) {
-  std::string text(kJournalHeader);
-  text += '\n';
-  for (const Journal::Entry& e : entries) text += e.tempName + "/" + e.finalName + "\n";
-  text += kJournalEnd;
-  text += '\n';
-  return text;
+  std::vector<std::string> lines;
+  for (const Journal::Entry& e : entries) lines.push_back(e.tempName + "/" + e.finalName);
+  return korvan::JournalText(kJournalHeader, lines);
 }
 
 // Reads the journal at `path`; false when there is none or it is not one
 // that a save wrote whole (which means no rename of that save began).
 bool ReadJournal(const std::string& path, Journal& journal) {
   journal = Journal{};
-  std::string text;
-  if (!doorkit::ReadRegularFile(path, kJournalMaxBytes, text).ok()) return false;
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) return false;  // every line ends with LF
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  if (lines.size() < 2 || lines.front() != kJournalHeader || lines.back() != kJournalEnd) {
-    return false;
-  }
-  for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
-    const std::string& line = lines[i];
+  if (!ReadJournalLines(path, kJournalHeader, kJournalMaxBytes, lines)) return false;
+  for (const std::string& line : lines) {
     std::size_t slash = line.find('/');
     if (slash == 0 || slash == std::string::npos || slash + 1 == line.size() ||
         line.find('/', slash + 1) != std::string::npos) {
@@ -338,6 +287,11 @@ struct PendingFile {
 std::string HostPath(const RunContext& run, std::string_view name, bool writing) {
   std::string dos = JoinDos(run.programDir, name);
   return writing ? run.paths.ForWriting(dos) : run.paths.ForReading(dos);
+}
+
+// KORVAN.LCK: shared while a session loads, exclusive while a save writes.
+Status LockSnapshot(const RunContext& run, bool exclusive, RunLock& lock) {
+  return lock.Acquire({HostPath(run, kSnapshotLockName, true), kSnapshotLockName, exclusive});
 }
 
 Status MakePending(const RunContext& run, std::string_view name, PendingFile& file) {
@@ -432,12 +386,12 @@ std::string ReadStampOf(const RunContext& run, const Journal& journal, bool& pre
   return FirstStampLine(std::move(text));
 }
 
-// The sixteen binary files, KORVAN.$17 and the stamp, in the order they are
-// renamed.
+// The sixteen binary files, KORVAN.$17, KORVAN.$18 and the stamp, in the
+// order they are renamed.
 Status CollectFiles(const RunContext& run, const Statistics& stats,
                     std::vector<PendingFile>& files) {
   files.clear();
-  files.resize(kFiles.size() + 2);
+  files.resize(kFiles.size() + 3);
   std::uint32_t crc = 0;
   for (std::size_t i = 0; i < kFiles.size(); ++i) {
     Status made = MakePending(run, kFiles[i].layout.name, files[i]);
@@ -451,6 +405,11 @@ Status CollectFiles(const RunContext& run, const Statistics& stats,
   if (!made.ok()) return made;
   std::vector<std::uint8_t> bytes = EncodeWideFile(stats, crc);
   wide.contents.assign(bytes.begin(), bytes.end());
+  PendingFile& history = files[kFiles.size() + 1];
+  made = MakePending(run, kHistoryFileName, history);
+  if (!made.ok()) return made;
+  bytes = EncodeHistoryFile(stats, crc);
+  history.contents.assign(bytes.begin(), bytes.end());
   made = MakePending(run, kUpdateStampName, files.back());
   if (!made.ok()) return made;
   files.back().contents = FormatUpdateStamp(run.runDate);
@@ -520,8 +479,8 @@ Status SaveSnapshot(const RunContext& run, const Statistics& stats,
 
   // The lock covers the whole save: writing the temporaries under it keeps
   // two nodes saving at once from writing the same temporaries.
-  SnapshotLock lock;
-  Status locked = lock.Acquire(HostPath(run, kSnapshotLockName, true), true);
+  RunLock lock;
+  Status locked = LockSnapshot(run, true, lock);
   if (!locked.ok()) return locked;
   Status recovered = RecoverLocked(journal.finalPath, files);
   if (!recovered.ok()) return recovered;
@@ -578,6 +537,7 @@ StoredSnapshot SavedSnapshot(const RunContext& run, const Statistics& stats) {
     keep(kFiles[i].layout.name, std::move(bytes), stored.files[i]);
   }
   keep(kWideFileName, EncodeWideFile(stats, crc), stored.wide);
+  keep(kHistoryFileName, EncodeHistoryFile(stats, crc), stored.history);
   stored.updateText = FirstStampLine(FormatUpdateStamp(run.runDate));
   stored.present = true;
   return stored;
@@ -585,8 +545,8 @@ StoredSnapshot SavedSnapshot(const RunContext& run, const Statistics& stats) {
 
 StoredSnapshot ReadStoredSnapshot(const RunContext& run) {
   StoredSnapshot stored;
-  SnapshotLock lock;
-  Status locked = lock.Acquire(HostPath(run, kSnapshotLockName, true), false);
+  RunLock lock;
+  Status locked = LockSnapshot(run, false, lock);
   if (!locked.ok()) Report(run, locked.message() + "; reading the snapshot without the lock");
   Journal journal;
   ReadJournal(HostPath(run, kSnapshotJournalName, false), journal);
@@ -597,10 +557,15 @@ StoredSnapshot ReadStoredSnapshot(const RunContext& run) {
                    stored.files[i]);
   }
   ReadStoredFile(run, journal, kWideFileName, kWideFileSize, kWideFileSize, stored.wide);
+  // Its size is a multiple of 4; a larger file than it can be is read no
+  // further than that (and refused for its size).
+  ReadStoredFile(run, journal, kHistoryFileName, 4, kHistoryFileMaxSize, stored.history);
   return stored;
 }
 
-bool ApplyStoredSnapshot(const RunContext& run, const StoredSnapshot& stored, Statistics& stats) {
+LoadedParts ApplyStoredSnapshot(const RunContext& run, const StoredSnapshot& stored,
+                                Statistics& stats) {
+  LoadedParts parts;
   std::uint32_t crc = 0;
   for (const StoredSnapshot::File& file : stored.files) crc = Crc32(crc, file.bytes);
   for (std::size_t i = 0; i < kFiles.size(); ++i) {
@@ -621,11 +586,24 @@ bool ApplyStoredSnapshot(const RunContext& run, const StoredSnapshot& stored, St
                               ? "holds " + std::to_string(stored.wide.fileSize) + " of " +
                                     std::to_string(kWideFileSize) + " bytes"
                               : DecodeWideFile(stored.wide.bytes, crc, stats);
-    if (refused.empty()) return true;
-    Report(run, std::string(kWideFileName) + ": " + stored.wide.path + ": " + refused +
-                    "; the counts of the sixteen files are shown");
+    parts.callLogRecords = refused.empty();
+    if (!refused.empty()) {
+      Report(run, std::string(kWideFileName) + ": " + stored.wide.path + ": " + refused +
+                      "; the counts of the sixteen files are shown");
+    }
   }
-  return false;
+  if (stored.history.read) {
+    std::string refused = stored.history.fileSize != stored.history.bytes.size()
+                              ? "holds " + std::to_string(stored.history.fileSize) +
+                                    " bytes, not the size its counts give"
+                              : DecodeHistoryFile(stored.history.bytes, crc, stats);
+    parts.history = refused.empty();
+    if (!refused.empty()) {
+      Report(run, std::string(kHistoryFileName) + ": " + stored.history.path + ": " + refused +
+                      "; what it holds needs a fresh analysis");
+    }
+  }
+  return parts;
 }
 
 Status LoadSnapshot(const RunContext& run, Statistics& stats) {
@@ -634,8 +612,8 @@ Status LoadSnapshot(const RunContext& run, Statistics& stats) {
 }
 
 std::string ReadUpdateStamp(const RunContext& run) {
-  SnapshotLock lock;
-  (void)lock.Acquire(HostPath(run, kSnapshotLockName, true), false);
+  RunLock lock;
+  (void)LockSnapshot(run, false, lock);
   Journal journal;
   ReadJournal(HostPath(run, kSnapshotJournalName, false), journal);
   bool present = false;

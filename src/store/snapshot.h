@@ -2,10 +2,11 @@
 // The statistics snapshot: sixteen binary files KORVAN.$$1 .. KORVAN.$16,
 // each the records of one table back to back (no header, fixed size);
 // KORVAN.$17, the counts that the sixteen keep in fields narrower than 32
-// bits at their full width and the records of the call log (with a header:
-// snapshot_records.h has its layout); and the update stamp KORVAN.$$$, one
-// text line saying when the snapshot was made. All live in the program
-// directory, and one save writes them all.
+// bits at their full width and the records of the call log, and KORVAN.$18,
+// the counts of every month of every year and what else the sixteen have no
+// field for (each with a header: snapshot_records.h has their layouts); and
+// the update stamp KORVAN.$$$, one text line saying when the snapshot was
+// made. All live in the program directory, and one save writes them all.
 //
 // Crash safety and sharing between nodes. Several KORVAN processes (one per
 // node, and the nightly maintenance run) share one program directory; the
@@ -20,7 +21,7 @@
 //    ".tmp", created anew and exclusively) and fsyncs it; then it writes
 //    KORVAN.JNL, the list of the temporaries and their final names, fsyncs
 //    it and renames it into place. That rename is the commit. Then the
-//    eighteen temporaries are renamed over their files, the stamp last,
+//    nineteen temporaries are renamed over their files, the stamp last,
 //    and the journal is removed.
 //  - A run killed before the commit leaves the old files untouched (its
 //    temporaries are garbage, removed by the next save). A run killed
@@ -60,6 +61,7 @@ inline constexpr std::size_t kSnapshotFileCount = 16;
 extern const std::array<SnapshotFile, kSnapshotFileCount> kSnapshotFiles;
 
 inline constexpr std::string_view kWideFileName = "KORVAN.$17";
+inline constexpr std::string_view kHistoryFileName = "KORVAN.$18";
 inline constexpr std::string_view kUpdateStampName = "KORVAN.$$$";
 inline constexpr std::string_view kSnapshotLockName = "KORVAN.LCK";
 inline constexpr std::string_view kSnapshotJournalName = "KORVAN.JNL";
@@ -76,7 +78,7 @@ std::vector<std::uint8_t> EncodeSnapshotFile(std::size_t file, const Statistics&
 std::size_t DecodeSnapshotFile(std::size_t file, Bytes contents, Statistics& stats);
 
 // Writes the sixteen binary files (their narrower fields saturated from the
-// whole counts), KORVAN.$17 and then the stamp ("date:
+// whole counts), KORVAN.$17, KORVAN.$18 and then the stamp ("date:
 // DD.MM.YYYY clock : HH:MM" and CR LF, from run.runDate). First it completes the
 // renames of a save that was interrupted after its commit, or removes the
 // temporaries of one interrupted before it. An IoError naming the file when
@@ -109,10 +111,19 @@ struct StoredSnapshot {
     std::vector<std::uint8_t> bytes;  // its whole records, at most the file's size
   };
   std::array<File, kSnapshotFileCount> files;
-  File wide;  // KORVAN.$17
+  File wide;     // KORVAN.$17
+  File history;  // KORVAN.$18
 };
 
-// Reads the stamp, the sixteen files and KORVAN.$17 under one shared lock. A
+// What a load took besides the sixteen files: the statistics then hold the
+// tables of that file as the snapshot saved them; otherwise those tables
+// stay as they were (at their start values after SetStartValues).
+struct LoadedParts {
+  bool callLogRecords = false;  // KORVAN.$17: the full counts, the call log's records
+  bool history = false;         // KORVAN.$18
+};
+
+// Reads the stamp, the sixteen files, KORVAN.$17 and KORVAN.$18 under one shared lock. A
 // missing file is reported on run.diagnostics; one that exists but cannot be
 // opened or read on run.alerts (and run.diagnostics).
 StoredSnapshot ReadStoredSnapshot(const RunContext& run);
@@ -122,9 +133,10 @@ StoredSnapshot ReadStoredSnapshot(const RunContext& run);
 // call-log records from KORVAN.$17 when it belongs to the sixteen files
 // read; otherwise (a snapshot of an earlier version, a damaged file: said on
 // run.diagnostics) the counts stay those of the sixteen files' narrower
-// fields, and the records stay as they were. True when it took
-// KORVAN.$17: the statistics then hold the call-log records of the snapshot.
-bool ApplyStoredSnapshot(const RunContext& run, const StoredSnapshot& stored, Statistics& stats);
+// fields, and the records stay as they were. Likewise the tables of
+// KORVAN.$18 when it belongs to them.
+LoadedParts ApplyStoredSnapshot(const RunContext& run, const StoredSnapshot& stored,
+                                Statistics& stats);
 
 // The snapshot that SaveSnapshot writes for `stats`, as ReadStoredSnapshot
 // reads it back: the files' bytes made by the same codecs, in memory (the

@@ -261,10 +261,43 @@ namespace {
 constexpr std::string_view kWideSignature = "KORVAN17";
 constexpr std::size_t kRecordNameCapacity = 35;
 
+// The header that KORVAN.$17 and KORVAN.$18 begin with: their signature of 8
+// characters, the version, 0, the CRC-32 of the sixteen files and the size
+// of the file.
+constexpr std::size_t kVersionAt = 8;
+constexpr std::size_t kCrcAt = 12;
+constexpr std::size_t kSizeAt = 16;
+
+void EncodeHeader(MutableBytes r, std::string_view signature, std::uint16_t version,
+                  std::uint32_t filesCrc, std::size_t size) {
+  for (std::size_t i = 0; i < signature.size(); ++i) {
+    EncodeU8(r, i, static_cast<std::uint8_t>(signature[i]));
+  }
+  EncodeU16(r, kVersionAt, version);
+  EncodeU32(r, kCrcAt, filesCrc);
+  EncodeU32(r, kSizeAt, static_cast<std::uint32_t>(size));
+}
+
+// Why `in` is not the file `name` of `signature` in `version`; empty when it
+// is (its size and CRC are for the caller to check).
+std::string HeaderFault(Bytes in, std::string_view signature, std::uint16_t version,
+                        std::string_view name) {
+  if (in.size() < signature.size() + 4 ||
+      std::string_view(reinterpret_cast<const char*>(in.data()), signature.size()) != signature) {
+    return "not a " + std::string(name) + " file";
+  }
+  const std::uint16_t found = DecodeU16(in, kVersionAt);
+  if (found != version) {
+    return "version " + std::to_string(found) + ", this program reads version " +
+           std::to_string(version);
+  }
+  return {};
+}
+
+constexpr std::string_view kOtherFiles =
+    "saved with other files than KORVAN.$$1 .. KORVAN.$16 (their CRC differs)";
+
 // The offsets of KORVAN.$17 (snapshot_records.h has the table).
-constexpr std::size_t kWideVersionAt = 8;
-constexpr std::size_t kWideCrcAt = 12;
-constexpr std::size_t kWideSizeAt = 16;
 constexpr std::size_t kSpeedsAt = 20;
 constexpr std::size_t kDaysAt = 76;
 constexpr std::size_t kNewUsersAt = 188;
@@ -307,12 +340,7 @@ std::vector<std::uint8_t> EncodeWideFile(const Statistics& stats, std::uint32_t 
   const CallLogTables& calls = stats.callLog;
   const UserTables& users = stats.users;
   const CallLogRecords& log = calls.records;
-  for (std::size_t i = 0; i < kWideSignature.size(); ++i) {
-    EncodeU8(r, i, static_cast<std::uint8_t>(kWideSignature[i]));
-  }
-  EncodeU16(r, kWideVersionAt, kWideFileVersion);
-  EncodeU32(r, kWideCrcAt, filesCrc);
-  EncodeU32(r, kWideSizeAt, static_cast<std::uint32_t>(kWideFileSize));
+  EncodeHeader(r, kWideSignature, kWideFileVersion, filesCrc, kWideFileSize);
   for (std::size_t e = 1; e < calls.callsBySpeed.size(); ++e) {
     EncodeI32(r, kSpeedsAt + 4 * (e - 1), calls.callsBySpeed[e]);
   }
@@ -344,22 +372,14 @@ std::vector<std::uint8_t> EncodeWideFile(const Statistics& stats, std::uint32_t 
 }
 
 std::string DecodeWideFile(Bytes in, std::uint32_t filesCrc, Statistics& stats) {
-  if (in.size() < kWideSignature.size() + 4 ||
-      std::string_view(reinterpret_cast<const char*>(in.data()), kWideSignature.size()) !=
-          kWideSignature) {
-    return "not a KORVAN.$17 file";
+  if (std::string fault = HeaderFault(in, kWideSignature, kWideFileVersion, "KORVAN.$17");
+      !fault.empty()) {
+    return fault;
   }
-  const std::uint16_t version = DecodeU16(in, kWideVersionAt);
-  if (version != kWideFileVersion) {
-    return "version " + std::to_string(version) + ", this program reads version " +
-           std::to_string(kWideFileVersion);
-  }
-  if (in.size() < kWideFileSize || DecodeU32(in, kWideSizeAt) != kWideFileSize) {
+  if (in.size() < kWideFileSize || DecodeU32(in, kSizeAt) != kWideFileSize) {
     return "not the size of version " + std::to_string(kWideFileVersion);
   }
-  if (DecodeU32(in, kWideCrcAt) != filesCrc) {
-    return "saved with other files than KORVAN.$$1 .. KORVAN.$16 (their CRC differs)";
-  }
+  if (DecodeU32(in, kCrcAt) != filesCrc) return std::string(kOtherFiles);
   CallLogTables& calls = stats.callLog;
   UserTables& users = stats.users;
   CallLogRecords& log = calls.records;
@@ -392,6 +412,144 @@ std::string DecodeWideFile(Bytes in, std::uint32_t filesCrc, Statistics& stats) 
   log.mostCallsName = DecodePascal(in, kMostNameAt, kRecordNameCapacity);
   log.mostCallsDate = DecodeDate(in, kMostDateAt);
   log.mostCalls = DecodeI32(in, kMostCallsAt);
+  return {};
+}
+
+}  // namespace korvan
+
+namespace korvan {
+namespace {
+
+constexpr std::string_view kHistorySignature = "KORVAN18";
+constexpr std::size_t kUnknownAgesAt = 20;
+constexpr std::size_t kMonthDaysAt = 24;
+constexpr std::size_t kCallYearsAt = 72;
+constexpr std::size_t kNewUserYearsAt = 76;
+constexpr std::size_t kSpeedCountAt = 80;
+constexpr std::size_t kUnknownBirthdayAgesAt = 84;
+constexpr std::size_t kYearSize = 12 * 4;
+constexpr std::size_t kSpeedSize = 8;
+
+// The years of `months` from the first with a count to the last with one:
+// the first year (0 for none) and how many.
+struct YearSpan {
+  std::uint16_t first = 0;
+  std::uint16_t years = 0;
+};
+
+YearSpan SpanOf(const MonthsOfYears& months) {
+  auto hasCount = [](const std::array<std::int32_t, 12>& year) {
+    return std::any_of(year.begin(), year.end(), [](std::int32_t c) { return c != 0; });
+  };
+  auto first = std::find_if(months.begin(), months.end(), hasCount);
+  if (first == months.end()) return {};
+  auto last = std::find_if(months.rbegin(), months.rend(), hasCount).base();
+  return {static_cast<std::uint16_t>(kFirstHistoryYear + (first - months.begin())),
+          static_cast<std::uint16_t>(last - first)};
+}
+
+std::size_t EncodeYears(MutableBytes r, std::size_t at, const MonthsOfYears& months,
+                        YearSpan span) {
+  for (std::size_t y = 0; y < span.years; ++y) {
+    const auto& year = months[span.first - kFirstHistoryYear + y];
+    for (std::size_t m = 0; m < 12; ++m) EncodeI32(r, at + 4 * m, year[m]);
+    at += kYearSize;
+  }
+  return at;
+}
+
+std::size_t DecodeYears(Bytes in, std::size_t at, YearSpan span, MonthsOfYears& months) {
+  months = MonthsOfYears{};
+  for (std::size_t y = 0; y < span.years; ++y) {
+    auto& year = months[span.first - kFirstHistoryYear + y];
+    for (std::size_t m = 0; m < 12; ++m) year[m] = DecodeI32(in, at + 4 * m);
+    at += kYearSize;
+  }
+  return at;
+}
+
+YearSpan DecodeSpan(Bytes in, std::size_t at) { return {DecodeU16(in, at), DecodeU16(in, at + 2)}; }
+
+// A span of years of 1900 .. 2155, or none.
+bool SpanFits(YearSpan span) {
+  if (span.first == 0) return span.years == 0;
+  return span.first >= kFirstHistoryYear &&
+         span.first + span.years <= kFirstHistoryYear + kHistoryYears;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeHistoryFile(const Statistics& stats, std::uint32_t filesCrc) {
+  const CallLogTables& calls = stats.callLog;
+  const UserTables& users = stats.users;
+  const YearSpan callYears = SpanOf(calls.yearMonthCalls);
+  const YearSpan userYears = SpanOf(users.yearMonthNewUsers);
+  const std::size_t speeds = std::min(calls.otherSpeedCalls.size(), kListedOtherSpeeds);
+  const std::size_t size =
+      kHistoryHeadSize + kYearSize * (callYears.years + userYears.years) + kSpeedSize * speeds;
+  std::vector<std::uint8_t> bytes(size, 0);
+  MutableBytes r(bytes);
+  EncodeHeader(r, kHistorySignature, kHistoryFileVersion, filesCrc, size);
+  EncodeI32(r, kUnknownAgesAt, users.ages.unknown);
+  for (std::size_t m = 1; m <= 12; ++m)
+    EncodeI32(r, kMonthDaysAt + 4 * (m - 1), calls.monthDays[m]);
+  EncodeU16(r, kCallYearsAt, callYears.first);
+  EncodeU16(r, kCallYearsAt + 2, callYears.years);
+  EncodeU16(r, kNewUserYearsAt, userYears.first);
+  EncodeU16(r, kNewUserYearsAt + 2, userYears.years);
+  EncodeU16(r, kSpeedCountAt, static_cast<std::uint16_t>(speeds));
+  for (std::size_t e = 0; e < users.birthdays.size(); ++e) {
+    EncodeU8(r, kUnknownBirthdayAgesAt + e, users.birthdays[e].ageKnown ? 0 : 1);
+  }
+  std::size_t at = EncodeYears(r, kHistoryHeadSize, calls.yearMonthCalls, callYears);
+  at = EncodeYears(r, at, users.yearMonthNewUsers, userYears);
+  for (const auto& [speed, count] : calls.otherSpeedCalls) {
+    if (at + kSpeedSize > size) break;
+    EncodeI32(r, at, speed);
+    EncodeI32(r, at + 4, count);
+    at += kSpeedSize;
+  }
+  return bytes;
+}
+
+std::string DecodeHistoryFile(Bytes in, std::uint32_t filesCrc, Statistics& stats) {
+  if (std::string fault = HeaderFault(in, kHistorySignature, kHistoryFileVersion, "KORVAN.$18");
+      !fault.empty()) {
+    return fault;
+  }
+  if (in.size() < kHistoryHeadSize) return "not the size its counts give";
+  const YearSpan callYears = DecodeSpan(in, kCallYearsAt);
+  const YearSpan userYears = DecodeSpan(in, kNewUserYearsAt);
+  const std::size_t speeds = DecodeU16(in, kSpeedCountAt);
+  if (!SpanFits(callYears) || !SpanFits(userYears) || speeds > kListedOtherSpeeds) {
+    return "years or speeds beyond what the file may hold";
+  }
+  const std::size_t size =
+      kHistoryHeadSize + kYearSize * (callYears.years + userYears.years) + kSpeedSize * speeds;
+  if (in.size() != size || DecodeU32(in, kSizeAt) != size) return "not the size its counts give";
+  if (DecodeU32(in, kCrcAt) != filesCrc) return std::string(kOtherFiles);
+  const std::size_t speedsAt = size - kSpeedSize * speeds;
+  for (std::size_t i = 1; i < speeds; ++i) {
+    if (DecodeI32(in, speedsAt + kSpeedSize * i) <=
+        DecodeI32(in, speedsAt + kSpeedSize * (i - 1))) {
+      return "speeds out of order";
+    }
+  }
+  CallLogTables& calls = stats.callLog;
+  UserTables& users = stats.users;
+  users.ages.unknown = DecodeI32(in, kUnknownAgesAt);
+  for (std::size_t m = 1; m <= 12; ++m)
+    calls.monthDays[m] = DecodeI32(in, kMonthDaysAt + 4 * (m - 1));
+  for (std::size_t e = 0; e < users.birthdays.size(); ++e) {
+    users.birthdays[e].ageKnown = DecodeU8(in, kUnknownBirthdayAgesAt + e) == 0;
+  }
+  std::size_t at = DecodeYears(in, kHistoryHeadSize, callYears, calls.yearMonthCalls);
+  DecodeYears(in, at, userYears, users.yearMonthNewUsers);
+  calls.otherSpeedCalls.clear();
+  for (std::size_t i = 0; i < speeds; ++i) {
+    calls.otherSpeedCalls.emplace(DecodeI32(in, speedsAt + kSpeedSize * i),
+                                  DecodeI32(in, speedsAt + kSpeedSize * i + 4));
+  }
   return {};
 }
 

@@ -141,6 +141,39 @@ void DecodeRecord(Bytes in, BirthdayEntry& entry);
 inline constexpr std::size_t kWideFileSize = 1420;
 inline constexpr std::uint16_t kWideFileVersion = 1;
 
+// KORVAN.$18: what the sixteen files and KORVAN.$17 have no field for, in
+// one file of 388 bytes and the series after them, integers little-endian.
+// It belongs to the sixteen files as KORVAN.$17 does, by their CRC-32.
+//
+//   offset  size       field
+//   0       8          "KORVAN18", the file's signature
+//   8       u16        version: 1
+//   10      u16        0
+//   12      u32        CRC-32 of the bytes of KORVAN.$$1 .. KORVAN.$16 in order
+//   16      u32        the size of this file: 388 + 48 (C + U) + 8 S
+//   20      i32        the users of unknown age (AgeStats::unknown)
+//   24      12 x i32   the days of each calendar month from the call log's
+//                      first day to its last, January first
+//   72      u16, u16   the calls of every month: the first year (0 for
+//                      none), C the years
+//   76      u16, u16   the new users of every month by their first call:
+//                      the first year (0 for none), U the years
+//   80      u16, u16   S, the speeds outside the screen's twelve listed
+//                      (at most 64); then 0
+//   84      301 x u8   1 for each entry of the birthday table (0 .. 300)
+//                      whose age is not known, else 0; then 3 bytes 0
+//   388     C x 12 x i32  the calls of each month, January of the first year first
+//   ..      U x 12 x i32  the new users of each month
+//   ..      S x (i32, i32)  a speed (0: local or telnet) and its calls, by
+//                      ascending speed
+//
+// The years run from the first with a count to the last with one, within
+// 1900 .. 2155: the file stays small (25,476 bytes at most).
+inline constexpr std::size_t kHistoryHeadSize = 388;
+inline constexpr std::size_t kHistoryFileMaxSize =
+    kHistoryHeadSize + 2 * 48 * kHistoryYears + 8 * kListedOtherSpeeds;
+inline constexpr std::uint16_t kHistoryFileVersion = 1;
+
 // CRC-32 of `bytes`, continuing `crc` (0 to begin).
 std::uint32_t Crc32(std::uint32_t crc, Bytes bytes);
 
@@ -154,5 +187,16 @@ std::vector<std::uint8_t> EncodeWideFile(const Statistics& stats, std::uint32_t 
 // version, a short file, the CRC of other files than `filesCrc`), with
 // nothing filled.
 std::string DecodeWideFile(Bytes in, std::uint32_t filesCrc, Statistics& stats);
+
+// The bytes of KORVAN.$18 for `stats`, saved with sixteen files whose CRC-32
+// is `filesCrc`.
+std::vector<std::uint8_t> EncodeHistoryFile(const Statistics& stats, std::uint32_t filesCrc);
+
+// Puts the fields of KORVAN.$18 into the tables. Empty when it did;
+// otherwise what keeps the file from being taken (another signature or
+// version, a size that its counts do not give, years or speeds out of
+// their bounds or order, the CRC of other files than `filesCrc`), with
+// nothing filled.
+std::string DecodeHistoryFile(Bytes in, std::uint32_t filesCrc, Statistics& stats);
 
 }  // namespace korvan

@@ -15,9 +15,15 @@
 //
 // Tables whose files number their entries from 1 (months, speeds, levels,
 // ages) keep that numbering: index 0 of such an array is never used.
+//
+// KORVAN.$18 keeps what the sixteen files have no field for: the counts per
+// month of every year, the calls of every other connect speed, the days each
+// calendar month of the call log covers, the users of unknown age and which
+// birthdays have no known age (snapshot_records.h).
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace korvan {
@@ -56,6 +62,17 @@ constexpr std::array<std::int32_t, 13> kSpeedTable = {
     0, 2400, 9600, 12000, 14400, 16800, 19200, 21600, 24000, 26400, 28800, 38400, 64000};
 constexpr std::size_t kSpeedOther = 13;
 constexpr std::size_t kSpeedAll = 14;
+// The speeds outside kSpeedTable that the tables count one by one (a real
+// call log has a few dozen); the calls of any further speed count in
+// callsBySpeed[kSpeedOther] only.
+constexpr std::size_t kListedOtherSpeeds = 64;
+
+// The years the counts of every month keep: 1900 .. 2155, the years a call
+// log's year byte can say.
+constexpr int kFirstHistoryYear = 1900;
+constexpr int kHistoryYears = 256;
+// Counts of each month of each year: [year - kFirstHistoryYear][month - 1].
+using MonthsOfYears = std::array<std::array<std::int32_t, 12>, kHistoryYears>;
 
 // An entry of the recent-activity table.
 struct RecentEntry {
@@ -130,6 +147,16 @@ struct CallLogTables {
   // calls) in a few years.
   std::int64_t onlineSeconds = 0;
   CallLogRecords records;
+  // The calls of each month of each year (the records with a month 1..12).
+  MonthsOfYears yearMonthCalls{};
+  // The days of each calendar month (1..12) from the first record's day to
+  // the last record's, both counted: the days over which monthCalls spread.
+  // All 0 when either has no date or the last lies before the first.
+  std::array<std::int32_t, 13> monthDays{};
+  // The calls of each speed counted in callsBySpeed[kSpeedOther] (0: a local
+  // or telnet call), of at most kListedOtherSpeeds speeds: the first ones the
+  // call log holds.
+  std::map<std::int32_t, std::int32_t> otherSpeedCalls;
 
   bool operator==(const CallLogTables&) const = default;
 };
@@ -140,10 +167,13 @@ struct CallLogTables {
 constexpr std::array<std::int32_t, 7> kCallBucketFewest = {1, 2, 6, 11, 26, 51, 101};
 using CallBuckets = std::array<std::int32_t, kCallBucketFewest.size()>;
 
+// The ages of the users whose age is known: a birth date with a day, a
+// month and a year (not one whose last digit is lost, see user_dates.h).
 struct AgeStats {
-  std::int32_t users = 0;                    // the users of USERS.BBS
+  std::int32_t users = 0;                    // the users of known age
   std::array<std::int32_t, 100> ageCount{};  // ages 1..kOldestAge
-  std::int32_t ageSum = 0;
+  std::int32_t ageSum = 0;                   // of the users of known age
+  std::int32_t unknown = 0;                  // the users of unknown age
 
   bool operator==(const AgeStats&) const = default;
 };
@@ -154,6 +184,9 @@ struct BirthdayEntry {
   std::int32_t daysKey = 0;  // 0: empty entry
   std::int16_t age = 0;
   std::uint8_t isToday = 0;
+  // The birth year is known: false when its last digit is lost (the year of
+  // dateText and the age are then the decade's latest that fit).
+  bool ageKnown = true;
 
   bool operator==(const BirthdayEntry&) const = default;
 };
@@ -169,6 +202,9 @@ struct UserTables {
   std::int32_t userCount = 0;
   CallBuckets usersByCalls{};
   std::array<std::int32_t, 13> newUsers{};  // months 1..12
+  // The users by the month and year of their first call (years 1900..2155;
+  // a year whose last digit is lost taken from the order of the file).
+  MonthsOfYears yearMonthNewUsers{};
   // The users of each level of SystemTables::levels, entries 1..kLevels.
   std::array<std::int32_t, kLevels + 1> levelUsers{};
   AgeStats ages;

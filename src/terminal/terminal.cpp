@@ -1,5 +1,6 @@
 #include "terminal/terminal.h"
 
+#include "host/platform.h"
 #include "text/text.h"
 
 namespace korvan::doorkit {
@@ -28,6 +29,7 @@ void Terminal::SetEmulation(Emulation emulation) {
 }
 
 void Terminal::GotoXY(int column, int row) {
+  if (emulation_ == Emulation::kPlain) return;
   if (column < 1) column = 1;
   if (row < 1) row = 1;
   if (emulation_ == Emulation::kAvatar) {
@@ -42,6 +44,7 @@ void Terminal::GotoXY(int column, int row) {
 }
 
 void Terminal::Clear() {
+  if (emulation_ == Emulation::kPlain) return;
   if (emulation_ == Emulation::kAvatar) {
     sink_->Write(std::string(1, kAvatarClear));
     known_ = kAvatarClearAttribute;
@@ -61,6 +64,7 @@ void Terminal::SetBackground(std::uint8_t code) {
 }
 
 void Terminal::SendAttribute() {
+  if (emulation_ == Emulation::kPlain) return;
   bool blink = foreground_ > 15;
   std::uint8_t colour = static_cast<std::uint8_t>(foreground_ % 16);
   auto attribute = static_cast<std::uint16_t>((background_ << 4) | colour | (blink ? 0x80 : 0));
@@ -87,16 +91,52 @@ void Terminal::SendAttribute() {
 
 void Terminal::Write(std::string_view text) {
   if (MayChangeState(text)) Forget();
-  sink_->Write(text);
+  Send(text);
 }
 
-void Terminal::WriteData(std::string_view text) { sink_->Write(FilterControls(text)); }
+void Terminal::WriteData(std::string_view text) { Send(FilterControls(text)); }
 
-void Terminal::LineEnd() { sink_->Write("\r\n"); }
+void Terminal::LineEnd() { Send(emulation_ == Emulation::kPlain ? "\n" : "\r\n"); }
 
 void Terminal::WriteRaw(std::string_view bytes) {
   Forget();
-  sink_->Write(bytes);
+  Send(bytes);
+}
+
+void Terminal::Send(std::string_view bytes) {
+  if (emulation_ != Emulation::kPlain) {
+    sink_->Write(bytes);
+    return;
+  }
+  // A LF that no CR precedes ends the line as the host's text does.
+  std::string text;
+  const std::string_view lineEnd = HostLineEnd();
+  for (char c : bytes) {
+    if (c == '\n' && !afterReturn_) {
+      text += lineEnd;
+    } else {
+      text += c;
+    }
+    afterReturn_ = c == '\r';
+  }
+  if (!stamp_) {
+    sink_->Write(text);
+    return;
+  }
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::size_t length = end == std::string_view::npos ? rest.size() : end + 1;
+    const std::string_view piece = rest.substr(0, length);
+    rest.remove_prefix(length);
+    if (atLineStart_) {
+      if (piece == "\n" || piece == "\r\n") continue;  // an empty line
+      sink_->Write(stamp_());
+    }
+    sink_->Write(piece);
+    atLineStart_ = end != std::string_view::npos;
+    if (atLineStart_) sink_->Flush();
+  }
 }
 
 }  // namespace korvan::doorkit

@@ -4,13 +4,17 @@
 // through a Terminal; nothing below the frame writes to std::cout.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace korvan::doorkit {
 
-enum class Emulation { kAnsi, kAvatar };
+// kPlain is text alone, for a log or a pipe: no cursor positions, no
+// colours, no clearing, lines ended as the host's text files end them (LF;
+// CR LF on Windows).
+enum class Emulation { kAnsi, kAvatar, kPlain };
 
 // Where the terminal's bytes go: the caller's line, the local screen, a
 // string in a test.
@@ -40,6 +44,10 @@ class Terminal {
 
   Emulation emulation() const { return emulation_; }
   void SetEmulation(Emulation emulation);
+  // A plain terminal that is a log: every line it sends (Pass's too) begins
+  // with what `stamp` gives (the time), empty lines are left out, and each
+  // line goes out at its end.
+  void StampLines(std::function<std::string()> stamp) { stamp_ = std::move(stamp); }
 
   // Column and row count from 1 (ANSI ESC[row;colH, AVATAR ^V^H row col).
   void GotoXY(int column, int row);
@@ -56,7 +64,8 @@ class Terminal {
   // Text taken from a data file: characters 1..31 and 127 are written as
   // blanks. NUL bytes stay.
   void WriteData(std::string_view text);
-  // CR LF.
+  // CR LF (plain: the host's line end, HostLineEnd; a LF in the text of a
+  // plain terminal is one too).
   void LineEnd();
   // Bytes of a screen file, sent as they are; what the terminal shows
   // afterwards (colour, cursor) is no longer known.
@@ -66,7 +75,7 @@ class Terminal {
   // colour (cursor positions and text, such as a scan's progress lines
   // written aside): sent as they are, and the colours this terminal knows
   // stay known.
-  void Pass(std::string_view bytes) { sink_->Write(bytes); }
+  void Pass(std::string_view bytes) { Send(bytes); }
 
   void Flush() { sink_->Flush(); }
   // Long work that waits for no key (a fresh analysis) calls this now and
@@ -78,6 +87,8 @@ class Terminal {
  private:
   void SendAttribute();
   void Forget() { known_.reset(); }
+  // Every byte of text goes out here (a log's stamps are added here).
+  void Send(std::string_view bytes);
 
   ByteSink* sink_;
   Emulation emulation_;
@@ -86,6 +97,9 @@ class Terminal {
   // The attribute the terminal is known to show (colour code and
   // background), when the terminal's state is known.
   std::optional<std::uint16_t> known_;
+  std::function<std::string()> stamp_;
+  bool atLineStart_ = true;   // of a stamped log: the next byte starts a line
+  bool afterReturn_ = false;  // of a plain terminal: the last byte sent was a CR
 };
 
 }  // namespace korvan::doorkit

@@ -112,7 +112,7 @@ TEST(RunAnalysisSequence, ProBoard22TestBbs) {
   EXPECT_EQ(f.standing.callerOnlineMinutes, 4);
   EXPECT_EQ(f.standing.callerRank[CallerStanding::kCalls], 3);
   EXPECT_EQ(f.standing.callerRank[CallerStanding::kMessages], 1);
-  EXPECT_EQ(f.standing.callerRank[CallerStanding::kDownloads], 7);
+  EXPECT_EQ(f.standing.callerRank[CallerStanding::kDownloads], 1);  // no one has downloaded
   // Without counters in the drop file (DOOR32.SYS, DORINFOn.DEF) they are
   // Covy's own: 1 call (place 7 of 7 with the ties), no messages.
   AnalysisFixture g(Date(2026, 1, 30));

@@ -83,8 +83,11 @@ TEST(AreaCounts, DiagnosticNamesTheDriveVariable) {
   ASSERT_TRUE(CountFileGroups(f.run, f.stats.system).ok());
   // Where the host has drive letters, D: is its own drive, which no
   // variable maps.
-  const std::string said = doorkit::HostHasDriveLetters() ? "cannot open D:/PB/fgroups.pb: "
-                                                          : "KORVAN_DRIVE_D is not set";
+  const std::string said =
+      doorkit::HostHasDriveLetters()
+          ? "cannot open D:/PB/fgroups.pb: No such file or directory (KORVAN_DRIVE_D is not "
+            "set, so D: is Windows' own drive)"
+          : "cannot open D:\\PB\\fgroups.pb: drive D: is not mapped (KORVAN_DRIVE_D is not set)";
   EXPECT_NE(f.diagnostics.str().find(said), std::string::npos) << f.diagnostics.str();
   AnalysisFixture g;
   g.run.proboardDir = "D:\\PB";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -121,6 +122,78 @@ TEST_F(CallLogTest, SpeedTable) {
   for (const auto& [speed, entry] : cases) ++expected[static_cast<std::size_t>(entry)];
   expected[14] = static_cast<std::int32_t>(std::size(cases));
   EXPECT_EQ(f.stats.callLog.callsBySpeed, expected);
+}
+
+// Every speed outside the screen's twelve is counted on its own, 0 (a local
+// or telnet call) among them; the twelve stay in their entries. Of more
+// distinct speeds than the tables list, the first ones the log holds are.
+TEST_F(CallLogTest, OtherSpeedsOneByOne) {
+  std::vector<Call> calls;
+  for (std::int32_t speed : {0, 33600, 28800, 0, 115200, 33600, 0, 2400}) {
+    Call c;
+    c.speed = speed;
+    calls.push_back(c);
+  }
+  ASSERT_TRUE(Scan(calls).ok());
+  EXPECT_EQ(f.stats.callLog.otherSpeedCalls,
+            (std::map<std::int32_t, std::int32_t>{{0, 3}, {33600, 2}, {115200, 1}}));
+  EXPECT_EQ(f.stats.callLog.callsBySpeed[kSpeedOther], 6);
+
+  AnalysisFixture g(Date(1997, 3, 5));
+  std::string file;
+  for (std::int32_t n = 0; n < 100; ++n) {
+    Call c;
+    c.speed = 100000 + n % 70;  // 70 speeds, the first 30 twice
+    file += Record(c);
+  }
+  g.WriteProBoard("BINLOG.PB", file);
+  ASSERT_TRUE(ScanCallLog(g.run, 0, g.stats.callLog, g.terminal).ok());
+  const auto& listed = g.stats.callLog.otherSpeedCalls;
+  ASSERT_EQ(listed.size(), kListedOtherSpeeds);
+  EXPECT_EQ(listed.begin()->first, 100000);
+  EXPECT_EQ(listed.rbegin()->first, 100000 + static_cast<int>(kListedOtherSpeeds) - 1);
+  EXPECT_EQ(listed.at(100000), 2);
+  EXPECT_EQ(g.stats.callLog.callsBySpeed[kSpeedOther], 100);
+}
+
+// The calls of each month of each year, and the days of each calendar
+// month from the first record to the last: what screen A divides a month's
+// calls by (two Januaries of calls spread over 62 days, not over 31).
+TEST_F(CallLogTest, MonthsOfEveryYearAndTheDaysEachMonthCovers) {
+  const struct {
+    const char* what;
+    Call first, last;
+    std::array<std::int32_t, 13> days;
+  } cases[] = {
+      {"two years less a few days",
+       Call{20, 1, 125},
+       Call{15, 1, 127},
+       {0, 12 + 31 + 15, 56, 62, 60, 62, 60, 62, 62, 60, 62, 60, 62}},
+      {"one day", Call{5, 3, 126}, Call{5, 3, 126}, {0, 0, 0, 1}},
+      {"a leap February", Call{1, 2, 124}, Call{29, 2, 124}, {0, 0, 29}},
+      {"the last before the first", Call{5, 3, 126}, Call{4, 3, 126}, {}},
+      {"the first without a date", Call{31, 4, 126}, Call{4, 5, 126}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AnalysisFixture g(Date(2027, 1, 15));
+    g.WriteProBoard("BINLOG.PB", Record(c.first) + Record(Call{7, 6, 126}) + Record(c.last));
+    ASSERT_TRUE(ScanCallLog(g.run, 0, g.stats.callLog, g.terminal).ok());
+    EXPECT_EQ(g.stats.callLog.monthDays, c.days);
+  }
+  ASSERT_TRUE(Scan({Call{20, 1, 125}, Call{2, 1, 126}, Call{3, 1, 126}, Call{9, 9, 0},
+                    Call{9, 9, 255}, Call{1, 13, 126}})
+                  .ok());
+  const MonthsOfYears& months = f.stats.callLog.yearMonthCalls;
+  EXPECT_EQ(months[125][0], 1);
+  EXPECT_EQ(months[126][0], 2);
+  EXPECT_EQ(months[0][8], 1);    // 1900
+  EXPECT_EQ(months[255][8], 1);  // 2155
+  std::int32_t all = 0;
+  for (const auto& year : months) {
+    for (std::int32_t count : year) all += count;
+  }
+  EXPECT_EQ(all, 5);  // month 13 in none
 }
 
 TEST_F(CallLogTest, NodeGroupsAndMonths) {

@@ -227,28 +227,55 @@ TEST_F(ScanUsersTest, RandomLevelsCountTheirUsers) {
   EXPECT_EQ(f.stats.users.levelUsers[7], std::numeric_limits<std::int32_t>::max());
 }
 
-TEST_F(ScanUsersTest, AgesAndTheirSlots) {
+// A birth date whose year lost its last digit (length byte 9, no digit
+// after the field) gives no age: before, it was taken as the decade's last
+// year not after today, and the 2000s' births all stood at one age (17 in
+// 2026, none of 18 to 26), the 2010s' at 7. An empty date gave the age
+// YEAR - 1900 (126), summed into the average. Both count as unknown now,
+// in none of the table's users, slots and sum.
+TEST_F(ScanUsersTest, AgesOnlyOfBirthDatesThatGiveThem) {
   f.settings.yearSetting = 26;  // 2026
-  auto born = [](std::string date) {
+  auto born = [](std::string date, std::uint8_t length = 0, char ninth = ' ') {
     User u{"u"};
     u.birthDate = std::move(date);
-    return u;
+    std::string record = Record(u);
+    if (length != 0) record[896] = static_cast<char>(length);
+    record[905] = ninth;
+    return record;
   };
-  User threeDigits = born("09-09-11");  // the ninth character makes 2010
-  std::string record = Record(threeDigits);
-  record[896] = 9;
-  record[905] = '0';
-  f.WriteUsers("USERS.BBS",
-               Records({born("01-01-96"), born("01-01-27"), born(""), born("05-05-26")}) + record);
+  const struct {
+    std::string record;
+    int age;  // 0: not in a slot
+    bool known;
+  } users[] = {
+      {born("01-01-96"), 30, true},
+      {born("01-01-27"), 99, true},
+      {born("05-05-26"), 0, true},              // age 0: no slot, summed
+      {born("09-09-11", 9, '0'), 16, true},     // 2010, the ninth character kept
+      {born("09-09-11", 9, '~'), 0, false},     // 201?, was 2019: age 7
+      {born("03-04-10", 9, '\x08'), 0, false},  // 200?, was 2009: age 17
+      {born("12-31-10", 9, 'N'), 0, false},     // 200?, was 2009: age 17
+      {born(""), 0, false},                     // was age 126
+      {born("13-40-80"), 0, false},             // no day of a year
+  };
+  std::string all;
+  for (const auto& u : users) all += u.record;
+  f.WriteUsers("USERS.BBS", all);
   ASSERT_TRUE(ScanUsers(f.Input(), f.Results(), f.terminal).ok());
-  EXPECT_EQ(f.stats.users.ages.ageCount[30], 1);  // 1996
-  EXPECT_EQ(f.stats.users.ages.ageCount[99], 1);  // 1927
-  EXPECT_EQ(f.stats.users.ages.ageCount[16], 1);  // 2010 (three digits)
-  // The empty date (age 126) and 2026 (age 0) have no slot but are summed.
-  EXPECT_EQ(f.stats.users.ages.ageSum, 30 + 99 + 126 + 0 + 16);
-  int slots = 0;
-  for (int a = 1; a <= 99; ++a) slots += f.stats.users.ages.ageCount[static_cast<std::size_t>(a)];
-  EXPECT_EQ(slots, 3);
+  const AgeStats& ages = f.stats.users.ages;
+  std::array<std::int32_t, 100> slots{};
+  std::int32_t sum = 0, known = 0, unknown = 0;
+  for (const auto& u : users) {
+    if (u.age > 0) ++slots[static_cast<std::size_t>(u.age)];
+    if (u.known) sum += u.age, ++known;
+    if (!u.known) ++unknown;
+  }
+  EXPECT_EQ(ages.ageCount, slots);
+  EXPECT_EQ(ages.ageCount[7] + ages.ageCount[17], 0);
+  EXPECT_EQ(ages.ageSum, sum);
+  EXPECT_EQ(ages.users, known);
+  EXPECT_EQ(ages.unknown, unknown);
+  EXPECT_EQ(f.stats.users.userCount, known + unknown);
 }
 
 // 300 users of one age: the age table counts them all (its 8-bit field in
@@ -280,7 +307,7 @@ TEST_F(ScanUsersTest, NewUsersFromYearOn) {
     int march;
   } cases[] = {{96, "03-15-97", 1},  {96, "03-15-95", 0},   {26, "03-15-26", 1},
                {126, "03-15-25", 0}, {2025, "03-15-25", 1}, {26, "13-15-26", 0},
-               {26, "", 0}};
+               {26, "", 0},          {0, "03-15-26", 1},    {0, "03-15-25", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
     AnalysisFixture g;
@@ -291,6 +318,51 @@ TEST_F(ScanUsersTest, NewUsersFromYearOn) {
     ASSERT_TRUE(ScanUsers(g.Input(), g.Results(), g.terminal).ok());
     EXPECT_EQ(g.stats.users.newUsers[3], c.march);
   }
+}
+
+// The new users of every month by their first call. USERS.BBS holds the
+// users in the order of their first calls, so a year whose last digit is
+// lost is the latest of its decade not after the first calls after it: a
+// BBS of 2019 to 2026 keeps its years. Read on its own (the decade's latest
+// year not after today), every first call of the 2020s fell into 2026.
+TEST_F(ScanUsersTest, NewUsersOfEveryMonthKeepTheirYearsInFileOrder) {
+  f.settings.yearSetting = 26;  // today 28 March 2026
+  auto firstCall = [](std::string date, bool lost) {
+    User u{"u"};
+    u.firstDate = std::move(date);
+    std::string record = Record(u);
+    if (lost) record[887] = 9;  // "MM-DD-1Y" of 9 characters, the ninth taken
+    return record;
+  };
+  const struct {
+    const char* first;
+    bool lost;
+    int year;  // where it counts; 0: nowhere
+  } users[] = {
+      {"05-01-99", false, 1999}, {"11-30-11", true, 2019}, {"02-14-12", true, 2020},
+      {"10-01-12", true, 2020},  {"03-03-12", true, 2021}, {"13-01-12", true, 0},
+      {"12-01-12", true, 2021},  {"06-06-12", true, 2022}, {"01-01-12", true, 2023},
+      {"07-07-12", true, 2023},  {"02-02-12", true, 2024}, {"08-08-12", true, 2024},
+      {"04-04-12", true, 2025},  {"12-24-12", true, 2025}, {"02-02-26", false, 2026},
+      {"03-28-12", true, 2026},  // today
+  };
+  std::string all;
+  for (const auto& u : users) all += firstCall(u.first, u.lost);
+  f.WriteUsers("USERS.BBS", all);
+  ASSERT_TRUE(ScanUsers(f.Input(), f.Results(), f.terminal).ok());
+  MonthsOfYears expected{};
+  for (const auto& u : users) {
+    const int month = (u.first[0] - '0') * 10 + (u.first[1] - '0');
+    if (u.year != 0) ++expected[static_cast<std::size_t>(u.year - 1900)][month - 1u];
+  }
+  for (std::size_t y = 0; y < expected.size(); ++y) {
+    for (std::size_t m = 0; m < 12; ++m) {
+      EXPECT_EQ(f.stats.users.yearMonthNewUsers[y][m], expected[y][m]) << 1900 + y << "-" << m + 1;
+    }
+  }
+  // Screen A's new users of YEAR on keep the dates' own reading: the
+  // February first calls of 2020, 2024 and 2026.
+  EXPECT_EQ(f.stats.users.newUsers[2], 3);
 }
 
 // Dates of 2026 as ProBoard writes them: "03-15-126" into the eight
@@ -335,7 +407,9 @@ TEST_F(ScanUsersTest, WithoutCountersTheCallersOwnRecordGivesThem) {
   const Case cases[] = {
       {"Jane Caller", 30, {3, 2, 2, 2, 2, 3}},
       {"Ann", 50, {2, 3, 3, 3, 3, 4}},
-      {"Nobody", 0, {5, 5, 5, 5, 5, 5}},  // not in USERS.BBS: the drop file's zeros
+      // Not in USERS.BBS: the drop file's zeros, tied with Dan's and the
+      // second Jane's zeros.
+      {"Nobody", 0, {6, 4, 4, 4, 4, 6}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caller);
@@ -372,18 +446,45 @@ TEST_F(ScanUsersTest, WithoutCountersTheCallersOwnRecordGivesThem) {
   EXPECT_EQ(given.callerRank[CallerStanding::kCalls], 5);
 }
 
-TEST_F(ScanUsersTest, CallerPlacesCountTies) {
+// The caller's place is one more than the users with a greater value:
+// users tied with the caller share the best place they can have. Before, it
+// counted every user of at least the caller's value, the worst place of the
+// tie ("14. Vikram Pacheco 25" in the list, "You 20" in the own row).
+TEST_F(ScanUsersTest, CallerPlacesGiveTiesTheirBestPlace) {
+  const struct {
+    const char* what;
+    std::vector<std::uint32_t> calls;  // of the users in file order
+    std::int32_t mine;
+    std::int32_t place;
+  } cases[] = {
+      {"tied with two, one above", {25, 30, 25, 25}, 25, 2},
+      {"tied with all", {7, 7, 7}, 7, 1},
+      {"alone on top", {3, 9, 1}, 9, 1},
+      {"last, below everyone", {3, 9, 1}, 0, 4},
+      {"between, no tie", {3, 9, 1}, 5, 2},
+      {"no users", {}, 5, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AnalysisFixture g;
+    g.run.caller.counters.calls = c.mine;
+    std::vector<User> users;
+    for (std::uint32_t calls : c.calls) users.push_back(User{"u", "", 0, 10, calls});
+    g.WriteUsers("USERS.BBS", Records(users));
+    ASSERT_TRUE(ScanUsers(g.Input(), g.Results(), g.terminal).ok());
+    EXPECT_EQ(g.standing.callerRank[CallerStanding::kCalls], c.place);
+    CallerStanding alone;
+    alone.callerRank.fill(99);
+    ASSERT_TRUE(CountCallerPlaces(g.run, alone).ok());
+    EXPECT_EQ(alone.callerRank[CallerStanding::kCalls], c.place);
+  }
+  // Each category by its own counter: a ties with the caller in each, b or
+  // c is above.
   f.run.caller.counters = {5, 3, 2, 10, 100, 0};  // messages, calls, up, down, upKB, downKB
   ASSERT_TRUE(Scan({User{"a", "", 5, 10, 3, 2, 10, 100, 0}, User{"b", "", 4, 10, 9, 1, 11, 99, 1},
                     User{"c", "", 9, 10, 1, 3, 9, 200, -1}})
                   .ok());
-  const auto& rank = f.standing.callerRank;
-  EXPECT_EQ(rank[CallerStanding::kCalls], 2);
-  EXPECT_EQ(rank[CallerStanding::kUploads], 2);
-  EXPECT_EQ(rank[CallerStanding::kDownloads], 2);
-  EXPECT_EQ(rank[CallerStanding::kUploadKB], 2);
-  EXPECT_EQ(rank[CallerStanding::kDownloadKB], 2);
-  EXPECT_EQ(rank[CallerStanding::kMessages], 2);
+  EXPECT_EQ(f.standing.callerRank, (std::array<std::int32_t, 6>{2, 2, 2, 2, 2, 2}));
 }
 
 TEST_F(ScanUsersTest, SysopAndExcludedUsersStayOutOfTheLists) {
@@ -489,6 +590,27 @@ TEST(AddBirthday, WindowOfThirtyDayMonths) {
       EXPECT_EQ(table[300].isToday, c.daysKey == 1 ? 1 : 0);
     }
   }
+}
+
+// A birth year that lost its last digit: the birthday is filed (day and
+// month are whole) with its age marked as not known.
+TEST(AddBirthday, ABirthYearWithoutItsLastDigitHasNoKnownAge) {
+  BirthdayTable table{};
+  UserDate date;
+  date.month = 3;
+  date.day = 30;
+  date.year = 109;  // the decade's guess
+  date.yearLost = true;
+  date.monthText = "03";
+  date.dayText = "30";
+  AddBirthday("Guess", date, false, Date(2026, 3, 28), table);
+  date.yearLost = false;
+  AddBirthday("Known", date, false, Date(2026, 3, 28), table);
+  EXPECT_EQ(table[299].name, "Known");
+  EXPECT_TRUE(table[299].ageKnown);
+  EXPECT_EQ(table[300].name, "Guess");
+  EXPECT_FALSE(table[300].ageKnown);
+  EXPECT_EQ(table[300].dateText, "30.03.2009");
 }
 
 TEST(AddBirthday, DateTextAndTieOrder) {

@@ -4,6 +4,12 @@
 #   check_docs.sh guides  SOURCE_DIR    the guides' shell snippets, crontab lines and links
 #   check_docs.sh install SOURCE_DIR BINARY_DIR CMAKE DOOR_DIR
 #                                       the installed layout; KORVAN.CFG survives a reinstall
+#   check_docs.sh deps    SOURCE_DIR BINARY_DIR
+#                                       scripts/install-deps shots names the packages of
+#                                       what vtpng was built with (its console font above all)
+#   check_docs.sh windows SOURCE_DIR DEMO_BBS
+#                                       the README.txt of the Windows zip: the snapshot's
+#                                       files, the modes, the demo's steps
 # Exit 77 means skipped (ctest SKIP_RETURN_CODE).
 set -euo pipefail
 
@@ -28,6 +34,17 @@ extract_blocks() {
     }
     inside { line = $0; sub(/^   /, "", line); print line >> name }
   ' "$file"
+}
+
+# The relative links of a markdown file that lead to no file beside it, each
+# a failure named after `label`.
+check_links() {
+  local doc=$1 label=$2 target
+  while read -r target; do
+    target=${target%%#*}
+    [ -n "$target" ] || continue
+    [ -e "$(dirname "$doc")/$target" ] || fail "$label: broken link $target"
+  done < <(grep -o '](\([^)]*\))' "$doc" | sed 's/^](//; s/)$//' | grep -v '^[a-z]*:' || true)
 }
 
 check_man() {
@@ -90,12 +107,7 @@ check_guides() {
       done <"$block"
     done < <(extract_blocks "$doc" crontab "cron-$(basename "$doc")")
     # Relative links lead to files that exist.
-    local target
-    while read -r target; do
-      target=${target%%#*}
-      [ -n "$target" ] || continue
-      [ -e "$(dirname "$doc")/$target" ] || fail "$(basename "$doc"): broken link $target"
-    done < <(grep -o '](\([^)]*\))' "$doc" | sed 's/^](//; s/)$//' | grep -v '^[a-z]*:' || true)
+    check_links "$doc" "$(basename "$doc")"
   done
 
   check_screen_compare
@@ -143,9 +155,15 @@ check_install() {
   cmp -s "$src/man/korvan.1" "$prefix/share/man/man1/korvan.1" || fail "man page not installed"
   cmp -s "$src/assets/KORVAN.CFG" "$door/KORVAN.CFG" || fail "KORVAN.CFG not installed on a fresh install"
   cmp -s "$src/assets/KORVAN.CFG" "$door/KORVAN.CFG.sample" || fail "KORVAN.CFG.sample not installed"
-  [ -f "$prefix/share/doc/korvan/setup-linux-bbs.md" ] || fail "guides not installed"
-  [ -f "$prefix/share/doc/korvan/korvan.schema.json" ] || fail "the JSON Schema of korvan.json not installed"
-  [ -f "$prefix/share/doc/korvan/bulletins.md" ] || fail "the bulletins guide not installed"
+  [ -f "$prefix/share/doc/korvan/docs/setup-linux-bbs.md" ] || fail "guides not installed"
+  [ -f "$prefix/share/doc/korvan/docs/korvan.schema.json" ] || fail "the JSON Schema of korvan.json not installed"
+  [ -f "$prefix/share/doc/korvan/docs/bulletins.md" ] || fail "the bulletins guide not installed"
+  # Every relative link of the installed README and guides leads to a file
+  # installed beside them (the README's docs/... links led nowhere).
+  local doc
+  for doc in "$prefix/share/doc/korvan/README.md" "$prefix"/share/doc/korvan/docs/*.md; do
+    check_links "$doc" "installed $(basename "$doc")"
+  done
 
   # --help and --version answer on a fresh install, without PROBOARD or a
   # drop file, from any directory.
@@ -197,10 +215,57 @@ check_install() {
   [ -f "$scratch/stage/usr/local/$door_dir/KORVAN.CFG" ] || fail "staged install made no KORVAN.CFG"
 }
 
+# The packages of what vtpng was built with (the cache of its configuration
+# names the files found) are those that `install-deps shots` installs, so
+# that scripts/screen-shots works on a fresh machine.
+check_deps() {
+  local build=$3 cache=$3/CMakeCache.txt
+  command -v dpkg >/dev/null || { echo "no dpkg: skipped"; exit 77; }
+  local font include
+  font=$(sed -n 's/^KORVAN_CONSOLE_FONT:FILEPATH=//p' "$cache")
+  include=$(sed -n 's/^PNG_PNG_INCLUDE_DIR:PATH=//p' "$cache")
+  [[ -n $font && $font != *NOTFOUND ]] || { echo "vtpng not built here: skipped"; exit 77; }
+  local listed file package
+  listed=$("$src/scripts/install-deps" --list shots)
+  for file in "$font" "$include/png.h" "$(sed -n 's/^ZLIB_INCLUDE_DIR:PATH=//p' "$cache")/zlib.h"; do
+    package=$(dpkg -S "$(realpath "$file")" 2>/dev/null | head -n 1 | cut -d: -f1)
+    [ -n "$package" ] || { fail "no package holds $file"; continue; }
+    grep -qx "$package" <<<"$listed" || fail "install-deps shots lacks $package (it holds $file)"
+  done
+}
+
+# The zip's README.txt: the files of the snapshot as the man page names
+# them, the modes it shows being modes, and the demo's steps: the
+# generator takes its options and prints the variables it sets.
+check_windows() {
+  local demo=$3 readme=$src/assets/windows/README.txt
+  grep -q 'KORVAN\.\$17' "$readme" || fail "README.txt does not name KORVAN.\$17"
+  local mode
+  while read -r mode; do
+    case $mode in CHECK | EXCLUDE | MAINT | EXPORT | HELP | DOOR) ;; *) fail "README.txt: korvan $mode is no mode" ;; esac
+  done < <(sed -n 's/^ *C:\\KORVAN> korvan \([A-Za-z]*\).*/\1/p' "$readme")
+  local line args
+  line=$(grep -m 1 '^ *C:\\KORVAN> korvan-demo-bbs ' "$readme") || { fail "README.txt has no demo step"; return; }
+  args=${line#*korvan-demo-bbs }
+  args=${args//C:\\KDEMO/$scratch/KDEMO}
+  args=${args//\\//}
+  local printed variable
+  # shellcheck disable=SC2086
+  printed=$("$demo" $args) || { fail "the demo step failed: korvan-demo-bbs $args"; return; }
+  for variable in PROBOARD KORVAN_DRIVE_D; do
+    grep -q "^$variable=" <<<"$printed" || fail "the demo prints no $variable"
+    grep -qF "  $variable=C:\\KDEMO" "$readme" || fail "README.txt shows no $variable line"
+    grep -qF "C:\\KORVAN> set $variable=C:\\KDEMO" "$readme" || fail "README.txt sets no $variable"
+  done
+  [ -f "$scratch/KDEMO/NODE/DOOR32.SYS" ] || fail "the demo step wrote no DOOR32.SYS where README.txt says"
+}
+
 case $mode in
   man) check_man ;;
   guides) check_guides ;;
   install) check_install "$@" ;;
+  deps) check_deps "$@" ;;
+  windows) check_windows "$@" ;;
   *) echo "unknown mode $mode" >&2; exit 2 ;;
 esac
 

@@ -104,7 +104,7 @@ TEST(SampleConfig, ReadsWithoutMessagesAndSetsTheShippedValues) {
   EXPECT_EQ(s.backgroundColor, 0);
   EXPECT_EQ(s.dateBackgroundColor, 1);
   EXPECT_EQ(s.excludeSecurity, 100);
-  EXPECT_EQ(s.yearSetting, 26);
+  EXPECT_EQ(s.yearSetting, 0);  // the current year
   // Text and background differ, so nothing is drawn invisible.
   EXPECT_NE(s.textColor % 8, s.backgroundColor % 8);
   EXPECT_NE(s.bestValueColor % 8, s.dateBackgroundColor % 8);
@@ -147,11 +147,13 @@ TEST(SampleConfig, EveryDocumentedKeyIsInTheSampleAndKnownToTheReader) {
   std::set<std::string> all(std::begin(kAllKeys), std::end(kAllKeys));
   EXPECT_EQ(inManPage, all) << "the man page's CONFIGURATION tags";
   EXPECT_EQ(inSample, all) << "the sample's settings, active or commented out";
-  // A missing colour is black: the sample sets every number.
+  // A missing colour is black: the sample sets every number but YEAR, whose
+  // absence is the current year.
   for (const char* key : {"TEXTCOLOR", "BESTVALUECOLOR", "LOWVALUECOLOR", "BACKGROUNDCOLOR",
-                          "DATEBACKGROUNDCOLOR", "EXCLUDESECURITY", "YEAR", "ENABLE"}) {
+                          "DATEBACKGROUNDCOLOR", "EXCLUDESECURITY", "ENABLE"}) {
     EXPECT_TRUE(active.count(key)) << key << " is not set in the sample";
   }
+  EXPECT_FALSE(active.count("YEAR")) << "a YEAR in the sample goes stale at New Year";
 
   // Each of these keys, in any case, is one the reader takes; a name that
   // is not would stop the reading with its message.

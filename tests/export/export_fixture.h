@@ -39,8 +39,8 @@ class ExportTest : public ::testing::Test {
   // analysis ran at 04:30 today.
   Status Export() {
     ExportResult result;
-    Status status =
-        WriteExport(run_, settings_, bbs_.system, bbs_.stats, {stamp_, callLogRecords_}, result);
+    Status status = WriteExport(run_, settings_, bbs_.system, bbs_.stats,
+                                {stamp_, callLogRecords_, history_}, result);
     directory_ = result.directory;
     return status;
   }
@@ -54,6 +54,7 @@ class ExportTest : public ::testing::Test {
   std::string stamp_ = "date: 10.03.2024 clock : 04:30\r\n";
   std::string directory_;
   bool callLogRecords_ = true;  // the snapshot held KORVAN.$17
+  bool history_ = true;         // and KORVAN.$18
 };
 
 }  // namespace korvan::testing

@@ -97,11 +97,12 @@ TEST_F(ExportTest, TheBulletinsHaveNoCaller) {
 TEST_F(ExportTest, TheIndexPageHasEveryChartListAndScreen) {
   ASSERT_TRUE(Export().ok());
   std::string page = Read("index.html");
-  for (std::string_view id : {"chart-days", "chart-months", "chart-speeds", "chart-ages",
-                              "chart-hours", "chart-weekdays", "chart-weeks"}) {
+  for (std::string_view id :
+       {"chart-days", "chart-months", "chart-speeds", "chart-ages", "chart-hours", "chart-weekdays",
+        "chart-weeks", "chart-life-calls", "chart-life-users"}) {
     EXPECT_NE(page.find("id=\"" + std::string(id) + "\""), std::string::npos) << id;
   }
-  EXPECT_EQ(Count(page, "<svg class=\"chart\""), 7u);
+  EXPECT_EQ(Count(page, "<svg class=\"chart\""), 9u);
   for (const TopListKind& kind : kTopListKinds) {
     EXPECT_NE(page.find("id=\"top-" + std::string(kind.screen->id) + "\""), std::string::npos);
   }
@@ -209,6 +210,57 @@ TEST_F(ExportTest, TheCallLogsRecordsAndHeatMap) {
   EXPECT_TRUE(doc["callLogRecords"]["longestCall"].is_null());
 }
 
+// The page as screen W and G show them: weeks 1 to 52 (the time log's week
+// 53, the year's last day or two, in neither; the page drew 53 bars), and
+// at most the 30 birthdays of screen G (a large BBS listed 300), the rest
+// in korvan.json (the sample's last and these 100). A birthday whose birth year is not known shows
+// no age.
+TEST_F(ExportTest, ThePageShowsWeeksAndBirthdaysAsTheScreensDo) {
+  UserTables& users = bbs_.stats.users;
+  for (std::size_t j = 0; j < 100; ++j) {
+    BirthdayEntry& b = users.birthdays[200 + j];
+    b = {"User " + std::to_string(j), "12.03.1980", 3, 43, 0, j != 1};
+  }
+  ASSERT_TRUE(Export().ok());
+  std::string page = Read("index.html");
+  const std::size_t weeks = page.find("id=\"chart-weeks\"");
+  ASSERT_NE(weeks, std::string::npos);
+  const std::string weekChart = page.substr(weeks, page.find("</article>", weeks) - weeks);
+  EXPECT_EQ(Count(weekChart, "<g>"), 52u);
+  EXPECT_NE(weekChart.find("weeks 1 to 52 as on screen W"), std::string::npos);
+  const std::size_t at = page.find("id=\"birthdays\"");
+  ASSERT_NE(at, std::string::npos);
+  const std::string birthdays = page.substr(at, page.find("</article>", at) - at);
+  EXPECT_EQ(Count(birthdays, "<tr"), 1u + kShownBirthdays);  // the heading's and 30
+  EXPECT_NE(birthdays.find("User 1</td><td class=\"n\">&#8211;"), std::string::npos);
+  EXPECT_NE(birthdays.find("71 more in korvan.json"), std::string::npos);
+  nlohmann::json doc = nlohmann::json::parse(Read("korvan.json"));
+  EXPECT_EQ(doc["birthdays"].size(), 101u);  // and the sample's last
+  EXPECT_TRUE(doc["birthdays"][1]["age"].is_null());
+  EXPECT_EQ(doc["timeLog"]["weeks"].size(), 53u);
+}
+
+// A snapshot without KORVAN.$18: the page and korvan.json say what needs a
+// fresh analysis instead of showing zeros or guesses as figures.
+TEST_F(ExportTest, WithoutTheHistoryThePageAsksForAFreshAnalysis) {
+  history_ = false;
+  ASSERT_TRUE(Export().ok());
+  std::string page = Read("index.html");
+  EXPECT_NE(page.find("The calls and the new users of every month, every connect speed one by "
+                      "one, the calls per day of each month and the users of unknown age need "
+                      "a fresh analysis"),
+            std::string::npos);
+  EXPECT_EQ(page.find("id=\"chart-life-calls\""), std::string::npos);
+  EXPECT_NE(page.find("all others together (every speed one by one needs a fresh analysis)"),
+            std::string::npos);
+  EXPECT_NE(page.find("as guesses until a fresh analysis leaves them out"), std::string::npos);
+  nlohmann::json doc = nlohmann::json::parse(Read("korvan.json"));
+  EXPECT_TRUE(doc["history"].is_null());
+  EXPECT_TRUE(doc["speeds"]["everySpeed"].is_null());
+  EXPECT_TRUE(doc["ages"]["unknown"].is_null());
+  EXPECT_TRUE(doc["months"][0]["days"].is_null());
+}
+
 // A snapshot without KORVAN.$17 holds no records: the page says that a fresh
 // analysis makes them, and shows no zeros in their place.
 TEST_F(ExportTest, WithoutTheCallLogsRecordsThePageAsksForAFreshAnalysis) {
@@ -296,6 +348,9 @@ TEST_F(ExportTest, ExportDirTakesHostAndDosPaths) {
       {root_ / "web/stats", root_ / "web/stats"},   // made when missing
       {"E:\\PB\\TXT\\", root_ / "drive-e/PB/TXT"},  // a DOS path through KORVAN_DRIVE_E
       {"e:\\pb\\txt", root_ / "drive-e/PB/TXT"},    // matched without regard to case
+      // A relative path from KORVAN's directory, never from the current one.
+      {"stats", root_ / "home/stats"},
+      {"stats\\web", root_ / "home/stats/web"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.exportDir);
@@ -318,9 +373,15 @@ TEST_F(ExportTest, AnExportDirThatCannotBeUsedIsPathNotFound) {
                                                    : "KORVAN_DRIVE_Q is not set"},
       {root_ / "a-file", "is not a directory"},
       {root_ / "missing/stats", "the directory above it is missing"},
+      {root_ / "dangling", "is a link to no directory"},
+      {root_ / "loop", "is a link to no directory"},
   };
+  std::error_code linked;
+  MakeSymlink(root_ / "nowhere", root_ / "dangling", linked);
+  if (!linked) MakeSymlink(root_ / "loop", root_ / "loop", linked);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.exportDir);
+    if (linked && c.said.find("link") != std::string::npos) continue;  // no links on this host
     settings_.exportDir = c.exportDir;
     Status status = Export();
     EXPECT_EQ(status.errorNumber(), kErrPathNotFound);

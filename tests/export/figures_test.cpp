@@ -34,28 +34,77 @@ TEST(FigureTimes, AnalysisTimeFromTheStamp) {
   EXPECT_EQ(AnalysisTimeOf("date: 01.02.2026 clock : 24:00"), "");
 }
 
-// The recent callers keep day and month only: the year comes from the call
-// log's last date and turns back at New Year.
-TEST_F(Figures, RecentCallersGetTheirYearFromTheLastCall) {
-  stats_.callLog.lastCallDate = Count(2025, 1, 2);
+// The recent callers keep day and month only; the newest is the call log's
+// last record, whose date the totals hold. The log is written as calls end:
+// a call listed before another began before that one ended, so its day is
+// the latest not after that end. Before, the year turned back whenever a day
+// lay after the one listed after it: after a call over midnight at the end
+// of the log, every caller before it got the year before ("2 Jan 2026" for
+// the callers of 2 January 2027).
+TEST_F(Figures, RecentCallersGetTheirDaysAcrossMidnightAndNewYear) {
   struct Call {
-    int entry, day, month;
+    int day, month;
+    std::array<std::uint8_t, 3> login, logout;
+    const char* date;  // expected; the newest first
   };
-  for (Call c : {Call{29, 2, 1}, Call{28, 1, 1}, Call{27, 31, 12}, Call{26, 31, 12}}) {
-    RecentEntry& e = stats_.callLog.recent[static_cast<std::size_t>(c.entry)];
-    e.recentName = "Caller " + std::to_string(c.entry);
-    e.recentDay = static_cast<std::uint8_t>(c.day);
-    e.recentMonth = static_cast<std::uint8_t>(c.month);
-    e.recentLogin = {23, 58, 7};
-    e.recentNode = 0x10002;  // other bytes above the 16-bit node
+  const struct {
+    const char* what;
+    CalendarTime lastDay;
+    std::vector<Call> calls;  // the newest first
+  } cases[] = {
+      {"a call over midnight at the end",
+       {2027, 1, 1},
+       {{1, 1, {23, 50, 0}, {0, 20, 0}, "2027-01-01"},
+        {2, 1, {0, 5, 0}, {0, 10, 0}, "2027-01-02"},
+        {1, 1, {23, 30, 0}, {23, 55, 0}, "2027-01-01"},
+        {1, 1, {22, 0, 0}, {22, 30, 0}, "2027-01-01"}}},
+      {"New Year",
+       {2027, 1, 1},
+       {{1, 1, {0, 30, 0}, {0, 40, 0}, "2027-01-01"},
+        {31, 12, {23, 40, 0}, {23, 59, 0}, "2026-12-31"},
+        {30, 12, {12, 0, 0}, {13, 0, 0}, "2026-12-30"}}},
+      {"New Year in a call over midnight",
+       {2026, 12, 31},
+       {{31, 12, {23, 50, 0}, {0, 20, 0}, "2026-12-31"},
+        {1, 1, {0, 5, 0}, {0, 10, 0}, "2027-01-01"},
+        {31, 12, {23, 0, 0}, {23, 20, 0}, "2026-12-31"}}},
+      {"a year without calls",
+       {2027, 1, 1},
+       {{1, 1, {10, 0, 0}, {10, 30, 0}, "2027-01-01"},
+        {2, 1, {9, 0, 0}, {9, 10, 0}, "2026-01-02"}}},
+      {"a 29 February",
+       {2025, 3, 1},
+       {{1, 3, {10, 0, 0}, {10, 30, 0}, "2025-03-01"},
+        {29, 2, {9, 0, 0}, {9, 10, 0}, "2024-02-29"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetStartValues(stats_);
+    stats_.callLog.lastCallDate = Count(c.lastDay.year, c.lastDay.month, c.lastDay.day);
+    int entry = 29;
+    for (const Call& call : c.calls) {
+      RecentEntry& e = stats_.callLog.recent[static_cast<std::size_t>(entry--)];
+      e.recentName = "Caller";
+      e.recentDay = static_cast<std::uint8_t>(call.day);
+      e.recentMonth = static_cast<std::uint8_t>(call.month);
+      e.recentLogin = call.login;
+      e.recentLogout = call.logout;
+    }
+    ExportFigures f = Collect();
+    ASSERT_EQ(f.recentCallers.size(), c.calls.size());  // the unfilled entries are left out
+    for (std::size_t i = 0; i < c.calls.size(); ++i) {
+      EXPECT_EQ(f.recentCallers[i].date, c.calls[i].date) << i;
+    }
   }
+  // A last record without a date (or another than the newest entry's) gives
+  // no years at all.
+  stats_.callLog.lastCallDate = Count(2027, 1, 3);
+  EXPECT_EQ(Collect().recentCallers[0].date, "");
+  // The rest of an entry as it stands.
+  stats_.callLog.recent[29].recentLogin = {23, 58, 7};
+  stats_.callLog.recent[29].recentNode = 0x10002;  // other bytes above the 16-bit node
   ExportFigures f = Collect();
-  ASSERT_EQ(f.recentCallers.size(), 4u);  // the unfilled entries are left out
-  EXPECT_EQ(f.recentCallers[0].name, "Caller 29");
-  EXPECT_EQ(f.recentCallers[0].date, "2025-01-02");
-  EXPECT_EQ(f.recentCallers[1].date, "2025-01-01");
-  EXPECT_EQ(f.recentCallers[2].date, "2024-12-31");
-  EXPECT_EQ(f.recentCallers[3].date, "2024-12-31");
+  EXPECT_EQ(f.recentCallers[0].name, "Caller");
   EXPECT_EQ(f.recentCallers[0].login, "23:58:07");
   EXPECT_EQ(f.recentCallers[0].node, 2);
 }
@@ -85,6 +134,58 @@ TEST_F(Figures, TopListsAbsenceAndBirthdays) {
   EXPECT_EQ(f.birthdays[0].age, 25);
   EXPECT_EQ(f.birthdays[1].birthday, "2025-01-05");
   EXPECT_EQ(f.birthdays[1].age, 75);  // the age reached on the birthday
+}
+
+// Every connect speed, not only the screen's twelve; the calls of each
+// month of the BBS's life; the days of each month; the users of unknown age
+// and the birthdays without an age. A snapshot without its KORVAN.$18 has
+// none of them: the figures say so instead of showing zeros.
+TEST_F(Figures, WhatTheSnapshotsHistoryHolds) {
+  CallLogTables& calls = stats_.callLog;
+  calls.callsBySpeed[1] = 5;     // 2400
+  calls.callsBySpeed[10] = 700;  // 28800
+  calls.callsBySpeed[kSpeedOther] = 40 + 3 + 9;
+  calls.otherSpeedCalls = {{0, 40}, {33600, 3}};  // 9 calls at speeds not listed
+  calls.monthDays[1] = 62;
+  calls.yearMonthCalls[124][11] = 10;  // December 2024
+  calls.yearMonthCalls[125][1] = 4;    // February 2025, January without calls
+  stats_.users.yearMonthNewUsers[99][0] = 2;
+  stats_.users.ages.unknown = 17;
+  stats_.users.birthdays[299] = {"No Age", "02.01.2009", 1, 17, 1, false};
+  stats_.users.birthdays[300] = {"Age", "03.01.2000", 2, 24, 0, true};
+  ExportFigures f = Collect();
+  ASSERT_TRUE(f.everySpeed);
+  const std::vector<std::pair<std::int64_t, std::int64_t>> speeds = {
+      {0, 40}, {2400, 5}, {28800, 700}, {33600, 3}};
+  ASSERT_EQ(f.everySpeed->bySpeed.size(), speeds.size());
+  for (std::size_t i = 0; i < speeds.size(); ++i) {
+    EXPECT_EQ(f.everySpeed->bySpeed[i].speed, speeds[i].first);
+    EXPECT_EQ(f.everySpeed->bySpeed[i].calls, speeds[i].second);
+  }
+  EXPECT_EQ(f.everySpeed->unlistedCalls, 9);
+  ASSERT_EQ(f.speeds.size(), 13u);  // the screen's twelve and the others stay
+  EXPECT_EQ(f.months[0].days, 62);
+  EXPECT_EQ(f.months[1].days, 0);
+  ASSERT_TRUE(f.history);
+  ASSERT_EQ(f.history->calls.size(), 3u);
+  EXPECT_EQ(f.history->calls[0].year, 2024);
+  EXPECT_EQ(f.history->calls[0].month, 12);
+  EXPECT_EQ(f.history->calls[1].count, 0);  // January 2025
+  EXPECT_EQ(f.history->calls[2].count, 4);
+  ASSERT_EQ(f.history->newUsers.size(), 1u);
+  EXPECT_EQ(f.history->newUsers[0].year, 1999);
+  EXPECT_EQ(f.unknownAges, 17);
+  ASSERT_EQ(f.birthdays.size(), 2u);
+  EXPECT_EQ(f.birthdays[0].name, "No Age");
+  EXPECT_EQ(f.birthdays[0].age, std::nullopt);
+  EXPECT_EQ(f.birthdays[1].age, 25);
+
+  sources_.history = false;
+  f = Collect();
+  EXPECT_FALSE(f.everySpeed);
+  EXPECT_FALSE(f.history);
+  EXPECT_FALSE(f.unknownAges);
+  EXPECT_EQ(f.months[0].days, std::nullopt);
 }
 
 TEST_F(Figures, TimeLogSlotsInCalendarOrder) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "tools/support/sample_tables.h"
 
@@ -37,6 +39,20 @@ TEST(JsonDocument, HoldsTheFiguresAsUtf8AndIsoDates) {
   EXPECT_EQ(doc["timeLog"]["weeks"].size(), 53u);
   EXPECT_EQ(doc["speeds"]["bySpeed"].size(), 13u);
   EXPECT_TRUE(doc["speeds"]["bySpeed"][12]["speed"].is_null());  // any other speed
+  // Every speed, 0 for local or telnet, ascending.
+  const auto& every = doc["speeds"]["everySpeed"];
+  ASSERT_EQ(every.size(), 15u);  // the twelve of the sample with calls and three others
+  EXPECT_EQ(every[0]["speed"], 0);
+  EXPECT_EQ(every[0]["calls"], 420);
+  EXPECT_EQ(every.back()["speed"], 64000);
+  EXPECT_EQ(doc["months"][2]["days"], 59);
+  EXPECT_EQ(doc["ages"]["unknown"], 12);
+  const auto& calls = doc["history"]["callsByMonth"];
+  ASSERT_EQ(calls.size(), 25u);  // March 2022 to March 2024
+  EXPECT_EQ(calls[0]["month"], "2022-03");
+  EXPECT_EQ(calls[24]["month"], "2024-03");
+  EXPECT_EQ(doc["history"]["newUsersByMonth"][0],
+            (nlohmann::json{{"month", "2019-01"}, {"users", 6}}));
 }
 
 TEST(JsonDocument, ThePreviousExportIsReadBack) {
@@ -48,6 +64,12 @@ TEST(JsonDocument, ThePreviousExportIsReadBack) {
   EXPECT_EQ(previous.ranks.at("calls").size(), 15u);
 }
 
+std::size_t PlacesOf(const PreviousExport& previous) {
+  std::size_t places = 0;
+  for (const auto& [id, list] : previous.ranks) places += list.size();
+  return places;
+}
+
 TEST(JsonDocument, AnythingElseGivesNoPreviousExport) {
   for (std::string_view text :
        {"", "{", "[]", "{\"format\":\"other\",\"topLists\":{}}", "\xff\xfe",
@@ -55,11 +77,101 @@ TEST(JsonDocument, AnythingElseGivesNoPreviousExport) {
         "{\"format\":\"korvan-statistics\",\"topLists\":{\"calls\":{\"places\":"
         "[{\"name\":1,\"rank\":1},{\"name\":\"x\",\"rank\":99},{\"name\":\"y\"}]}}}"}) {
     SCOPED_TRACE(text);
-    PreviousExport previous = ReadPreviousExport(text);
-    std::size_t places = 0;
-    for (const auto& [id, list] : previous.ranks) places += list.size();
-    EXPECT_EQ(places, 0u);
+    EXPECT_EQ(PlacesOf(ReadPreviousExport(text)), 0u);
   }
+}
+
+// Whoever can write the export directory can leave any korvan.json there.
+// However it is made, reading it takes a bounded time and memory and gives
+// nothing to compare with, saying why; it never crashes (a tree of 90,000
+// levels overflowed the stack when it was copied).
+TEST(JsonDocument, AHostilePreviousDocumentIsRefusedQuickly) {
+  const std::string real = JsonDocument(SampleFigures());
+  std::string inserted = real;
+  inserted.insert(inserted.find("\"topLists\""),
+                  "\"deep\": " + std::string(90000, '[') + std::string(90000, ']') + ", ");
+  std::string manyKeys = "{\"format\": \"korvan-statistics\"";
+  for (int key = 0; manyKeys.size() < kMaxPreviousDocument - 20; ++key) {
+    manyKeys += ",\"k" + std::to_string(key) + "\":0";
+  }
+  manyKeys += "}";
+  std::string manyPlaces =
+      "{\"format\": \"korvan-statistics\", \"topLists\": {\"calls\": "
+      "{\"places\": [{\"rank\": 1, \"name\": \"n\"}";
+  for (int place = 0; manyPlaces.size() < kMaxPreviousDocument - 20; ++place) {
+    manyPlaces += ",{\"rank\":1,\"name\":\"n" + std::to_string(place) + "\"}";
+  }
+  manyPlaces += "]}}}";
+  struct Case {
+    std::string name;
+    std::string document;
+    std::string refused;  // how the reason begins; empty: read, with at most `places` places
+    std::size_t places = 0;
+  };
+  const Case cases[] = {
+      {"100,000 levels", std::string(100000, '['), "not a JSON object"},
+      {"100,000 levels in an object", "{\"x\":" + std::string(100000, '['),
+       "nested deeper than 16 levels"},
+      {"a real document with 90,000 levels inserted", inserted, "nested deeper than 16 levels"},
+      {"an array as deep as allowed",
+       "{\"format\": \"korvan-statistics\", \"x\": " + std::string(15, '[') + std::string(15, ']') +
+           "}",
+       ""},
+      {"one level more",
+       "{\"format\": \"korvan-statistics\", \"x\": " + std::string(16, '[') + std::string(16, ']') +
+           "}",
+       "nested deeper than 16 levels"},
+      {"16 MB of [", std::string(16 << 20, '['), "larger than 2097152 bytes"},
+      {"as many keys as fit", manyKeys, ""},
+      {"as many places as fit", manyPlaces, "", 15},
+      {"an unterminated string of 2 MB", "{\"format\": \"" + std::string(2000000, 'x'),
+       "not JSON (at byte "},
+      {"a number", "1", "not a JSON object"},
+      {"another document", "{\"format\": \"other\"}", "not a document of KORVAN's export"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto started = std::chrono::steady_clock::now();
+    PreviousExport previous = ReadPreviousExport(c.document);
+    auto elapsed = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(elapsed, std::chrono::seconds(1));
+    if (c.refused.empty()) {
+      EXPECT_EQ(previous.refused, "");
+    } else {
+      EXPECT_TRUE(previous.refused.starts_with(c.refused)) << previous.refused;
+      EXPECT_LT(previous.refused.size(), 40u);
+    }
+    EXPECT_LE(PlacesOf(previous), c.places);
+    if (!c.refused.empty()) {
+      EXPECT_TRUE(previous.ranks.empty());
+      EXPECT_TRUE(previous.exportTime.empty());
+    }
+  }
+  // The real document's places come through the same reader.
+  std::size_t names = 0;
+  for (const ExportTopList& list : SampleFigures().topLists) {
+    std::set<std::string> distinct;
+    for (const ExportPlace& place : list.places) distinct.insert(place.name);
+    names += distinct.size();
+  }
+  PreviousExport previous = ReadPreviousExport(real);
+  EXPECT_EQ(previous.refused, "");
+  EXPECT_EQ(PlacesOf(previous), names);
+  EXPECT_GT(names, 100u);
+}
+
+// A key given twice counts with its last value, as a parsed tree has it.
+TEST(JsonDocument, TheLastValueOfAKeyCounts) {
+  PreviousExport previous = ReadPreviousExport(
+      "{\"format\": 1, \"format\": \"korvan-statistics\", \"exportTime\": \"early\","
+      "\"topLists\": {\"calls\": {\"places\": [{\"name\": \"gone\", \"rank\": 1}]},"
+      "\"calls\": {\"places\": [{\"name\": [\"x\"], \"name\": \"Ann\", \"rank\": 2},"
+      "{\"name\": \"Bob\", \"rank\": 3, \"rank\": 1.5}]}, \"nosuchlist\": {\"places\": []}},"
+      "\"exportTime\": \"late\"}");
+  EXPECT_EQ(previous.refused, "");
+  EXPECT_EQ(previous.exportTime, "late");
+  ASSERT_EQ(previous.ranks.size(), 1u);
+  EXPECT_EQ(previous.ranks.at("calls"), (std::map<std::string, int>{{"Ann", 2}}));
 }
 
 }  // namespace

@@ -12,15 +12,25 @@ TEST(ScreenText, AsciiKeepsThePositionsAndDropsTheEnd) {
   EXPECT_EQ(AsciiScreen(VirtualTerminal()), "");
 }
 
-TEST(ScreenText, HtmlRowsAreRunsOfOneAttribute) {
+// Each run of one attribute is a span that says its first column and its
+// width; a line or block character stands in a span of its own, which the
+// stylesheet draws across its whole cell.
+TEST(ScreenText, HtmlRowsAreRunsOfOneAttributeOnTheirColumns) {
   VirtualTerminal vt;
-  vt.Feed("\x1b[0;1;33;44m<&\x1b[0;5;31m\xdb");
+  vt.Feed(
+      "\x1b[0;1;33;44m<&\x1b[0;5;31m\xdb\x1b[0m\xc9\xcd\xcd"
+      "ab\xb0");
   std::string html = HtmlScreenRows(vt);
   std::string firstRow = html.substr(0, html.find('\n'));
   EXPECT_EQ(firstRow,
-            "<span class=\"f14 b1\">&lt;&amp;</span><span class=\"f4 b0 k\">\u2588</span>"
-            "<span class=\"f7 b0\">" +
-                std::string(77, ' ') + "</span>");
+            "<span class=\"f14 b1 c1 s2\">&lt;&amp;</span>"
+            "<span class=\"f4 b0 k c3 bx xDB\">\u2588</span>"
+            "<span class=\"f7 b0 c4 bx xC9\">\u2554</span>"
+            "<span class=\"f7 b0 c5 bx xCD\">\u2550</span>"
+            "<span class=\"f7 b0 c6 bx xCD\">\u2550</span>"
+            "<span class=\"f7 b0 c7 s74\">ab\u2591" +  // a shade is the font's
+                std::string(71, ' ') +
+                "</span>");
   EXPECT_EQ(std::count(html.begin(), html.end(), '\n'), VirtualTerminal::kRows);
 }
 

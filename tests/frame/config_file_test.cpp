@@ -149,11 +149,41 @@ TEST_F(ReadConfigFileTest, UnknownKeyStopsReadingWithItsMessage) {
   EXPECT_EQ(sink_.bytes(),
             "KORVAN.CFG  READ Error !!\r\ncheck directory !\r\n"
             "... or Error reading  Input : COLOUR in line #3\r\n");
-  EXPECT_EQ(alerts_.str(),
-            "KORVAN: KORVAN.CFG  READ Error !!\nKORVAN: check directory !\n"
-            "KORVAN: ... or Error reading  Input : COLOUR in line #3\n");
+  // Standard error says what is wrong (it repeated the screen's lines,
+  // "check directory !" and all, before).
+  EXPECT_EQ(alerts_.str(), "KORVAN: " + (dir_ / "KORVAN.CFG") +
+                               ": unknown key COLOUR in line 3; the lines after it are not read\n");
   EXPECT_EQ(settings_.textColor, 14);
   EXPECT_EQ(settings_.yearSetting, 0);
+}
+
+// A numeric value that is no number counts as 0, as before, but no longer
+// silently: one line names the key, the line and the 0 taken. Only the value
+// that counts (a key's last) is judged; a key not given is no fault.
+TEST_F(ReadConfigFileTest, AValueThatIsNoNumberIsSaid) {
+  const struct {
+    const char* file;
+    const char* alerts;
+  } cases[] = {
+      {"TEXTCOLOR=1l\n", ": line 1: TEXTCOLOR=1l is no number; TEXTCOLOR is 0\n"},
+      {"; colours\nEXCLUDESECURITY=15x\n",
+       ": line 2: EXCLUDESECURITY=15x is no number; EXCLUDESECURITY is 0\n"},
+      {"YEAR=0x7E6\n", ": line 1: YEAR=0x7E6 is no number; YEAR is 0\n"},
+      {"BACKGROUNDCOLOR=99999999999\n",
+       ": line 1: BACKGROUNDCOLOR=99999999999 is no number; BACKGROUNDCOLOR is 0\n"},
+      {"LOWVALUECOLOR=x\nLOWVALUECOLOR=12\n", ""},
+      {"DATEBACKGROUNDCOLOR=1\nDATEBACKGROUNDCOLOR=one\n",
+       ": line 2: DATEBACKGROUNDCOLOR=one is no number; DATEBACKGROUNDCOLOR is 0\n"},
+      {"BESTVALUECOLOR=$0E\nTEXTCOLOR=-3\nENABLE=qQ\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(Read(c.file), ConfigOutcome::kRead);
+    EXPECT_EQ(sink_.bytes(), "");
+    const std::string expected = *c.alerts ? "KORVAN: " + (dir_ / "KORVAN.CFG") + c.alerts : "";
+    EXPECT_EQ(alerts_.str(), expected);
+  }
+  EXPECT_EQ(settings_.bestValueColor, 14);
 }
 
 // The sysop at the command line reads the path of the file, a caller its

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -14,12 +16,23 @@
 
 #include "demo_bbs.h"
 #include "export/bulletins.h"
+#include "export/export_files.h"
 #include "frame/messages.h"
 #include "host/platform.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "terminal/terminal.h"
 #include "terminal/virtual_terminal.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#endif
 
 namespace korvan {
 namespace {
@@ -37,12 +50,16 @@ constexpr std::string_view kLinuxToolsOnly =
 
 class ExportRun : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(UseDemoBbs("bbs", 12)); }
+
+  // Generates a demo BBS into `folder` of the root, KORVAN's directory and
+  // the node's when they are not there yet, and points the runs at them.
+  void UseDemoBbs(const std::string& folder, unsigned seed) {
     demo::DemoOptions options;
-    options.out = root_ / "bbs";
+    options.out = root_ / folder;
     options.users = 80;
     options.calls = 4000;
-    options.seed = 12;
+    options.seed = seed;
     options.nodes = 3;
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -51,26 +68,30 @@ class ExportRun : public ::testing::Test {
     options.todayEndSecond = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
     demo::DemoSummary summary;
     ASSERT_TRUE(demo::GenerateDemoBbs(options, summary).ok());
-    fs::create_directories(root_ / "home");
-    fs::create_directories(root_ / "node");
-    for (const auto& entry :
-         fs::directory_iterator(std::string(KORVAN_SOURCE_DIR) + "/assets/screens")) {
-      fs::copy_file(entry.path(), root_ / ("home/" + entry.path().filename().string()));
+    if (!fs::exists(root_ / "home")) {
+      fs::create_directories(root_ / "home");
+      fs::create_directories(root_ / "node");
+      for (const auto& entry :
+           fs::directory_iterator(std::string(KORVAN_SOURCE_DIR) + "/assets/screens")) {
+        fs::copy_file(entry.path(), root_ / ("home/" + entry.path().filename().string()));
+      }
+      WriteConfig("EXPORTDIR=" + (root_ / "out") + "\r\n");
     }
-    WriteConfig("EXPORTDIR=" + (root_ / "out") + "\r\n");
-    env_ = {{"KORVAN_HOME", root_ / "home"},
-            {"PROBOARD", summary.proboardDir.string()},
-            {"KORVAN_DRIVE_D", summary.driveD.string()},
-            {"LANG", "C"},
-            {"PATH", "/usr/bin:/bin"}};
+    env_["PROBOARD"] = summary.proboardDir.string();
+    env_["KORVAN_DRIVE_D"] = summary.driveD.string();
+    env_.emplace("KORVAN_HOME", root_ / "home");
+    env_.emplace("LANG", "C");
+    env_.emplace("PATH", "/usr/bin:/bin");
   }
 
-  void WriteConfig(const std::string& more) {
-    root_.Write("home/KORVAN.CFG",
-                "TEXTCOLOR=11\r\nBESTVALUECOLOR=14\r\nLOWVALUECOLOR=12\r\nBACKGROUNDCOLOR=0\r\n"
-                "DATEBACKGROUNDCOLOR=1\r\nYEAR=26\r\nENABLE=1234567fFgGmMcCbBuUaAsStTwWiIdDxXeElLqQ"
-                "\r\n" +
-                    more);
+  void WriteConfig(const std::string& more) { WriteConfig(more, root_ / "home"); }
+  void WriteConfig(const std::string& more, const std::string& home) {
+    testing::WriteFile(
+        home + "/KORVAN.CFG",
+        "TEXTCOLOR=11\r\nBESTVALUECOLOR=14\r\nLOWVALUECOLOR=12\r\nBACKGROUNDCOLOR=0\r\n"
+        "DATEBACKGROUNDCOLOR=1\r\nYEAR=26\r\nENABLE=1234567fFgGmMcCbBuUaAsStTwWiIdDxXeElLqQ"
+        "\r\n" +
+            more);
   }
 
   testing::ProcessResult Run(std::vector<std::string> args, std::string input = {}) {
@@ -126,7 +147,8 @@ class ExportRun : public ::testing::Test {
     std::map<std::string, std::string> files;
     if (!fs::exists(directory)) return files;
     for (const auto& entry : fs::directory_iterator(directory)) {
-      files[entry.path().filename().string()] = testing::ReadFile(entry.path().string());
+      files[entry.path().filename().string()] =
+          entry.is_directory() ? "<dir>" : testing::ReadFile(entry.path().string());
     }
     return files;
   }
@@ -198,13 +220,22 @@ TEST_F(ExportRun, MaintWritesTheExportOnlyWithExportDir) {
   }
 }
 
+// Before the first MAINT one line says what to do (there was a line for each
+// of the seventeen snapshot files before it); a snapshot that lacks a file
+// still names that one.
 TEST_F(ExportRun, ExportWithoutASnapshotFails) {
   testing::ProcessResult result = Run({"export"});
   EXPECT_EQ(result.exitCode, kErrFileNotFound);
-  EXPECT_NE(result.err.find("KORVAN: Error 2: no snapshot to export"), std::string::npos)
-      << result.err;
+  EXPECT_EQ(result.err.rfind("KORVAN: Error 2: no snapshot to export", 0), 0u) << result.err;
   EXPECT_NE(result.err.find("run korvan MAINT first"), std::string::npos);
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   EXPECT_FALSE(fs::exists(root_ / "out"));
+
+  ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
+  fs::remove(root_ / "home/KORVAN.$$4");
+  result = Run({"export"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("KORVAN: KORVAN.$$4: cannot open"), std::string::npos) << result.err;
 }
 
 TEST_F(ExportRun, AnExportDirThatCannotBeUsedEndsTheRunWithALineOnStandardError) {
@@ -216,9 +247,13 @@ TEST_F(ExportRun, AnExportDirThatCannotBeUsedEndsTheRunWithALineOnStandardError)
                                                    : "KORVAN_DRIVE_X is not set"},
       {root_ / "a-file", "is not a directory"},
       {root_ / "no/such/dir", "the directory above it is missing"},
+      {root_ / "dangling", "is a link to no directory"},
   };
+  std::error_code linked;
+  testing::MakeSymlink(root_ / "nowhere", root_ / "dangling", linked);
   for (const auto& [exportDir, said] : cases) {
     SCOPED_TRACE(exportDir);
+    if (linked && said.find("link") != std::string::npos) continue;  // no links on this host
     WriteConfig("EXPORTDIR=" + exportDir + "\r\n");
     for (const char* mode : {"EXPORT", "MAINT"}) {
       testing::ProcessResult result = Run({mode});
@@ -244,6 +279,287 @@ TEST_F(ExportRun, AFailedExportLeavesThePreviousOne) {
   fs::remove(root_ / "out/KVSTATM.AVT.tmp");
   EXPECT_TRUE(Files(root_ / "out") == before) << "the previous export changed";
 }
+
+// The korvan.json already in the directory is outside input: one nested
+// 90,000 levels deep (which crashed every run that read it) is passed over
+// with one line, and the lists are compared with nothing.
+TEST_F(ExportRun, AHostilePreviousKorvanJsonIsPassedOver) {
+  ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
+  const std::string real = testing::ReadFile(root_ / "out/korvan.json");
+  ASSERT_NE(real.find("\"topLists\""), std::string::npos);
+  std::string deep = real;
+  deep.insert(deep.find("\"topLists\""),
+              "\"deep\": " + std::string(90000, '[') + std::string(90000, ']') + ", ");
+  for (const char* mode : {"EXPORT", "MAINT"}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(testing::WriteFile(root_ / "out/korvan.json", deep));
+    testing::ProcessResult result = Run({mode});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "KORVAN: the previous korvan.json is passed over (" + (root_ / "out") +
+                              "/korvan.json: nested deeper than 16 levels); the top lists show no "
+                              "moves this time\n");
+    nlohmann::json doc = nlohmann::json::parse(testing::ReadFile(root_ / "out/korvan.json"));
+    EXPECT_EQ(doc["topLists"]["calls"]["comparedWithPrevious"], false);
+  }
+}
+
+// A file of the export that cannot be replaced leaves the previous export
+// whole, with one error line: a directory in the place of korvan.json (the
+// run stops before it writes), an immutable index.html (the switch of the
+// other 93 files is undone).
+TEST_F(ExportRun, AFileThatCannotBeReplacedLeavesThePreviousExport) {
+  ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
+  // The runs that fail would write every screen in another colour.
+  WriteConfig("EXPORTDIR=" + (root_ / "out") + "\r\nTEXTCOLOR=10\r\n");
+  auto changed = [&](const std::map<std::string, std::string>& before) {
+    std::size_t files = 0;
+    for (const auto& [name, contents] : Files(root_ / "out")) {
+      auto found = before.find(name);
+      if (found == before.end() || found->second != contents) ++files;
+    }
+    return files;
+  };
+  fs::remove(root_ / "out/korvan.json");
+  fs::create_directory(root_ / "out/korvan.json");
+  std::map<std::string, std::string> before = Files(root_ / "out");
+  for (const char* mode : {"EXPORT", "MAINT"}) {
+    SCOPED_TRACE(mode);
+    testing::ProcessResult result = Run({mode});
+    EXPECT_EQ(result.exitCode, kErrDiskWrite);
+    EXPECT_NE(result.err.find("KORVAN: Error 101: cannot replace " + (root_ / "out") +
+                              "/korvan.json: " + std::strerror(EISDIR) + "\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_TRUE(Files(root_ / "out") == before) << "the previous export changed";
+  }
+  fs::remove(root_ / "out/korvan.json");
+  ASSERT_EQ(Run({"EXPORT"}).exitCode, 0);
+  EXPECT_GT(changed(before), 60u);  // what the failed runs would have changed
+  WriteConfig("EXPORTDIR=" + (root_ / "out") + "\r\n");
+
+  if (doorkit::HostHasDriveLetters()) return;  // no chattr
+  auto chattr = [&](const char* change) {
+    testing::ProcessOptions options;
+    options.args = {"/usr/bin/chattr", change, root_ / "out/index.html"};
+    options.env = {{"PATH", "/usr/bin:/bin"}};
+    return testing::RunProcess(options).exitCode == 0;
+  };
+  if (!chattr("+i")) GTEST_SKIP() << "chattr +i needs root and a file system that has it";
+  before = Files(root_ / "out");
+  testing::ProcessResult result = Run({"EXPORT"});
+  ASSERT_TRUE(chattr("-i"));
+  EXPECT_EQ(result.exitCode, kErrAccessDenied);
+  EXPECT_NE(
+      result.err.find("KORVAN: Error 5: cannot rename into place: " + (root_ / "out") +
+                      "/index.html: " + std::strerror(EPERM) + "; the previous export is kept\n"),
+      std::string::npos)
+      << result.err;
+  EXPECT_TRUE(Files(root_ / "out") == before) << "the previous export changed";
+  ASSERT_EQ(Run({"EXPORT"}).exitCode, 0);
+  EXPECT_GT(changed(before), 60u);
+}
+
+// The export's lock is KORVAN.XLK in KORVAN's directory: a lock that any
+// local user can take on the export directory keeps no run waiting; a run
+// that holds KORVAN.XLK makes EXPORT give up after ten seconds.
+TEST_F(ExportRun, OnlyAnotherRunsLockKeepsTheExportWaiting) {
+  ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
+  {
+    doorkit::DirectoryLock foreign(root_ / "out");
+    testing::ProcessResult result = Run({"EXPORT"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+  }
+  std::map<std::string, std::string> before = Files(root_ / "out");
+  doorkit::FileHandle holder;
+  ASSERT_TRUE(doorkit::OpenLockFile(root_ / "home/KORVAN.XLK", holder).ok());
+  ASSERT_TRUE(doorkit::TryLockFile(holder.get(), true).ok());
+  testing::ProcessOptions options;
+  options.args = {KORVAN_BINARY, "EXPORT"};
+  options.env = env_;
+  options.cwd = root_ / "node";
+  options.timeout = std::chrono::seconds(30);
+  testing::ProcessResult result = testing::RunProcess(options);
+  EXPECT_EQ(result.exitCode, kErrAccessDenied);
+  EXPECT_NE(result.err.find("KORVAN: Error 5: cannot lock " + (root_ / "home/KORVAN.XLK") +
+                            ": another KORVAN process holds it"),
+            std::string::npos)
+      << result.err;
+  EXPECT_GE(result.elapsed, std::chrono::seconds(10));
+  EXPECT_TRUE(Files(root_ / "out") == before) << "the export changed";
+}
+
+#ifndef _WIN32
+// The program itself killed at random moments, most of them while it writes
+// and switches: each file of the export directory is classified against the
+// two reference exports (old and new, korvan.json's export time and the
+// page's aside). After a kill the directory may hold a mix; once the next
+// run has begun (taken the lock and recovered, before writing), never.
+TEST_F(ExportRun, KilledExportsLeaveOneWholeExport) {
+  // KORVAN's directory and the export in memory: a kill loses nothing a sync
+  // would have saved there, and the loop runs at the program's own speed.
+  testing::TempDir shm("/dev/shm");
+  const std::string home = shm / "home";
+  const std::string out = shm / "out";
+  fs::copy(root_ / "home", home, fs::copy_options::recursive);
+  WriteConfig("EXPORTDIR=" + out + "\r\n", home);
+  env_["KORVAN_HOME"] = home;
+  ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
+  const std::map<std::string, std::string> oldExport = Files(out);
+  // A day later, the analysis of another BBS, exported over the old export.
+  ASSERT_NO_FATAL_FAILURE(UseDemoBbs("bbs2", 13));
+  ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
+  auto restoreOld = [&] {
+    fs::remove_all(out);
+    fs::create_directory(out);
+    for (const auto& [name, contents] : oldExport) testing::WriteFile(out + "/" + name, contents);
+  };
+  restoreOld();
+  ASSERT_EQ(Run({"EXPORT"}).exitCode, 0);
+  const std::map<std::string, std::string> newExport = Files(out);
+  ASSERT_EQ(oldExport.size(), 94u);
+  ASSERT_EQ(newExport.size(), 94u);
+
+  // Without the times of the run itself.
+  auto masked = [](const std::string& name, std::string contents) {
+    std::string_view key = name == "korvan.json" ? "\"exportTime\": \"" : ", exported ";
+    std::size_t at = contents.find(key);
+    if (at != std::string::npos && (name == "korvan.json" || name == "index.html")) {
+      contents.erase(at, contents.find_first_of("\"<.", at + key.size()) - at);
+    }
+    return contents;
+  };
+  enum class Holds { kOldExport, kNewExport, kMixed };
+  auto classify = [&] {
+    std::map<std::string, std::string> now = Files(out);
+    std::size_t asOld = 0;
+    std::size_t asNew = 0;
+    for (const auto& [name, contents] : oldExport) {
+      auto found = now.find(name);
+      if (found == now.end()) continue;
+      const std::string shown = masked(name, found->second);
+      if (shown == masked(name, contents)) ++asOld;
+      if (shown == masked(name, newExport.at(name))) ++asNew;
+    }
+    if (asOld == oldExport.size()) return Holds::kOldExport;
+    if (asNew == newExport.size()) return Holds::kNewExport;
+    return Holds::kMixed;
+  };
+  ASSERT_EQ(classify(), Holds::kNewExport);
+  restoreOld();
+  ASSERT_EQ(classify(), Holds::kOldExport);
+
+  std::vector<std::string> envText;
+  for (const auto& [name, value] : env_) envText.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& entry : envText) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string program = KORVAN_BINARY;
+  std::string mode = "EXPORT";
+  char* argv[] = {program.data(), mode.data(), nullptr};
+  const std::string node = root_ / "node";
+  auto start = [&] {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      if (::chdir(node.c_str()) == 0) ::execve(argv[0], argv, envp.data());
+      ::_exit(127);
+    }
+    return pid;
+  };
+  auto stop = [](pid_t pid) {
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  };
+  // When the switch ends: index.html, renamed last, is a new file.
+  struct stat before {};
+  ASSERT_EQ(::stat((out + "/index.html").c_str(), &before), 0);
+  auto began = std::chrono::steady_clock::now();
+  pid_t pid = start();
+  long switched = -1;
+  while (std::chrono::steady_clock::now() - began < std::chrono::seconds(10)) {
+    struct stat now {};
+    if (::stat((out + "/index.html").c_str(), &now) == 0 && now.st_ino != before.st_ino) {
+      switched = static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                       std::chrono::steady_clock::now() - began)
+                                       .count());
+      break;
+    }
+    ::usleep(100);
+  }
+  stop(pid);
+  ASSERT_GT(switched, 0) << "the export never switched";
+
+  // A third of the kills anywhere in the run, the rest around the moment
+  // the switch ends, where the program writes and switches; that moment is
+  // tracked as the loop goes (a kill that finds the new export came late).
+  std::mt19937 random(2024);
+  std::uniform_int_distribution<long> anywhere(0, switched);
+  std::uniform_int_distribution<long> around(-1500, 500);
+  long target = switched;
+  // (A program built with AddressSanitizer starts slowly: fewer kills.)
+#ifdef __SANITIZE_ADDRESS__
+  constexpr int kKills = 40;
+#else
+  constexpr int kKills = 120;
+#endif
+  std::map<Holds, int> seen;
+  int afterCommit = 0;
+  for (int kill = 0; kill < kKills; ++kill) {
+    restoreOld();
+    pid = start();
+    ASSERT_GT(pid, 0);
+    const bool tracking = kill % 3 != 0;
+    ::usleep(static_cast<useconds_t>(tracking ? std::max(0L, target + around(random))
+                                              : anywhere(random)));
+    stop(pid);
+    const Holds found = classify();
+    if (tracking && found != Holds::kMixed) target += found == Holds::kNewExport ? -300 : 300;
+    ++seen[found];
+    if (fs::exists(home + "/KORVAN.XJN")) ++afterCommit;
+    ExportCommit next({out, home + "/KORVAN.XLK", home + "/KORVAN.XJN", home + "/KORVAN.XUN"});
+    ASSERT_TRUE(next.Begin().ok());
+    ASSERT_NE(classify(), Holds::kMixed) << "after kill " << kill;
+  }
+  std::printf(
+      "%d kills of EXPORT (its switch ends %ld us after the start): the directory held the "
+      "old export %d times, the new one %d, a mix %d (%d after the commit); after the next run "
+      "began: 0 mixed\n",
+      kKills, switched, seen[Holds::kOldExport], seen[Holds::kNewExport], seen[Holds::kMixed],
+      afterCommit);
+  EXPECT_GT(seen[Holds::kNewExport] + afterCommit, 0);
+}
+#endif
+
+#ifndef _WIN32
+// Under a file-size limit (ulimit -f) a file of the export cannot be written
+// whole: a write error like any other, with one line, the temporaries gone
+// and the previous export whole, not an end by SIGXFSZ.
+TEST_F(ExportRun, AFileSizeLimitIsAWriteError) {
+  ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
+  const std::map<std::string, std::string> before = Files(root_ / "out");
+  for (const char* mode : {"EXPORT", "MAINT"}) {
+    SCOPED_TRACE(mode);
+    testing::ProcessOptions options;
+    // 20 blocks of 1024 bytes: the snapshot's files fit, the web page not.
+    options.args = {"/bin/bash", "-c", "ulimit -f 20 && exec \"$0\" \"$1\"", KORVAN_BINARY, mode};
+    options.env = env_;
+    options.cwd = root_ / "node";
+    testing::ProcessResult result = testing::RunProcess(options);
+    EXPECT_EQ(result.exitCode, kErrDiskWrite);
+    EXPECT_TRUE(result.err.starts_with("KORVAN: Error 101: cannot write " + (root_ / "out/")))
+        << result.err;
+    EXPECT_NE(result.err.find(".tmp: " + std::string(std::strerror(EFBIG)) + "\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_TRUE(Files(root_ / "out") == before) << "the previous export changed";
+  }
+}
+#endif
 
 // korvan.json against docs/korvan.schema.json, by Debian's python3-jsonschema:
 // the first export, and one that compares its lists with the first.
@@ -325,9 +641,20 @@ TEST_F(ExportRun, ThePageRendersInChromiumAtBothWidths) {
   testing::ProcessResult result = shots(root_ / "out", root_ / "shots", {"360", "1920"});
   if (result.exitCode == 77) GTEST_SKIP() << result.out;
   ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  // Every speed of the call log; weeks 1 to 52 as on screen W; every month
+  // of the BBS's life.
+  const nlohmann::json doc = nlohmann::json::parse(testing::ReadFile(root_ / "out/korvan.json"));
   const std::map<std::string, std::size_t> bars = {
-      {"chart-days", 28},    {"chart-months", 12}, {"chart-speeds", 13}, {"chart-hours", 24},
-      {"chart-weekdays", 7}, {"chart-weeks", 53},  {"chart-ages", 0}};
+      {"chart-days", 28},
+      {"chart-months", 12},
+      {"chart-speeds", doc["speeds"]["everySpeed"].size()},
+      {"chart-hours", 24},
+      {"chart-weekdays", 7},
+      {"chart-weeks", 52},
+      {"chart-ages", 0},
+      {"chart-life-calls", doc["history"]["callsByMonth"].size()},
+      {"chart-life-users", doc["history"]["newUsersByMonth"].size()}};
+  ASSERT_GT(doc["speeds"]["everySpeed"].size(), 13u);
   auto pngSize = [](const std::string& path) {
     std::string png = testing::ReadFile(path);
     if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return std::pair{0u, 0u};
@@ -352,7 +679,18 @@ TEST_F(ExportRun, ThePageRendersInChromiumAtBothWidths) {
       auto [pngWidth, pngHeight] = pngSize(base + ".png");
       EXPECT_EQ(pngWidth, width);
       EXPECT_EQ(pngHeight, probe["pageHeight"]);
-      if (page != "index") continue;
+      if (page != "index") {
+        // The screen at a readable size (it scrolls in a narrow window, it
+        // was scaled down to 4-pixel text), every span on its grid of
+        // cells: columns line up and rows meet, no gap between them.
+        const auto& screen = probe["screen"];
+        ASSERT_TRUE(screen.is_object()) << probe;
+        EXPECT_GE(screen["fontSize"], 14);
+        EXPECT_LE(screen["fontSize"], 20);
+        EXPECT_GT(screen["spans"], 100);
+        EXPECT_EQ(screen["offGrid"], 0);
+        continue;
+      }
       // One of the heat map's two forms shows: weekdays down a narrow window.
       ASSERT_EQ(probe["heatMaps"].size(), 1u) << probe["heatMaps"];
       const auto& heat = probe["heatMaps"][0];

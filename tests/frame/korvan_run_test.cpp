@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/version.h"
+#include "host/platform.h"
 #include "support/config_pro.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -41,8 +42,10 @@ class KorvanRun : public ::testing::Test {
     root_.Write("home/korvan.cfg", "TEXTCOLOR=11\r\nENABLE=qQ\r\n");
   }
 
-  ProcessResult Run(std::vector<std::string> args, std::string input = "",
-                    bool withProBoard = true) {
+  // `keepInputOpen`: the caller's line stays open after `input` (keys typed
+  // ahead of a fresh analysis, which ends when no key can come any more).
+  ProcessResult Run(std::vector<std::string> args, std::string input = "", bool withProBoard = true,
+                    bool keepInputOpen = false) {
     ProcessOptions options;
     options.args.push_back(KORVAN_BINARY);
     for (auto& a : args) options.args.push_back(a);
@@ -52,6 +55,7 @@ class KorvanRun : public ::testing::Test {
     if (withProBoard) options.env["PROBOARD"] = root_ / "pb";
     options.cwd = root_ / "node";
     options.input = std::move(input);
+    options.keepInputOpen = keepInputOpen;
     options.timeout = std::chrono::milliseconds(8000);
     return RunProcess(options);
   }
@@ -75,7 +79,7 @@ TEST_F(KorvanRun, WithoutProBoardEvenHelpOnlyWritesTheTwoLines) {
     SCOPED_TRACE(c.mode);
     ProcessResult result = Run({c.mode}, "", false);
     EXPECT_EQ(result.exitCode, c.code);
-    EXPECT_TRUE(Has(result.out, "Enviroment Variable : PROBOARD not found\r\n"));
+    EXPECT_TRUE(Has(result.out, "Enviroment Variable : PROBOARD not found"));
     EXPECT_TRUE(
         Has(result.out, "THIS Program will NOT work on any OTHER BBS-SYSTEM than PROBOARD"));
     EXPECT_FALSE(Has(result.out, "commandline parameters"));
@@ -94,10 +98,14 @@ TEST_F(KorvanRun, HelpAndVersionOptions) {
   for (const char* option : {"--help", "-h"}) {
     SCOPED_TRACE(option);
     ProcessResult result = Run({option}, "", false);
+    result.out = testing::WithLf(result.out);  // plain text in the host's line ends
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");
-    for (const char* part : {"Usage: korvan", "korvan MAINT", "korvan EXCLUDE", "korvan EXPORT",
-                             "PROBOARD", "KORVAN_DROPFILE", "KORVAN.CFG", "man korvan"}) {
+    // The Windows build's usage speaks of its README.txt (messages_test.cpp).
+    const char* documentation = doorkit::HostHasDriveLetters() ? "README.txt" : "man korvan";
+    for (const char* part :
+         {"Usage: korvan", "korvan MAINT", "korvan EXCLUDE", "korvan EXPORT", "korvan CHECK",
+          "PROBOARD", "KORVAN_DROPFILE", "KORVAN.CFG", documentation}) {
       EXPECT_TRUE(Has(result.out, part)) << part;
     }
     std::size_t start = 0;
@@ -110,21 +118,24 @@ TEST_F(KorvanRun, HelpAndVersionOptions) {
   }
   ProcessResult version = Run({"--version"}, "", false);
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, "korvan " + std::string(kVersion) + "\n");
+  EXPECT_EQ(version.out, "korvan " + std::string(kVersion) + std::string(doorkit::HostLineEnd()));
 }
 
-// The command-line modes leave the terminal in its own colours.
-TEST_F(KorvanRun, CommandLineModesEndWithTheColoursReset) {
-  for (const char* mode : {"HELP", "MAINT", "EXCLUDE"}) {
-    SCOPED_TRACE(mode);
-    ProcessResult result = Run({mode});
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    ASSERT_GE(result.out.size(), 4u);
-    EXPECT_EQ(result.out.substr(result.out.size() - 4), "\x1b[0m");
-    EXPECT_EQ(result.out.find("\x1b[0m"), result.out.size() - 4);  // nothing else added
+// A first word that starts with "-" and is none of the options is a
+// mistyped option: the usage on standard error and exit code 2, even where
+// a drop file would start a door session (it did, with exit code 0).
+TEST_F(KorvanRun, AnUnknownOptionGivesTheUsage) {
+  root_.Write("node/DOOR32.SYS", Door32(1));
+  for (const char* option : {"-v", "--verison", "-", "--HELP", "-version"}) {
+    SCOPED_TRACE(option);
+    ProcessResult result = Run({option}, "q");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(
+        result.err.rfind("KORVAN: unknown option " + std::string(option) + "\nUsage: korvan", 0),
+        0u)
+        << result.err;
   }
-  ProcessResult missing = Run({"MAINT"}, "", false);
-  EXPECT_EQ(missing.out.substr(missing.out.size() - 4), "\x1b[0m");
 }
 
 TEST_F(KorvanRun, HelpInAnyCase) {
@@ -138,15 +149,35 @@ TEST_F(KorvanRun, HelpInAnyCase) {
     EXPECT_TRUE(Has(result.out,
                     "          by your own - Editing KORVAN.EXC - using a normal Text-Editor."));
     EXPECT_TRUE(Has(result.out, "Only ONE parameter at a time !!"));
-    // CONFIG.PRO is not read in HELP mode: no BBS name.
-    EXPECT_TRUE(Has(result.out, "now returning to \r\n"));
   }
+}
+
+// Every line of HELP fits an 80-column screen (the EXPORT line had 84
+// characters and wrapped).
+TEST_F(KorvanRun, HelpFitsEightyColumns) {
+  ProcessResult result = Run({"HELP"});
+  std::string text;
+  for (std::size_t i = 0; i < result.out.size(); ++i) {
+    if (result.out[i] == '\x1b') {
+      i = result.out.find_first_of("mHJ", i);  // a colour, a cursor position, a clear
+      if (i == std::string::npos) break;
+      continue;
+    }
+    if (result.out[i] != '\r') text += result.out[i];
+  }
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = std::min(text.find('\n', start), text.size());
+    EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
+    start = end + 1;
+  }
+  EXPECT_TRUE(Has(text, "          of the last data update\n")) << text;
 }
 
 TEST_F(KorvanRun, MaintFollowedByDirectIsAMaintenanceRun) {
   ProcessResult result = Run({"maint", "DIRECT"});
   EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-  EXPECT_TRUE(Has(result.out, "now returning to Test Harbour BBS"));
+  EXPECT_TRUE(Has(result.out, " MAINT done in "));
   for (const char* file : {"KORVAN.$$1", "KORVAN.$$4", "KORVAN.$16", "KORVAN.$$$"}) {
     EXPECT_TRUE(std::filesystem::exists(root_ / ("home/" + std::string(file)))) << file;
   }
@@ -174,6 +205,9 @@ TEST_F(KorvanRun, MaintLeavesOutTheUsersOfTheExclusionList) {
   ProcessResult without = Run({"MAINT"});
   ASSERT_EQ(without.exitCode, 0) << without.err;
   EXPECT_EQ(firstPlace(), "Staff Member");
+  EXPECT_FALSE(Has(without.err, "KORVAN.EXC")) << without.err;
+  EXPECT_TRUE(Has(without.out, "KORVAN.EXC is missing: the lists leave out only the sysop"))
+      << without.out;
   root_.Write("home/KORVAN.EXC", "*** TOP 15 Excluded Users ***\r\nStaff Member\r\n");
   ProcessResult with = Run({"MAINT"});
   ASSERT_EQ(with.exitCode, 0) << with.err;
@@ -237,33 +271,40 @@ TEST_F(KorvanRun, LostConnectionAtThePromptEndsPromptly) {
   EXPECT_FALSE(Has(result.out, "now returning"));
 }
 
-TEST_F(KorvanRun, FreshAnalysisNeedsTheExclusionList) {
+// A caller's "Y" without KORVAN.EXC analyses as MAINT does, leaving out the
+// sysop (it ended the session with "please run KORVAN.EXE EXCLUDE from the
+// commandline", a line for the sysop); the sysop reads why on standard error.
+TEST_F(KorvanRun, FreshAnalysisWithoutTheExclusionListLeavesOutTheSysop) {
+  root_.Write("c/USERS/USERS.BBS", UserRecord("Sam Sysop", 90) + UserRecord("Jane Caller", 10));
   root_.Write("node/DOOR32.SYS", Door32(1));
-  ProcessResult result = Run({}, "Y");
+  ProcessResult result = Run({}, "Yq", true, true);
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_TRUE(Has(result.out,
-                  "ERROR : File : KORVAN.EXC not found \r\n"
-                  "please run KORVAN.EXE EXCLUDE from the commandline"));
-  EXPECT_FALSE(std::filesystem::exists(root_ / "home/KORVAN.$$$"));
+  EXPECT_FALSE(Has(result.out, "KORVAN.EXC")) << result.out;
+  EXPECT_TRUE(Has(result.out, "now returning to Test Harbour BBS")) << result.out;
+  EXPECT_EQ(result.err,
+            "KORVAN: KORVAN.EXC is missing: the lists leave out only the sysop (korvan EXCLUDE "
+            "writes it)\n");
+  const std::string topCalls = root_.Read("home/KORVAN.$10");
+  ASSERT_EQ(topCalls.size(), 16u * 28);
+  EXPECT_EQ(topCalls.substr(15 * 28 + 1, static_cast<unsigned char>(topCalls[15 * 28])),
+            "Jane Caller");
 }
 
 // A KORVAN.CFG fault ends MAINT and EXCLUDE with exit code 11 before they
-// write anything, the message on the screen and on standard error; a door
-// session goes on after an unknown key, as before.
+// write anything, the message in the plain log (on a terminal the screen's
+// lines, plain_log_test.cpp) and on standard error; a door session goes on
+// after an unknown key, as before.
 TEST_F(KorvanRun, ConfigurationFaultsStopTheCommandLineModes) {
   const struct {
     const char* what;
     const char* file;
-    const char* screen;
+    const char* log;
     const char* error;
   } cases[] = {
       {"unknown key", "TEXTCOLOR=14\r\nColour=3\r\n",
-       "KORVAN.CFG  READ Error !!\r\ncheck directory !\r\n"
-       "... or Error reading  Input : COLOUR in line #2\r\n",
-       "KORVAN: KORVAN.CFG  READ Error !!\nKORVAN: check directory !\n"
-       "KORVAN: ... or Error reading  Input : COLOUR in line #2\n"},
-      {"malformed line", "; colours\r\nTEXTCOLOR\r\n",
-       "\xfe Missing '=' in line 2\r\n\xfe Please correct and run again!",
+       "korvan.cfg: unknown key COLOUR in line 2; the lines after it are not read\n",
+       ": unknown key COLOUR in line 2; the lines after it are not read\n"},
+      {"malformed line", "; colours\r\nTEXTCOLOR\r\n", " Missing '=' in line 2\n",
        "KORVAN: Missing '=' in line 2\nKORVAN: Please correct and run again!\n"},
   };
   root_.Write("home/KORVAN.EXC", "*** TOP 15 Excluded Users ***\r\nKept Name\r\n");
@@ -272,10 +313,14 @@ TEST_F(KorvanRun, ConfigurationFaultsStopTheCommandLineModes) {
       SCOPED_TRACE(std::string(c.what) + " " + mode);
       root_.Write("home/korvan.cfg", c.file);
       ProcessResult result = Run({mode});
+      result.out = testing::WithLf(result.out);  // the plain log
       EXPECT_EQ(result.exitCode, 11);
-      EXPECT_TRUE(Has(result.out, c.screen)) << result.out;
+      EXPECT_TRUE(Has(result.out, c.log)) << result.out;
+      EXPECT_TRUE(Has(result.out, std::string(mode) +
+                                      " stopped: KORVAN.CFG must be mended; nothing is written\n"))
+          << result.out;
       EXPECT_TRUE(Has(result.err, c.error)) << result.err;
-      EXPECT_FALSE(Has(result.out, "now returning"));
+      EXPECT_FALSE(Has(result.out, "\xfe")) << "the screen's CP437 squares";
       EXPECT_FALSE(std::filesystem::exists(root_ / "home/KORVAN.$$$"));
       EXPECT_EQ(root_.Read("home/KORVAN.EXC"), "*** TOP 15 Excluded Users ***\r\nKept Name\r\n");
     }
@@ -286,6 +331,7 @@ TEST_F(KorvanRun, ConfigurationFaultsStopTheCommandLineModes) {
   EXPECT_EQ(door.exitCode, 0);
   EXPECT_TRUE(Has(door.out, "... or Error reading  Input : COLOUR in line #3"));
   EXPECT_TRUE(Has(door.out, "now returning to Test Harbour BBS"));
+  EXPECT_TRUE(Has(door.err, ": unknown key COLOUR in line 3;")) << door.err;
   // The mistyped key before ENABLE: ENABLE stays empty, and Q still leaves
   // (the caller waited for the inactivity time-out before).
   root_.Write("home/korvan.cfg", "TEXTCOLOR=14\r\nColour=3\r\nENABLE=1234qQ\r\n");

@@ -109,8 +109,8 @@ TEST_F(MenuRun, EveryScreenShowsTheFiguresOfTheRealTree) {
 // (the name in capitals, as DORINFOn.DEF writes it, matches), the place is
 // counted over USERS.BBS, the online minutes come from USERSPB.BBS. The row
 // read "You    0 ... 0" and "0h  0m" before. Blah, with the one message
-// posted, is first of the messages; Jeff Reeder second of the calls, after
-// the sysop's 31 calls (every user counts in the place, the sysop too).
+// posted, is first of the messages; Jeff Reeder first of the calls, the
+// place the list shows him in (the sysop's 31 calls are not in the list).
 TEST_F(MenuRun, ACallerWithoutCountersInTheDropFileSeesTheOwnRow) {
   const struct {
     const char* caller;
@@ -119,7 +119,7 @@ TEST_F(MenuRun, ACallerWithoutCountersInTheDropFileSeesTheOwnRow) {
     const char* row;
   } cases[] = {
       {"BLAH", '7', "   1", "BLAH                               1"},
-      {"JEFF REEDER", '1', "   2", "JEFF REEDER                       21"},
+      {"JEFF REEDER", '1', "   1", "JEFF REEDER                       21"},
       {"blow", '2', "", "blow                          0h  5m"},
   };
   for (const auto& c : cases) {

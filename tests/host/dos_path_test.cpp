@@ -86,6 +86,19 @@ TEST_F(DosPathTest, DriveMappingWithTrailingSlashAndVariableNames) {
   EXPECT_EQ(DosPaths::DriveVariable("PB\\X"), "");
 }
 
+// A path on a drive that no variable maps, where such a drive is Windows'
+// own: the hint that the sysop may have meant a DOS emulator's drive (a
+// POSIX host says "not mapped" instead).
+TEST_F(DosPathTest, TheHintForWindowsOwnDrive) {
+  const std::string own =
+      HostHasDriveLetters() ? "KORVAN_DRIVE_C is not set, so C: is Windows' own drive" : "";
+  EXPECT_EQ(paths.OwnDriveHint("C:\\PB\\BINLOG.PB"), own);
+  EXPECT_EQ(paths.OwnDriveHint("c:pb"), own);
+  EXPECT_EQ(paths.OwnDriveHint("D:\\PB\\BINLOG.PB"), "");  // mapped
+  EXPECT_EQ(paths.OwnDriveHint(dir / "PB"), "");
+  EXPECT_EQ(paths.OwnDriveHint("PB\\X"), "");
+}
+
 TEST_F(DosPathTest, CreatingKeepsTheFormedNameUnlessAnotherCaseExists) {
   MakeDir(dir / "KORVAN");
   WriteFile(dir / "KORVAN/KORVAN.EXC", "old");

@@ -45,11 +45,13 @@ TEST(DecodeUserDate, YearsSince1900) {
     const char* chars;
     char ninth;
     std::int32_t month, day, year;
+    bool yearLost = false;
   };
   const Case cases[] = {
       {"three digits of 2000", 9, "03-01-10", '0', 3, 1, 100},
       {"three digits of 2026", 9, "12-24-12", '6', 12, 24, 126},
-      {"ninth overwritten", 9, "03-01-10", '~', 3, 1, 109},  // see the lost digit below
+      {"ninth overwritten", 9, "03-01-10", '~', 3, 1, 109, true},  // see the lost digit below
+      {"ninth lost, junk", 9, " 3- 1-10", '~', 3, 1, 109, true},
       {"ninth digit but length 8", 8, "02-02-10", '9', 2, 2, 110},
       {"two digits up to this year", 8, "05-06-26", 0, 5, 6, 126},
       {"two digits after this year", 8, "05-06-27", 0, 5, 6, 27},
@@ -59,6 +61,7 @@ TEST(DecodeUserDate, YearsSince1900) {
       {"signs", 8, "+3--5-97", 0, 3, -5, 97},
       {"empty date", 0, "", 0, 0, 0, 0},
       {"junk parts", 8, "ab-c5-x1", 0, 0, 0, 0},
+      {"junk year, length 9", 9, "03-01-xx", '~', 3, 1, 0},
       {"short text", 5, "03-01", '1', 3, 1, 0},
   };
   for (const Case& c : cases) {
@@ -68,6 +71,7 @@ TEST(DecodeUserDate, YearsSince1900) {
     EXPECT_EQ(d.month, c.month);
     EXPECT_EQ(d.day, c.day);
     EXPECT_EQ(d.year, c.year);
+    EXPECT_EQ(d.yearLost, c.yearLost);
   }
   const std::string record = Field(8, "02- 3-05", 0);
   EXPECT_EQ(Decode(record, 1997).year, 5);
@@ -106,6 +110,7 @@ TEST(DecodeUserDate, ALostLastDigitIsTheLatestYearOfItsDecadeNotAfterToday) {
     const UserDate d = DecodeUserDate(
         Bytes(reinterpret_cast<const std::uint8_t*>(record.data()), record.size()), 0, c.today);
     EXPECT_EQ(d.year, c.year);
+    EXPECT_TRUE(d.yearLost);
     EXPECT_EQ(d.month, ParseDatePart(std::string_view(c.chars, 2)).value_or(0));
   }
   // A record that ends right after the field: no ninth byte, no digit.
@@ -149,6 +154,7 @@ struct LiteralDate {
   std::int32_t month = 0;
   std::int32_t day = 0;
   std::int32_t year = 0;
+  bool yearLost = false;
   std::string monthText;
   std::string dayText;
 };
@@ -171,6 +177,7 @@ LiteralDate LiteralDecode(Bytes record, std::size_t offset, const doorkit::DateT
     if (!nine) {
       date.year = TwoDigitYearSince1900(*yy, today.year);
     } else {
+      date.yearLost = true;
       // Every year of the decade in turn, the first one last.
       date.year = *yy * 10;
       for (std::int32_t y = *yy * 10 + 9; y > *yy * 10; --y) {
@@ -211,19 +218,23 @@ TEST(DecodeUserDate, SameResultAsTheStepByStepReading) {
     ASSERT_EQ(date.month, expected.month) << what;
     ASSERT_EQ(date.day, expected.day) << what;
     ASSERT_EQ(date.year, expected.year) << what;
+    ASSERT_EQ(date.yearLost, expected.yearLost) << what;
     ASSERT_EQ(date.monthText, expected.monthText) << what;
     ASSERT_EQ(date.dayText, expected.dayText) << what;
   }
 }
 
+// YEAR not set (0) is the current year: it was 1900 before, so that every
+// first call counted as new and every age was off by a century.
 TEST(YearSettingSince1900, TwoDigitsPivotAndLongerFormsAreTakenAsYears) {
-  const std::pair<int, int> cases[] = {{26, 126},  {96, 96}, {126, 126}, {2026, 126},
-                                       {1996, 96}, {0, 0},   {27, 27},   {5, 105}};
+  const std::pair<int, int> cases[] = {{26, 126}, {96, 96}, {126, 126}, {2026, 126}, {1996, 96},
+                                       {0, 126},  {27, 27}, {5, 105},   {-1, -1}};
   for (const auto& [setting, expected] : cases) {
     SCOPED_TRACE(setting);
     EXPECT_EQ(YearSettingSince1900(setting, 2026), expected);
   }
   EXPECT_EQ(YearSettingSince1900(96, 1997), 96);
+  EXPECT_EQ(YearSettingSince1900(0, 2027), 127);
 }
 
 TEST(ParseDatePart, WholeNumbersOnly) {

@@ -80,10 +80,12 @@ TEST_F(DamagedMaint, ShortTailsAreIgnoredWithALineOnStandardError) {
       Has(result.err, "USERS.BBS: 100 bytes after the last whole record of 1016 bytes ignored"))
       << result.err;
   EXPECT_FALSE(Has(result.err, "TIMELOG.PRO")) << result.err;  // ProBoard's 447 bytes
-  // A missing file is named with the path tried; none of this reaches the screen.
+  // A missing file is named with the path tried. The plain log of standard
+  // output has the same lines in their places, without the "KORVAN: ".
   EXPECT_TRUE(Has(result.err, "cannot open")) << result.err;
-  EXPECT_FALSE(Has(result.out, "bytes after the last whole record")) << result.out;
-  EXPECT_TRUE(Has(result.out, "now returning to Harbour BBS")) << result.out;
+  EXPECT_TRUE(Has(result.out, "BINLOG.PB: 50 bytes after the last whole record")) << result.out;
+  EXPECT_FALSE(Has(result.out, "KORVAN: ")) << result.out;
+  EXPECT_TRUE(Has(result.out, " MAINT done in ")) << result.out;
 
   testing::AnalysisFixture f;
   f.run.programDir = root_.dir() + "home/";

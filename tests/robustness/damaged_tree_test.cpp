@@ -403,9 +403,11 @@ TEST(DamagedTree, ImpossibleFieldValues) {
        },
        [](const Outcome& o) {
          EXPECT_EQ(o.stats.users.newUsers[3], 3);  // Anna's first call has no month
-         // Her birth year 99 is 1999 (after 2026's 26): age 27, whatever month 99 is.
+         // A birth date of month 99 is no date: her age is not known.
          EXPECT_EQ(o.stats.users.ages.ageCount[46], 3);
-         EXPECT_EQ(o.stats.users.ages.ageCount[27], 1);
+         EXPECT_EQ(o.stats.users.ages.ageCount[27], 0);
+         EXPECT_EQ(o.stats.users.ages.unknown, 1);
+         EXPECT_EQ(o.stats.users.ages.users, 3);
          // A last call without a date enters no absence list.
          for (const TopEntry& e : o.stats.users.topAbsent.entries) EXPECT_NE(e.name, "Anna Berg");
        }},

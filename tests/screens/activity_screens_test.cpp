@@ -251,6 +251,24 @@ TEST_F(ActivityScreen, MonthsAllNodesPerNodeAndNewUsers) {
   EXPECT_EQ(system_.config.nodeCount, 10);
 }
 
+// A month's calls per day are over the days of that month the call log
+// covers: 1,700 calls of two Januaries (62 days) are 27.4 a day, not the
+// 54.8 of one January's 31 days. A snapshot without those days (one saved
+// by an earlier version) divides by the month's length, as before.
+TEST_F(ActivityScreen, MonthsPerDayOverTheDaysTheCallLogCovers) {
+  const struct {
+    std::int32_t days;  // of January in the call log; 0: not known
+    const char* shown;
+  } cases[] = {{62, "27.4"}, {12, " 142"}, {0, "54.8"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.days);
+    stats_.callLog.monthCalls[0][1] = 1700;
+    stats_.callLog.monthDays[1] = c.days;
+    VirtualTerminal vt = Show('A');
+    EXPECT_EQ(vt.Text(7, 11, 4), c.shown);
+  }
+}
+
 TEST_F(ActivityScreen, MonthsWithoutNodesOrLogDays) {
   system_.config.nodeCount = 0;
   stats_.callLog.callsBySpeed[14] = 5;

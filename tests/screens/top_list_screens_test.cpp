@@ -36,6 +36,34 @@ TEST_F(TopListScreen, CounterListRowsCallerHighlightAndCallerLine) {
   EXPECT_EQ(vt.Background(21, 25), kBack);
 }
 
+// A caller in the list has the place the list shows; the count over the
+// user file (one more than the users with more) stands for a caller the
+// list does not hold. Before, the count was of the users with as many or
+// more, so a caller tied at place 14 read "You 20" below the list's "14.".
+TEST_F(TopListScreen, TheCallersPlaceIsTheListsWhenTheCallerIsInIt) {
+  const struct {
+    const char* what;
+    int callerEntry;       // 0: not in the list
+    std::int32_t counted;  // the place counted over USERS.BBS
+    const char* shown;
+  } cases[] = {
+      {"in a tie of the list", 2, 13, "  14"},
+      {"in the list, the sysop above", 15, 2, "   1"},
+      {"not in the list", 0, 20, "  20"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetStartValues(stats_);
+    for (int e = 15; e >= 1; --e) {
+      stats_.users.topCalls.entries[static_cast<std::size_t>(e)] = {
+          e == c.callerEntry ? "JANE CALLER" : "User " + std::to_string(e), e <= 3 ? 25 : 10 + e};
+    }
+    standing_.callerRank[CallerStanding::kCalls] = c.counted;
+    VirtualTerminal vt = Show('1');
+    EXPECT_EQ(vt.Text(21, 19, 4), c.shown);
+  }
+}
+
 TEST_F(TopListScreen, EachKeyShowsItsListAndCounters) {
   struct Case {
     char key;
@@ -204,6 +232,18 @@ TEST_F(TopListScreen, BirthdaysTodayInBestColourWithTheAgeReached) {
   EXPECT_EQ(vt.Text(8, 2, 10), "13.03.1980");
   EXPECT_EQ(vt.Foreground(8, 2), kText);
   EXPECT_EQ(vt.Text(8, 34, 3), "44 ");  // the age the user will reach
+}
+
+// A birth year that lost its last digit gives no age: the birthday shows
+// with "?" for that digit and no age. Before, the decade's latest year
+// stood there with the age it gave ("04.05.2009  17").
+TEST_F(TopListScreen, BirthdaysOfAnUnknownYearShowNoAge) {
+  stats_.users.birthdays[299] = Birthday("Known Year", "12.03.2009", 3, 14, false);
+  stats_.users.birthdays[300] = Birthday("Lost Digit", "12.03.2009", 3, 14, false);
+  stats_.users.birthdays[300].ageKnown = false;
+  VirtualTerminal vt = Show('G');
+  EXPECT_EQ(vt.Text(7, 2, 36), "12.03.2009 Known Year           15  ");
+  EXPECT_EQ(vt.Text(8, 2, 36), "12.03.200? Lost Digit" + std::string(15, ' '));
 }
 
 TEST_F(TopListScreen, BirthdaysFillTwoColumnsOfFifteenAndSkipTheSysop) {

@@ -33,10 +33,11 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-const char* const kAllNames[] = {
-    "KORVAN.$$1", "KORVAN.$$2", "KORVAN.$$3", "KORVAN.$$4", "KORVAN.$$5", "KORVAN.$$6",
-    "KORVAN.$$7", "KORVAN.$$8", "KORVAN.$$9", "KORVAN.$10", "KORVAN.$11", "KORVAN.$12",
-    "KORVAN.$13", "KORVAN.$14", "KORVAN.$15", "KORVAN.$16", "KORVAN.$$$", "KORVAN.$17"};
+const char* const kAllNames[] = {"KORVAN.$$1", "KORVAN.$$2", "KORVAN.$$3", "KORVAN.$$4",
+                                 "KORVAN.$$5", "KORVAN.$$6", "KORVAN.$$7", "KORVAN.$$8",
+                                 "KORVAN.$$9", "KORVAN.$10", "KORVAN.$11", "KORVAN.$12",
+                                 "KORVAN.$13", "KORVAN.$14", "KORVAN.$15", "KORVAN.$16",
+                                 "KORVAN.$$$", "KORVAN.$17", "KORVAN.$18"};
 const std::size_t kSizes[] = {924, 28,  2449, 596, 448, 448,   448,  448,
                               448, 448, 448,  272, 105, 12642, 2449, 448};
 
@@ -143,7 +144,20 @@ Statistics DistinctStatistics(std::int32_t seed) {
     b.daysKey = next();
     b.age = static_cast<std::int16_t>(next());
     b.isToday = static_cast<std::uint8_t>(next() & 1);
+    b.ageKnown = next() % 3 != 0;
   }
+  // KORVAN.$18's: years of 1985 to 2030 and 1990 to 2027, 64 other speeds.
+  for (std::size_t y = 85; y <= 130; ++y) {
+    for (std::int32_t& count : calls.yearMonthCalls[y]) count = next();
+  }
+  for (std::size_t y = 90; y <= 127; ++y) {
+    for (std::int32_t& count : users.yearMonthNewUsers[y]) count = next();
+  }
+  for (std::size_t m = 1; m <= 12; ++m) calls.monthDays[m] = next();
+  for (std::size_t e = 0; e < kListedOtherSpeeds; ++e) {
+    calls.otherSpeedCalls[static_cast<std::int32_t>(e * 1200) - 2400] = next();
+  }
+  users.ages.unknown = next();
   return s;
 }
 
@@ -159,7 +173,7 @@ Statistics ThroughTheSixteenFiles(const Statistics& stats) {
   return back;
 }
 
-TEST(SaveSnapshot, WritesEighteenFilesOfTheirSizesAndLoadsBackEqual) {
+TEST(SaveSnapshot, WritesItsFilesOfTheirSizesAndLoadsBackEqual) {
   TempDir dir;
   RunContext run = RunIn(dir);
   Statistics saved = DistinctStatistics(1000);
@@ -171,6 +185,7 @@ TEST(SaveSnapshot, WritesEighteenFilesOfTheirSizesAndLoadsBackEqual) {
   EXPECT_EQ(ReadFile(dir.File("KORVAN.$$$")), "date: 05.03.1996 clock : 09:07\r\n");
   EXPECT_EQ(ReadFile(dir.File("KORVAN.$$3")), ReadFile(dir.File("KORVAN.$15")));
   EXPECT_EQ(ReadFile(dir.File("KORVAN.$17")).size(), 1420u);
+  EXPECT_EQ(ReadFile(dir.File("KORVAN.$18")).size(), 388u + 48 * (46 + 38) + 8 * 64);
   // Nothing but the snapshot and the lock file is left behind.
   std::size_t entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
@@ -178,7 +193,7 @@ TEST(SaveSnapshot, WritesEighteenFilesOfTheirSizesAndLoadsBackEqual) {
     std::string name = entry.path().filename().string();
     EXPECT_TRUE(name.rfind("KORVAN.$", 0) == 0 || name == "KORVAN.LCK") << name;
   }
-  EXPECT_EQ(entries, 19u);
+  EXPECT_EQ(entries, 20u);
 
   Statistics loaded;
   SetStartValues(loaded);
@@ -424,6 +439,100 @@ TEST(LoadSnapshot, WithoutItsWideFileTheSixteenFilesCountsAreShown) {
   EXPECT_EQ(loaded.callLog.callsBySpeed[14], 40000);
   EXPECT_EQ(loaded.users.ages.ageCount[30], 300);
   EXPECT_EQ(loaded.callLog.records.mostCalls, 9);
+}
+
+// KORVAN.$18 at the offsets of its table: the years from the first with a
+// count to the last, the speeds ascending, its CRC that of the sixteen.
+TEST(SaveSnapshot, HistoryFileAtKnownOffsets) {
+  TempDir dir;
+  Statistics s;
+  s.users.ages.unknown = 9254;
+  s.callLog.monthDays[1] = 62;
+  s.callLog.monthDays[12] = 31;
+  s.callLog.yearMonthCalls[125][11] = 40000;  // December 2025
+  s.callLog.yearMonthCalls[127][0] = 7;       // January 2027, 2026 between without calls
+  s.users.yearMonthNewUsers[99][2] = 3;       // March 1999
+  s.callLog.otherSpeedCalls = {{115200, 5}, {0, 12}, {33600, 1}};
+  s.users.birthdays[1].ageKnown = false;
+  s.users.birthdays[300].ageKnown = false;
+  ASSERT_TRUE(SaveSnapshot(RunIn(dir), s).ok());
+  std::uint32_t crc = 0;
+  for (std::size_t i = 0; i < 16; ++i) {
+    const std::string bytes = ReadFile(dir.File(kAllNames[i]));
+    crc = Crc32(crc, Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  }
+  const std::size_t size = 388 + 48 * 3 + 48 * 1 + 8 * 3;
+  ByteBuilder b(size);
+  b.Chars(0, "KORVAN18").U16(8, 1).U32(12, crc).U32(16, static_cast<std::uint32_t>(size));
+  b.I32(20, 9254).I32(24, 62).I32(24 + 11 * 4, 31);
+  b.U16(72, 2025).U16(74, 3).U16(76, 1999).U16(78, 1).U16(80, 3);
+  b.U8(84 + 1, 1).U8(84 + 300, 1);
+  b.I32(388 + 11 * 4, 40000).I32(388 + 2 * 48, 7);
+  b.I32(388 + 3 * 48 + 2 * 4, 3);
+  b.I32(388 + 4 * 48, 0).I32(388 + 4 * 48 + 4, 12);
+  b.I32(388 + 4 * 48 + 8, 33600).I32(388 + 4 * 48 + 12, 1);
+  b.I32(388 + 4 * 48 + 16, 115200).I32(388 + 4 * 48 + 20, 5);
+  EXPECT_EQ(ReadFile(dir.File("KORVAN.$18")), b.str());
+  // Nothing to keep but the header.
+  ASSERT_TRUE(SaveSnapshot(RunIn(dir), Statistics{}).ok());
+  EXPECT_EQ(ReadFile(dir.File("KORVAN.$18")).size(), 388u);
+}
+
+// A snapshot without KORVAN.$18 (of an earlier version), or with one that
+// does not belong to its sixteen files or is damaged, loads as before: its
+// tables keep their start values, said on the diagnostics.
+TEST(LoadSnapshot, WithoutItsHistoryFileItsTablesStayAtTheirStart) {
+  const Statistics saved = DistinctStatistics(7);
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> damage;  // of the file's bytes; null: removed
+    const char* said;
+  };
+  const Case cases[] = {
+      {"missing", nullptr, "KORVAN.$18: cannot open"},
+      {"another version", [](std::string& f) { f[8] = 2; }, "version 2, this program reads"},
+      {"not one", [](std::string& f) { f[7] = '7'; }, "not a KORVAN.$18 file"},
+      {"short", [](std::string& f) { f.resize(f.size() - 8); }, "not the size its counts give"},
+      {"a byte more", [](std::string& f) { f += '\0'; }, "not the size its counts give"},
+      {"years past 2155",  // from 2150, 46 years
+       [](std::string& f) { f.replace(72, 2, std::string("\x66\x08")); }, "years or speeds beyond"},
+      {"65 speeds", [](std::string& f) { f[80] = 65; }, "years or speeds beyond"},
+      {"speeds out of order",
+       [](std::string& f) {
+         const std::size_t at = f.size() - 16;  // the last but one
+         f.replace(at, 4, std::string("\x7f\x7f\x7f\x7f"));
+       },
+       "speeds out of order"},
+      {"of other files", [](std::string& f) { f[12] ^= 1; }, "their CRC differs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ASSERT_TRUE(SaveSnapshot(RunIn(dir), saved).ok());
+    std::string file = ReadFile(dir.File("KORVAN.$18"));
+    if (c.damage) {
+      c.damage(file);
+      ASSERT_TRUE(WriteFile(dir.File("KORVAN.$18"), file));
+    } else {
+      std::filesystem::remove(dir.File("KORVAN.$18"));
+    }
+    std::ostringstream diagnostics;
+    Statistics loaded;
+    SetStartValues(loaded);
+    const RunContext run = RunIn(dir, &diagnostics);
+    const LoadedParts parts = ApplyStoredSnapshot(run, ReadStoredSnapshot(run), loaded);
+    EXPECT_TRUE(parts.callLogRecords);
+    EXPECT_FALSE(parts.history);
+    Statistics expected = saved;
+    expected.callLog.yearMonthCalls = {};
+    expected.callLog.monthDays = {};
+    expected.callLog.otherSpeedCalls.clear();
+    expected.users.yearMonthNewUsers = {};
+    expected.users.ages.unknown = 0;
+    for (BirthdayEntry& b : expected.users.birthdays) b.ageKnown = true;
+    EXPECT_TRUE(loaded == expected);
+    EXPECT_NE(diagnostics.str().find(c.said), std::string::npos) << diagnostics.str();
+  }
 }
 
 TEST(SaveSnapshot, ReplacesFilesThatExistUnderAnotherCase) {

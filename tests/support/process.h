@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/platform.h"
+
 namespace korvan::testing {
 
 struct ProcessResult {
@@ -32,5 +34,21 @@ struct ProcessOptions {
 };
 
 ProcessResult RunProcess(const ProcessOptions& options);
+
+// A plain text that a child wrote in the host's line ends (CR LF on
+// Windows) with LF line ends, as on POSIX: what the plain log and CHECK
+// write, for comparing. Screens keep their CR LF on every host; they are
+// not for this.
+inline std::string WithLf(const std::string& text) {
+  std::string lf;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' &&
+        doorkit::HostLineEnd() == "\r\n") {
+      continue;
+    }
+    lf.push_back(text[i]);
+  }
+  return lf;
+}
 
 }  // namespace korvan::testing

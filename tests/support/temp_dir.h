@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -48,10 +49,13 @@ inline bool WriteFile(const std::string& path, std::string_view contents) {
   return static_cast<bool>(out);
 }
 
-// The whole file; empty when it cannot be read.
+// The whole file; empty when it cannot be read. Read in one go, not by the
+// character: the kill loops read whole exports after every kill.
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ostringstream bytes;
+  if (in && in.peek() != std::ifstream::traits_type::eof()) bytes << in.rdbuf();
+  return std::move(bytes).str();
 }
 
 class TempDir {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
+
+#include "host/platform.h"
 
 namespace korvan::doorkit {
 namespace {
@@ -96,6 +100,56 @@ TEST(Terminal, DataTextCannotCarryControls) {
   std::string ansi =
       Bytes(Emulation::kAnsi, [](Terminal& t) { t.WriteData("Bob\x1b[2J\x16\x01\x19x\x7f"); });
   EXPECT_EQ(ansi, "Bob [2J   x ");
+}
+
+// A plain terminal writes the text alone: no positions, colours or
+// clearing, and the host's line ends (LF; CR LF on Windows, for a LF of the
+// text too, but not twice for a CR LF).
+TEST(Terminal, PlainIsTheTextAlone) {
+  const std::string end(HostLineEnd());
+  EXPECT_EQ(Bytes(Emulation::kPlain,
+                  [](Terminal& t) {
+                    t.Clear();
+                    t.GotoXY(30, 2);
+                    t.SetForeground(14);
+                    t.SetBackground(1);
+                    t.Write("USERS.BBS: 2 records");
+                    t.LineEnd();
+                    t.LineEnd();
+                    t.Write("usage\nend\r\n");
+                  }),
+            "USERS.BBS: 2 records" + end + end + "usage" + end + "end\r\n");
+}
+
+// A stamped plain terminal (a log) starts every line with the stamp, the
+// lines that Pass sends on included, leaves out empty lines and sends each
+// line at its end.
+TEST(Terminal, StampedLinesOfALog) {
+  class CountingSink : public StringSink {
+   public:
+    void Flush() override { flushedAt.push_back(bytes().size()); }
+    std::vector<std::size_t> flushedAt;
+  } sink;
+  Terminal terminal(sink, Emulation::kPlain);
+  int n = 0;
+  terminal.StampLines([&n] { return "[" + std::to_string(++n) + "] "; });
+  terminal.LineEnd();
+  terminal.Write("first");
+  terminal.Write(" step");
+  terminal.LineEnd();
+  terminal.LineEnd();
+  terminal.Pass("aside one\naside two\n");
+  terminal.WriteData("data\x1b[2J");
+  const std::string end(HostLineEnd());
+  const std::string expected =
+      "[1] first step" + end + "[2] aside one" + end + "[3] aside two" + end + "[4] data [2J";
+  EXPECT_EQ(sink.bytes(), expected);
+  std::vector<std::size_t> lineEnds;
+  for (std::size_t at = expected.find('\n'); at != std::string::npos;
+       at = expected.find('\n', at + 1)) {
+    lineEnds.push_back(at + 1);
+  }
+  EXPECT_EQ(sink.flushedAt, lineEnds);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "calendar/date_time.h"
 
@@ -100,9 +101,22 @@ void FillSampleBbs(SampleBbs& bbs) {
     total += speeds[e];
   }
   s.callLog.callsBySpeed[kSpeedAll] = total;
+  s.callLog.otherSpeedCalls = {{0, 420}, {33600, 600}, {57600, 189}};  // the 1209 others
 
+  // The call log runs from 14 March 2022 to 10 March 2024: the days of each
+  // calendar month in it, and each month's calls over its years.
+  s.callLog.monthDays = {0, 62, 57, 59, 60, 62, 60, 62, 62, 60, 62, 60, 62};
   for (int m = 1; m <= 12; ++m) {
     int calls = 700 + (m * 97) % 400;
+    const std::vector<int> years = m <= 2   ? std::vector{2023, 2024}
+                                   : m == 3 ? std::vector{2022, 2023, 2024}
+                                            : std::vector{2022, 2023};
+    for (std::size_t y = 0; y < years.size(); ++y) {
+      const int share = calls / static_cast<int>(years.size()) +
+                        (y == 0 ? calls % static_cast<int>(years.size()) : 0);
+      s.callLog.yearMonthCalls[static_cast<std::size_t>(years[y] - kFirstHistoryYear)]
+                              [static_cast<std::size_t>(m - 1)] = share;
+    }
     s.callLog.monthCalls[0][static_cast<std::size_t>(m)] = calls;
     s.users.newUsers[static_cast<std::size_t>(m)] = 3 + (m * 5) % 11;
     int left = calls;
@@ -120,6 +134,14 @@ void FillSampleBbs(SampleBbs& bbs) {
     s.users.ages.ageCount[static_cast<std::size_t>(age)] = count < 0 ? 0 : count;
   }
   s.users.ages.ageSum = 420 * 33;
+  s.users.ages.unknown = 12;  // of the 432 users
+  // The users by their first call, from the BBS's opening in 2019.
+  for (int y = 2019; y <= 2024; ++y) {
+    for (int m = 1; m <= (y == 2024 ? 3 : 12); ++m) {
+      s.users.yearMonthNewUsers[static_cast<std::size_t>(y - kFirstHistoryYear)]
+                               [static_cast<std::size_t>(m - 1)] = (y - 2018) + (m * 5) % 7;
+    }
+  }
 
   UserTables& t = s.users;
   t.totalDownloads = 48211;
@@ -127,7 +149,7 @@ void FillSampleBbs(SampleBbs& bbs) {
   t.totalUploads = 6120;
   t.totalUploadKB = 1544321;
   t.totalMessages = 38002;
-  t.userCount = 420;
+  t.userCount = 432;
   t.usersByCalls = {61, 88, 72, 90, 55, 31, 23};
   SystemTables& system = s.system;
   system.systemCalls = 10470;

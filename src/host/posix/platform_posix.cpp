@@ -74,6 +74,8 @@ std::string_view PathSeparators() { return "/"; }
 
 bool HostHasDriveLetters() { return false; }
 
+std::string_view HostLineEnd() { return "\n"; }
+
 HostError InfoOfPath(const std::string& path, bool followLinks, FileInfo& info) {
   struct stat st;
   int result = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
@@ -153,6 +155,14 @@ HostError MakeDirectory(const std::string& path) {
   return Checked(Uninterrupted([&] { return ::mkdir(path.c_str(), 0777); }));
 }
 
+HostError MakeHardLink(const std::string& existing, const std::string& link) {
+  return Checked(Uninterrupted([&] { return ::link(existing.c_str(), link.c_str()); }));
+}
+
+HostError RestrictToOwner(const std::string& path) {
+  return Checked(Uninterrupted([&] { return ::chmod(path.c_str(), S_IRUSR | S_IWUSR); }));
+}
+
 void SyncDirectory(const std::string& directory) {
   FileHandle dir;
   if (!OpenPath(directory.empty() ? "." : directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, dir)
@@ -172,6 +182,10 @@ std::vector<std::string> DirectoryEntries(const std::string& directory) {
   }
   ::closedir(dir);
   return names;
+}
+
+bool MayWriteIn(const std::string& directory) {
+  return ::access(directory.c_str(), W_OK | X_OK) == 0;
 }
 
 HostError OpenLockFile(const std::string& path, FileHandle& file) {

@@ -186,6 +186,8 @@ std::string_view PathSeparators() { return "/\\"; }
 
 bool HostHasDriveLetters() { return true; }
 
+std::string_view HostLineEnd() { return "\r\n"; }
+
 HostError InfoOfPath(const std::string& path, bool followLinks, FileInfo& info) {
   std::wstring wide = Widen(path);
   if (!followLinks) {
@@ -329,6 +331,13 @@ HostError MakeDirectory(const std::string& path) {
   return ::CreateDirectoryW(Widen(path).c_str(), nullptr) ? HostError() : LastError();
 }
 
+HostError MakeHardLink(const std::string& existing, const std::string& link) {
+  return ::CreateHardLinkW(Widen(link).c_str(), Widen(existing).c_str(), nullptr) ? HostError()
+                                                                                  : LastError();
+}
+
+HostError RestrictToOwner(const std::string&) { return HostError(); }
+
 // Windows has no way to sync a directory: a rename is on the disk once the
 // file system has written its journal.
 void SyncDirectory(const std::string&) {}
@@ -346,6 +355,11 @@ std::vector<std::string> DirectoryEntries(const std::string& directory) {
   } while (::FindNextFileW(find, &entry));
   ::FindClose(find);
   return names;
+}
+
+bool MayWriteIn(const std::string& directory) {
+  constexpr int kWriteAccess = 2;
+  return ::_waccess(Widen(directory).c_str(), kWriteAccess) == 0;
 }
 
 HostError OpenLockFile(const std::string& path, FileHandle& file) {

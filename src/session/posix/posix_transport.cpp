@@ -178,6 +178,8 @@ std::unique_ptr<Transport> OpenSessionLine(const SessionChannel& channel) {
 
 bool StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
+bool StandardOutputIsConsole() { return StandardOutputIsTerminal(); }
+
 unsigned OpenClosedStandardDescriptors() {
   unsigned closed = 0;
   for (int fd = 0; fd <= 2; ++fd) {
@@ -191,6 +193,13 @@ unsigned OpenClosedStandardDescriptors() {
     closed |= 1u << fd;
   }
   return closed;
+}
+
+void TakeFileSizeLimitAsWriteError() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 bool SameFile(NativeHandle a, NativeHandle b) {

@@ -418,6 +418,13 @@ std::unique_ptr<Transport> OpenSessionLine(const SessionChannel& channel) {
 // through its code page, which the line sets to 437.
 bool StandardOutputIsTerminal() { return false; }
 
+bool StandardOutputIsConsole() {
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+void TakeFileSizeLimitAsWriteError() {}
+
 unsigned OpenClosedStandardDescriptors() {
   unsigned closed = 0;
   for (int fd = 0; fd <= 2; ++fd) {
