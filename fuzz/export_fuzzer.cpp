@@ -11,7 +11,6 @@
 
 #include <fstream>
 #include <iterator>
-
 #include <nlohmann/json.hpp>
 
 #include "export/export.h"
@@ -60,7 +59,8 @@ void ExportAndCheck(AnalysisRun& a) {
       std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
   const std::vector<std::string> errors = Schema().Check(document);
   if (!errors.empty()) {
-    for (const std::string& error : errors) std::fprintf(stderr, "korvan.json: %s\n", error.c_str());
+    for (const std::string& error : errors)
+      std::fprintf(stderr, "korvan.json: %s\n", error.c_str());
     std::abort();
   }
 }
@@ -68,10 +68,9 @@ void ExportAndCheck(AnalysisRun& a) {
 void Run(std::string_view input) {
   const std::string dir = FreshDir("export");
   if (!input.empty() && input[0] == 'A') {
-    const std::vector<std::string_view> parts =
-        Split(input.substr(1), std::string_view("\xff\xfe"
-                                                "FILE",
-                                                6));
+    const std::vector<std::string_view> parts = Split(input.substr(1), std::string_view("\xff\xfe"
+                                                                                        "FILE",
+                                                                                        6));
     for (std::size_t i = 0; i < parts.size() && i < kTreeFiles.size(); ++i) {
       WriteFile(dir + kTreeFiles[i], parts[i]);
     }

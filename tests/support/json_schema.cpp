@@ -7,11 +7,28 @@
 namespace korvan::testing {
 namespace {
 
-const std::set<std::string> kKeywords = {
-    "$schema",  "$defs",   "$ref",     "title",     "description", "type",
-    "const",    "properties", "required", "additionalProperties",   "unevaluatedProperties",
-    "minProperties", "maxProperties", "items", "minItems",   "maxItems",   "minimum",
-    "maximum",  "minLength", "maxLength", "pattern",  "allOf"};
+const std::set<std::string> kKeywords = {"$schema",
+                                         "$defs",
+                                         "$ref",
+                                         "title",
+                                         "description",
+                                         "type",
+                                         "const",
+                                         "properties",
+                                         "required",
+                                         "additionalProperties",
+                                         "unevaluatedProperties",
+                                         "minProperties",
+                                         "maxProperties",
+                                         "items",
+                                         "minItems",
+                                         "maxItems",
+                                         "minimum",
+                                         "maximum",
+                                         "minLength",
+                                         "maxLength",
+                                         "pattern",
+                                         "allOf"};
 
 bool HasType(const nlohmann::json& value, const std::string& type) {
   if (type == "null") return value.is_null();
@@ -23,9 +40,8 @@ bool HasType(const nlohmann::json& value, const std::string& type) {
   // An integer is any number without a fraction (2.0 is one).
   if (type == "integer") {
     if (value.is_number_integer()) return true;
-    return value.is_number_float() && value.get<double>() == static_cast<double>(
-                                                                  static_cast<long long>(
-                                                                      value.get<double>()));
+    return value.is_number_float() &&
+           value.get<double>() == static_cast<double>(static_cast<long long>(value.get<double>()));
   }
   return false;
 }
@@ -80,7 +96,8 @@ void JsonSchema::Survey(const nlohmann::json& schema, const std::string& where) 
       schemaFaults_.push_back(where + ": a reference this checker cannot follow");
     } else if (key == "pattern") {
       try {
-        std::regex(value.get<std::string>(), std::regex::ECMAScript);
+        const std::string& text = value.get_ref<const std::string&>();
+        patterns_.emplace(text, std::regex(text, std::regex::ECMAScript));
       } catch (const std::exception&) {
         schemaFaults_.push_back(where + ": a pattern std::regex does not take");
       }
@@ -153,8 +170,8 @@ void JsonSchema::CheckValue(const nlohmann::json& schema, const nlohmann::json& 
       errors.push_back(at + ": longer than " + max->dump());
     }
     if (auto pattern = schema.find("pattern"); pattern != schema.end()) {
-      const std::regex re(pattern->get<std::string>(), std::regex::ECMAScript);
-      if (!std::regex_search(text, re)) {
+      if (!std::regex_search(text,
+                             patterns_.find(pattern->get_ref<const std::string&>())->second)) {
         errors.push_back(at + ": " + value.dump() + " does not match " + pattern->dump());
       }
     }

@@ -13,10 +13,11 @@
 // points), pattern (ECMAScript, searched), allOf, $ref to "#/$defs/NAME";
 // and the annotations $schema, $defs, title, description.
 
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace korvan::testing {
 
@@ -43,6 +44,9 @@ class JsonSchema {
 
   nlohmann::json schema_;
   std::vector<std::string> schemaFaults_;
+  // Every pattern of the schema, compiled once (a compile costs more than
+  // the rest of a check).
+  std::map<std::string, std::regex, std::less<>> patterns_;
 };
 
 }  // namespace korvan::testing
