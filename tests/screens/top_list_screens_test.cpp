@@ -218,9 +218,11 @@ TEST_F(TopListScreen, AbsentCountThatIsNoDateShowsTheNameOnly) {
 TEST_F(TopListScreen, AbsentUserOfABlankNameKeepsTheRow) {
   std::int32_t lastCall = 0;
   ASSERT_TRUE(DateToCount(0, 2023, 12, 1, 0, 0, 0, lastCall));
-  stats_.users.topAbsent.entries[15] = {std::string("\0\0 \x01\x1b", 5), lastCall};
+  stats_.users.topAbsent.entries[15] = {std::string("\0\0  \0", 5), lastCall};
+  stats_.users.topAbsent.entries[14] = {"\x01\x1b", lastCall};
   VirtualTerminal vt = Show('F');
   EXPECT_EQ(vt.Text(6, 17, 49), std::string(30, ' ') + " 1.12.2023      100");
+  EXPECT_EQ(vt.Text(7, 17, 49), std::string(30, ' ') + " 1.12.2023      100");
 }
 
 // Counts below zero (bit flips in a snapshot) and a last call after today
