@@ -876,9 +876,9 @@ std::string IndexPage(const ExportFigures& f, std::string_view previousExportTim
   html += ScreenLinks();
   if (html.find(kUnknownMark) != std::string::npos) {
     html += "<p class=\"note\" id=\"not-known\">" + std::string(kUnknownMark) +
-            " marks a figure that is not known: the snapshot or ProBoard's file holds a value "
-            "that no such figure can be (a damaged file). The screens leave its field blank. "
-            "The next korvan MAINT counts the snapshot's figures afresh.</p>\n";
+            " marks a figure that is not known: the snapshot or a ProBoard file holds a value "
+            "that no such figure can be (only a damaged file holds one), or the figure is "
+            "computed from one. The screens leave its field blank.</p>\n";
   }
   html +=
       "</main>\n<footer>Made by KORVAN " + std::string(kVersion) + " from the files of ProBoard";
