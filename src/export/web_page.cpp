@@ -40,8 +40,11 @@ double Real(const Known& value) { return value ? Real(*value) : 0; }
 
 std::string Int(std::int64_t value) { return GroupedNumber(Real(value)); }
 std::string Int(const Known& value) { return value ? Int(*value) : std::string(kUnknownMark); }
-// As text, for a chart.
-std::string IntText(const Known& value) { return value ? Int(*value) : std::string(kUnknownText); }
+// As text, for a chart: "1 call", "1,234 calls", "calls not known".
+std::string Counted(const Known& value, std::string_view one, std::string_view many) {
+  if (!value) return std::string(many) + " " + std::string(kUnknownText);
+  return Int(*value) + " " + std::string(*value == 1 ? one : many);
+}
 
 std::string Number(const KnownReal& value, int decimals) {
   return value ? GroupedNumber(*value, decimals) : std::string(kUnknownMark);
@@ -418,7 +421,7 @@ std::string LifeChart(std::string_view id, std::string_view heading, std::string
     bar.marked = m.year == analysisYear && m.month == analysisMonth;
     marked = marked || bar.marked;
     bar.tooltip = std::string(kMonthNames[static_cast<std::size_t>(m.month - 1)]) + " " +
-                  std::to_string(m.year) + ": " + IntText(m.count) + " " + std::string(unit) +
+                  std::to_string(m.year) + ": " + Counted(m.count, unit, unit) +
                   (bar.marked ? " (so far)" : "");
     chart.bars.push_back(std::move(bar));
   }
@@ -495,7 +498,7 @@ std::string DaysChart(const ExportFigures& f) {
         (weekday >= 0 ? std::string(kWeekdays[static_cast<std::size_t>(weekday)]) + " "
                       : std::string()) +
         ShortDate(day.date);
-    bar.tooltip = when + ": " + IntText(day.calls) + (day.calls == 1 ? " call, " : " calls, ") +
+    bar.tooltip = when + ": " + Counted(day.calls, "call", "calls") + ", " +
                   Hours(HoursOf(day.onlineSeconds)) + " online" + (day.today ? " (so far)" : "");
     // A label every week, counted back from today.
     if ((f.days.size() - 1 - i) % 7 == 0) {
@@ -545,21 +548,23 @@ std::string MonthsChart(const ExportFigures& f) {
       const Known& calls = m.nodeCalls[static_cast<std::size_t>(n)];
       bar.segments.push_back(Real(calls));
       parts += (parts.empty() ? "" : ", ") + std::string("node ") + std::to_string(n + 1) + " " +
-               IntText(calls);
+               (calls ? Int(*calls) : std::string(kUnknownText));
     }
     if (others || f.shownNodes == 0) {
       const Known rest = f.shownNodes == 0 ? m.calls : otherNodes(m);
       bar.segments.push_back(Real(rest));
-      if (f.shownNodes > 0) parts += ", other nodes " + IntText(rest);
+      if (f.shownNodes > 0) {
+        parts += ", other nodes " + (rest ? Int(*rest) : std::string(kUnknownText));
+      }
     }
     bar.label = std::string(kShortMonthNames[static_cast<std::size_t>(m.month - 1)]);
     bar.tooltip = std::string(kMonthNames[static_cast<std::size_t>(m.month - 1)]) + ": " +
-                  IntText(m.calls) + " calls" + (parts.empty() ? "" : " (" + parts + ")");
+                  Counted(m.calls, "call", "calls") + (parts.empty() ? "" : " (" + parts + ")");
     if (m.days && *m.days > 0 && m.calls) {
       bar.tooltip += ", " + GroupedNumber(Real(*m.calls) / Real(*m.days), 1) + " a day over " +
                      Int(*m.days) + " days";
     }
-    bar.tooltip += ", " + IntText(m.newUsers) + " new users";
+    bar.tooltip += ", " + Counted(m.newUsers, "new user", "new users");
     chart.bars.push_back(std::move(bar));
   }
   return ChartCard("chart-months", "Calls per month", VerticalBarChart(chart),
@@ -625,9 +630,9 @@ std::string SpeedsChart(const ExportFigures& f) {
   std::vector<ChartRow> rows;
   auto row = [&](const std::string& label, const std::string& what, const Known& calls) {
     rows.push_back({label, Real(calls),
-                    calls ? IntText(calls) + " (" + PercentText(calls, f.allCalls) + ")"
+                    calls ? Int(*calls) + " (" + PercentText(calls, f.allCalls) + ")"
                           : std::string(kUnknownText),
-                    what + ": " + IntText(calls) + (calls == 1 ? " call" : " calls")});
+                    what + ": " + Counted(calls, "call", "calls")});
   };
   if (!f.everySpeed) {
     for (const ExportSpeed& s : f.speeds) {
@@ -671,8 +676,8 @@ std::string AgesChart(const ExportFigures& f) {
       ChartBar bar;
       bar.segments = {Real(f.usersByAge[age])};
       if (age % 10 == 0) bar.label = std::to_string(age);
-      bar.tooltip = "Age " + std::to_string(age) + ": " + IntText(f.usersByAge[age]) +
-                    (f.usersByAge[age] == 1 ? " user" : " users");
+      bar.tooltip =
+          "Age " + std::to_string(age) + ": " + Counted(f.usersByAge[age], "user", "users");
       chart.bars.push_back(std::move(bar));
     }
   }

@@ -347,8 +347,11 @@ TEST_F(ExportTest, FiguresNotKnownAreMarkedAndExplainedOnThePage) {
   s.users.topCalls.entries[14].value = -5;
   s.users.topCalls.entries[13].name = std::string(23, ' ');
   s.users.userCount = -1;
+  s.callLog.recent[28].dayCalls = -1;
   ASSERT_TRUE(Export().ok());
   const std::string page = Read("index.html");
+  // A chart's tooltip says it in words.
+  EXPECT_NE(page.find("<title>Sun 10 Mar 2024: calls not known, "), std::string::npos);
   EXPECT_NE(page.find("<td class=\"n on\">" + mark + "</td><td class=\"n off\">" + mark),
             std::string::npos);
   EXPECT_NE(page.find("<b>" + mark + "</b><span>users</span>"), std::string::npos);
