@@ -6,9 +6,10 @@
 #                                    directory holds no KORVAN.CFG yet (in any
 #                                    case), so an upgrade keeps the sysop's file
 #   P/lib/korvan/KORVAN.CFG.sample   the sample, always (to compare after upgrades)
+#   P/lib/korvan/KORVDOOR.COM        the DOS door that a ProBoard inside a DOS
+#                                    emulator starts, for korvan LISTEN, when dos/
+#                                    built it (the host's gcc can)
 #   P/bin/korvan -> ../lib/korvan/korvan
-#   P/share/korvan/KORVDOOR.COM      the DOS door of a ProBoard in a DOS emulator, when
-#                                    dos/ built it (the host's gcc can)
 #   P/share/man/man1/korvan.1
 #   P/share/doc/korvan/              README.md, and in docs/ the guides, their pictures
 #                                    and the JSON Schema of korvan.json: the README's
@@ -36,6 +37,11 @@ endif()
 
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/assets/KORVAN.CFG
         DESTINATION ${KORVAN_DOOR_DIR} RENAME KORVAN.CFG.sample)
+
+# KORVDOOR.COM beside the screen files, when this machine's gcc made it.
+if(TARGET dos-programs)
+  install(FILES ${CMAKE_BINARY_DIR}/KORVDOOR.COM DESTINATION ${KORVAN_DOOR_DIR})
+endif()
 
 # KORVAN.CFG itself only when there is none: KORVAN finds korvan.cfg in any
 # case, so any spelling of an existing file counts.
@@ -71,10 +77,6 @@ install(CODE "
 ")
 
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/man/korvan.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-
-if(TARGET dos-programs)
-  install(FILES ${CMAKE_BINARY_DIR}/KORVDOOR.COM DESTINATION ${CMAKE_INSTALL_DATADIR}/korvan)
-endif()
 
 # The README as installed: its links to the man page and the sample settings
 # in the sources name what is installed in their place.

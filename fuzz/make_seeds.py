@@ -212,6 +212,47 @@ def main():
                                            tree.get("AKA.PRO", b"")]
     put("export", "snapshot", b"\xff\xfeSNAP".join(snapshot))
 
+    # The link of KORVDOOR.COM: hello frames from their magic on, with the
+    # drop files ProBoard writes, and a connection's steps (what, length,
+    # bytes: 0 from the link, 2 from the session, 3 time, 7 sent).
+    def crc16(data):
+        crc = 0
+        for byte in data:
+            crc ^= byte << 8
+            for _ in range(8):
+                crc = ((crc << 1) ^ 0x1021) & 0xFFFF if crc & 0x8000 else (crc << 1) & 0xFFFF
+        return crc
+
+    def hello(kind, drop, node=2, flags=0):
+        body = b"KVDR" + struct.pack("<BBBHBBH", 1, 1, 11, node, flags, kind, len(drop)) + drop
+        return body + struct.pack("<H", crc16(body))
+
+    drops = os.path.join(HERE, "..", "tests", "data", "dropfiles", "proboard-2.16")
+    dorinfo = real(os.path.join(drops, "DORINFO1.DEF"))
+    for kind, name, path in ((1, "exitinfo", "ra2-form/EXITINFO.BBS"), (2, "doorsys", "DOOR.SYS"),
+                             (3, "dorinfo", "DORINFO1.DEF")):
+        data = real(os.path.join(drops, path))
+        if data is not None:
+            put("hello_frame", name, hello(kind, data, node=255, flags=1))
+
+    def steps(*parts):
+        out = b""
+        for what, data in parts:
+            out += bytes([what, len(data) if isinstance(data, bytes) else data])
+            if isinstance(data, bytes):
+                out += data
+        return out
+
+    if dorinfo is not None:
+        frame = b"\xff\xff" + hello(3, dorinfo)
+        put("link_connection", "transparent", steps(
+            (0, frame), (7, 255), (2, b"\x1b[2Jmenu\x10\xff"), (7, 255), (0, b"N1\x10\x10"),
+            (3, 30), (3, 200), (0, b"\x10K"), (4, 0), (7, 255), (0, frame[:40]), (3, 255)))
+        line = b"\xff\x00\xff\x00\xff\x00\xff\x03" + frame.replace(b"\xff", b"\xff\xff")
+        put("link_connection", "line-mode", steps(
+            (0, line), (7, 255), (0, b"a\xff\xff\xff\x00b"), (2, b"screen\xff"), (6, 0),
+            (7, 255), (0, b"\x10H")))
+
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -6,10 +6,12 @@
 // real BBS: without interrupts, bytes that arrive while nobody calls it wait
 // in the UART's FIFO and are lost when that overflows.
 //
-//   TESTFOSL.COM [/C:n] [/B:rate] [/X]
+//   TESTFOSL.COM [/C:n] [/B:rate] [/X] [/W]
 //     /C:n     serve COMn (1-4; default 1)
 //     /B:rate  set the UART to rate 8N1 now and keep that rate (a locked port)
 //     /X       only set the rate (/B) and leave, without staying resident
+//     /W       first wait until the port's DSR or DCD is up, at most 10 s: a
+//              caller is online, as when a BBS starts a door
 #include "../common/dos.h"
 
 struct FossilRegisters {
@@ -225,7 +227,7 @@ uint16_t CodeSegment() {
 int Usage() {
   dos::Print(
       "TESTFOSL - a polling FOSSIL for KORVAN's tests, not for a BBS\r\n"
-      "Usage: TESTFOSL.COM [/C:n] [/B:rate] [/X]\r\n");
+      "Usage: TESTFOSL.COM [/C:n] [/B:rate] [/X] [/W]\r\n");
   return 2;
 }
 
@@ -235,6 +237,7 @@ extern "C" int DosMain(const char* tail, int length) {
   int port = 1;
   uint32_t rate = 0;
   bool stayResident = true;
+  bool waitOnline = false;
   for (int at = 0; at < length;) {
     if (tail[at] == ' ' || tail[at] == '\t' || tail[at] == '\r') {
       ++at;
@@ -247,6 +250,8 @@ extern "C" int DosMain(const char* tail, int length) {
     uint32_t value;
     if (wordLength == 2 && word[0] == '/' && Upper(word[1]) == 'X') {
       stayResident = false;
+    } else if (wordLength == 2 && word[0] == '/' && Upper(word[1]) == 'W') {
+      waitOnline = true;
     } else if (wordLength > 3 && word[0] == '/' && Upper(word[1]) == 'C' && word[2] == ':' &&
                ParseNumber(word + 3, wordLength - 3, value) && value >= 1 && value <= 4) {
       port = static_cast<int>(value);
@@ -268,6 +273,14 @@ extern "C" int DosMain(const char* tail, int length) {
   if (rate != 0) {
     SetRate(static_cast<uint16_t>(115200 / rate), 0x03);
     driver.locked = true;
+  }
+  if (waitOnline) {
+    constexpr uint8_t kMsrDsr = 0x20, kMsrDcd = 0x80;
+    constexpr uint32_t kWaitTicks = 182;  // 10 s
+    const uint32_t start = dos::BiosTicks();
+    while ((dos::Inb(driver.base + kMsr) & (kMsrDsr | kMsrDcd)) == 0 &&
+           dos::TicksSince(start) < kWaitTicks) {
+    }
   }
   if (!stayResident) return 0;
 

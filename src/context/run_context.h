@@ -14,7 +14,7 @@
 
 namespace korvan {
 
-enum class RunMode { kHelp, kExclude, kMaint, kExport, kCheck, kDoor };
+enum class RunMode { kHelp, kExclude, kMaint, kExport, kCheck, kListen, kDoor };
 
 struct RunContext {
   RunMode mode = RunMode::kDoor;

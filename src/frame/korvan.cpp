@@ -56,6 +56,8 @@ std::string_view ModeName(RunMode mode) {
       return "EXPORT";
     case RunMode::kCheck:
       return "CHECK";
+    case RunMode::kListen:
+      return "LISTEN";
     case RunMode::kDoor:
       break;
   }
@@ -71,6 +73,7 @@ RunMode ModeOf(const std::vector<std::string>& params) {
   if (first == "MAINT") return RunMode::kMaint;
   if (first == "EXPORT") return RunMode::kExport;
   if (first == "CHECK") return RunMode::kCheck;
+  if (first == "LISTEN") return RunMode::kListen;
   return RunMode::kDoor;
 }
 
@@ -162,6 +165,9 @@ int RunProgram(int argc, char** argv, unsigned closedAtStart) {
         code = RunExport(program, door);
         break;
       case RunMode::kCheck:  // answered above
+        break;
+      case RunMode::kListen:
+        code = RunListen(program, door);
         break;
       case RunMode::kDoor:
         code = RunDoor(program, door);

@@ -37,6 +37,9 @@ void WriteUsage(doorkit::Terminal& terminal, UsageHost host) {
       "       korvan EXCLUDE          writes KORVAN.EXC, whom the top lists leave out\n"
       "       korvan CHECK            checks the set-up and says what is wrong; writes\n"
       "                               nothing (exit status 0: nothing wrong)\n"
+      "       korvan LISTEN [ADDRESS:]PORT\n"
+      "                               a door session for each caller that KORVDOOR.COM\n"
+      "                               sends from a ProBoard in a DOS emulator\n"
       "       korvan HELP             the command-line parameters, as a screen\n"
       "       korvan --help | -h      this text\n"
       "       korvan --version        the version\n"
@@ -96,6 +99,11 @@ void WriteHelpText(doorkit::Terminal& terminal) {
   terminal.SetForeground(kWhite);
   Line(terminal, "write Bulletin files, korvan.json and the Web page");
   Line(terminal, "          of the last data update");
+  terminal.SetForeground(kLightCyan);
+  terminal.Write("LISTEN  : ");
+  terminal.SetForeground(kWhite);
+  Line(terminal, "serve KORVDOOR.COM's callers (ProBoard in a DOS emulator)");
+  Line(terminal, "          LISTEN [ADDRESS:]PORT, for example LISTEN 5150");
   terminal.SetForeground(kLightCyan);
   terminal.Write("EXCLUDE : ");
   terminal.SetForeground(kWhite);

@@ -35,6 +35,7 @@ inline constexpr int kExitInternalFailure = 8;  // out of memory, or another fai
 inline constexpr int kExitNoProBoard = 10;      // PROBOARD not set (MAINT, EXCLUDE, EXPORT, HELP)
 inline constexpr int kExitConfigFault =
     11;  // KORVAN.CFG: a malformed line, an unknown key, unreadable
+inline constexpr int kExitCannotListen = 12;  // LISTEN: a bad [ADDRESS:]PORT, or no listening there
 
 // The state of one run.
 struct Program {

@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "bridge/listener.h"
+#include "bridge/session_report.h"
 #include "export/export.h"
 #include "frame/config_file.h"
 #include "frame/menu.h"
 #include "frame/messages.h"
+#include "host/file_io.h"
 #include "host/platform.h"
 #include "screens/screens.h"
 #include "session/error_exit.h"
@@ -267,7 +270,10 @@ int RunExport(Program& program, doorkit::Door& door) {
   return kExitNormal;
 }
 
-int RunDoor(Program& program, doorkit::Door& door) {
+namespace {
+
+// The door session; `quit` is set when the caller left the menu with Q.
+int RunDoorSession(Program& program, doorkit::Door& door, bool& quit) {
   Status started = door.DoorStart(program.run.env);
   if (!started.ok()) {
     // Before the door start the terminal is the local screen, which may be
@@ -328,9 +334,65 @@ int RunDoor(Program& program, doorkit::Door& door) {
   RunStatisticsMenu(program.run, program.settings, program.system.config.sysopName, screens,
                     program.standing, door);
   if (door.ended() != doorkit::SessionEnd::kNone) return SessionEnded(door);
+  quit = true;
   terminal.Clear();
   WriteExitScreen(door, program.system.config.bbsName);
   door.Close();
+  return kExitNormal;
+}
+
+// How the session ended, for the korvan LISTEN that started it: one word
+// into the file KORVAN_SESSION_END names (a new file in the listener's
+// private directory of the session). Nothing without the variable.
+void ReportSessionEnd(const RunContext& run, const doorkit::Door& door, bool quit) {
+  auto path = run.env(kSessionEndVariable);
+  if (!path || path->empty()) return;
+  DoorEnd end = DoorEnd::kOther;
+  if (quit) {
+    end = DoorEnd::kQuit;
+  } else if (door.ended() == doorkit::SessionEnd::kHangUp) {
+    end = DoorEnd::kHangUp;
+  } else if (door.ended() == doorkit::SessionEnd::kInactivity) {
+    end = DoorEnd::kInactivity;
+  } else if (door.ended() == doorkit::SessionEnd::kTimeUp) {
+    end = DoorEnd::kTimeUp;
+  }
+  (void)doorkit::WriteNewFile(*path, std::string(WordOf(end)) + "\n");
+}
+
+}  // namespace
+
+int RunDoor(Program& program, doorkit::Door& door) {
+  bool quit = false;
+  int code = RunDoorSession(program, door, quit);
+  ReportSessionEnd(program.run, door, quit);
+  return code;
+}
+
+int RunListen(Program& program, doorkit::Door& door) {
+  // First, before the listener's threads: they keep the signals blocked.
+  doorkit::StopRequests stop;
+  const std::vector<std::string>& params = program.run.params;
+  ListenAddress where;
+  Status status =
+      params.size() >= 2
+          ? ParseListenAddress(params[1], where)
+          : Status::Damaged("LISTEN needs [ADDRESS:]PORT, for example korvan LISTEN 5150");
+  if (!status.ok()) {
+    NoteToSysop(program.run, status.message());
+    return kExitCannotListen;
+  }
+  // The sessions read the same settings: a fault in them is said now.
+  if (auto code = ReadSettings(program, door)) return *code;
+  // The session lines go where the sysop's notes go: standard error, and the
+  // plain log when there is one.
+  ListenerLog log(*program.run.alerts, "KORVAN: ");
+  status = RunListener(where, doorkit::ExecutablePath(), stop, log);
+  if (!status.ok()) {
+    NoteToSysop(program.run, status.message());
+    return kExitCannotListen;
+  }
+  if (program.log) EndOfRun(program, door);
   return kExitNormal;
 }
 

@@ -30,8 +30,13 @@ int RunMaint(Program& program, doorkit::Door& door);
 // EXPORT: the export of the stored snapshot.
 int RunExport(Program& program, doorkit::Door& door);
 
+// LISTEN [ADDRESS:]PORT: the host side of KORVDOOR.COM, a door session
+// for each caller that a ProBoard inside a DOS emulator sends (bridge/).
+int RunListen(Program& program, doorkit::Door& door);
+
 // The door session: the drop file, the update prompt, a fresh analysis or
-// the stored snapshot, the menu.
+// the stored snapshot, the menu. When KORVAN_SESSION_END names a file (korvan
+// LISTEN's sessions), how the session ended is written there.
 int RunDoor(Program& program, doorkit::Door& door);
 
 }  // namespace korvan

@@ -29,14 +29,25 @@
 //
 // Paths are UTF-8; '/' separates their components on every host, and on
 // Windows '\' does as well.
+//
+// The listener of the bridge (korvan LISTEN) adds TCP listening, local
+// socket pairs, a wait on several sockets, child processes with their
+// standard handles given, private temporary directories and the requests
+// to stop (a signal, a console's Ctrl-C) as a handle to wait on. Every
+// socket and handle these calls make is kept from the child processes
+// except those a child is given.
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvan::doorkit {
@@ -74,22 +85,26 @@ class NativeHandle {
   std::intptr_t value_ = kNone;
 };
 
-// An open file (or directory, or device), closed when the object goes.
-class FileHandle {
+// The owner of one open handle, closed by Kind::Close when the object goes;
+// move-only. FileHandle holds a file (or a directory, or a device),
+// SocketHandle a socket (Windows closes sockets with closesocket, not as
+// files).
+template <typename Kind>
+class OwnedHandle {
  public:
-  FileHandle() = default;
-  explicit FileHandle(NativeHandle handle) : handle_(handle) {}
-  ~FileHandle() { (void)Close(); }
-  FileHandle(FileHandle&& other) noexcept : handle_(other.Release()) {}
-  FileHandle& operator=(FileHandle&& other) noexcept {
+  OwnedHandle() = default;
+  explicit OwnedHandle(NativeHandle handle) : handle_(handle) {}
+  ~OwnedHandle() { (void)Close(); }
+  OwnedHandle(OwnedHandle&& other) noexcept : handle_(other.Release()) {}
+  OwnedHandle& operator=(OwnedHandle&& other) noexcept {
     if (this != &other) {
       (void)Close();
       handle_ = other.Release();
     }
     return *this;
   }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
 
   NativeHandle get() const { return handle_; }
   bool valid() const { return handle_.valid(); }
@@ -100,11 +115,21 @@ class FileHandle {
     return handle;
   }
   // Closes now (nothing when none is held).
-  HostError Close();
+  HostError Close() { return valid() ? Kind::Close(Release()) : HostError(); }
 
  private:
   NativeHandle handle_;
 };
+
+// How each kind of handle is closed, on the host.
+struct FileKind {
+  static HostError Close(NativeHandle handle);
+};
+struct SocketKind {
+  static HostError Close(NativeHandle handle);
+};
+using FileHandle = OwnedHandle<FileKind>;
+using SocketHandle = OwnedHandle<SocketKind>;
 
 // The characters that separate the components of a host path.
 std::string_view PathSeparators();
@@ -164,6 +189,133 @@ HostError SendToSocket(NativeHandle socket, const char* bytes, std::size_t size,
 // without waiting: the count in `got` (0 once the far end has closed it);
 // EWOULDBLOCK or EAGAIN when nothing has arrived.
 HostError ReceiveFromSocket(NativeHandle socket, char* buffer, std::size_t size, std::size_t& got);
+
+// Listens for TCP connections on `address` (a numeric IPv4 or IPv6 address,
+// or a host name; its first address is taken) and `port` (0: one the system
+// picks, LocalAddressOf tells which). The socket does not block
+// (AcceptConnection returns at once). EINVAL for an address that names no
+// host; EADDRINUSE, EACCES, EADDRNOTAVAIL as the system reports them.
+HostError ListenOnTcp(const std::string& address, std::uint16_t port, SocketHandle& socket);
+// The address of the socket's own end as "127.0.0.1" or "::1", and its port.
+HostError LocalAddressOf(NativeHandle socket, std::string& address, std::uint16_t& port);
+// Takes a connection that waits on `listening`: a socket that does not block
+// (SendToSocket and ReceiveFromSocket never wait on it) and sends small
+// writes at once (no Nagle delay); the far end as "address:port" in `peer`.
+// EWOULDBLOCK when none waits.
+HostError AcceptConnection(NativeHandle listening, SocketHandle& connection, std::string& peer);
+// Two connected stream sockets that do not block: what one sends the other
+// receives. A local socket pair on POSIX; on Windows, which has none, a
+// loopback TCP connection whose two ends are checked to be each other's.
+HostError ConnectedSocketPair(SocketHandle& first, SocketHandle& second);
+
+// One socket of WaitForSockets: what to wait for, and what came.
+struct SocketWait {
+  NativeHandle socket;
+  bool forInput = false;   // data, the far end's close, a failure
+  bool forOutput = false;  // room to send
+  bool readable = false;   // set by the wait: a receive returns at once
+  bool writable = false;   // set by the wait: a send takes bytes
+};
+// Waits at most `timeout` until one of `sockets` is ready for what it waits
+// for (StopRequests::handle() may be among them); readable and writable say
+// which. A socket that is closed at the far end or failed is readable (the
+// receive says which). Ok with nothing ready when the time ran out.
+HostError WaitForSockets(std::span<SocketWait> sockets, std::chrono::milliseconds timeout);
+
+// A child process to start: the program, its arguments, the variables its
+// environment has besides (or instead of) this process's, and its standard
+// handles.
+struct ChildSpec {
+  std::string program;            // the program's path
+  std::vector<std::string> args;  // the arguments after the program's name
+  std::vector<std::pair<std::string, std::string>> environment;
+  NativeHandle input;   // standard input
+  NativeHandle output;  // standard output
+  NativeHandle error;   // standard error; none: this process's
+};
+
+// A started child process. It is waited for and its end collected; a child
+// still running when the object goes is killed first, so none is left
+// behind.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ~ChildProcess() {
+    if (running()) Kill();
+  }
+  ChildProcess(ChildProcess&& other) noexcept : id_(std::exchange(other.id_, kNone)) {}
+  ChildProcess& operator=(ChildProcess&& other) noexcept {
+    if (this != &other) {
+      if (running()) Kill();
+      id_ = std::exchange(other.id_, kNone);
+    }
+    return *this;
+  }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // True while there is a child whose end was not collected.
+  bool running() const { return id_ != kNone; }
+  // Waits at most `timeout` for the child's end: true once it has ended,
+  // with its exit status in `code` (-1 when a signal ended it).
+  bool Wait(std::chrono::milliseconds timeout, int& code);
+  // Ends the child at once (SIGKILL, TerminateProcess) and collects its end.
+  void Kill();
+
+ private:
+  friend HostError StartChildProcess(const ChildSpec& spec, ChildProcess& child);
+  static constexpr std::intptr_t kNone = -1;
+  std::intptr_t id_ = kNone;  // the process id (POSIX), the process's HANDLE (Windows)
+};
+
+// Starts the child `spec` describes. On POSIX it runs in a process group of
+// its own (a Ctrl-C at the listener's terminal is the listener's alone),
+// with no signal blocked and SIGPIPE at its default; on Windows without a
+// console of its own. Only the handles of `spec` are inherited.
+HostError StartChildProcess(const ChildSpec& spec, ChildProcess& child);
+
+// Makes a new directory that only this user may enter, in the system's
+// temporary directory ($TMPDIR, else /tmp; on Windows GetTempPath's), named
+// `prefix` and a unique tail; its path in `path`. Mode 0700 on POSIX; on
+// Windows an access list of this user alone, not inherited from above.
+HostError MakePrivateDirectory(std::string_view prefix, std::string& path);
+// Removes the empty directory `path`.
+HostError RemoveEmptyDirectory(const std::string& path);
+
+// Tells the service manager that the program is ready (systemd's Type=notify:
+// READY=1 to the socket that NOTIFY_SOCKET names), so that what is ordered
+// after the service starts once it serves. Nothing without NOTIFY_SOCKET,
+// and nothing on Windows.
+void NotifyServiceReady();
+
+// The requests to stop the program while this object lives: SIGTERM,
+// SIGINT and SIGHUP on POSIX, the console's Ctrl-C, Ctrl-Break, a closed
+// window, logoff and shutdown on Windows. They no longer end the program;
+// each makes handle() readable for WaitForSockets until Take takes it. On
+// POSIX the signals are blocked in the thread that makes it, and so in the
+// threads it starts later: make it first. Make one at a time (on Windows
+// a second one made meanwhile is inactive). A closed window or a shutdown
+// gives the program a few seconds, and its end waits until this object goes.
+class StopRequests {
+ public:
+  StopRequests();
+  ~StopRequests();
+  StopRequests(const StopRequests&) = delete;
+  StopRequests& operator=(const StopRequests&) = delete;
+
+  // False when the requests could not be taken over.
+  bool active() const { return state_ != nullptr; }
+  // What a stop makes readable: a signalfd on POSIX, on Windows a socket
+  // that the console's handler writes to. None when inactive.
+  NativeHandle handle() const;
+  // True when a stop was requested since the last call.
+  bool Take();
+
+  struct State;  // the host's own (processes_posix.cpp, processes_windows.cpp)
+
+ private:
+  std::unique_ptr<State> state_;
+};
 
 // Renames `from` to `to` at once, replacing a file `to`.
 HostError RenameOver(const std::string& from, const std::string& to);

@@ -78,7 +78,7 @@ check_man() {
   # The exit status section lists every code.
   local exits code
   exits=$(sed -n '/^\.SH "*EXIT STATUS/,/^\.SH /p' "$page")
-  for code in 0 1 2 3 5 8 10 11 100 101; do
+  for code in 0 1 2 3 5 8 10 11 12 100 101; do
     grep -qx "\.B $code" <<<"$exits" || fail "EXIT STATUS does not list $code"
   done
 }
@@ -155,7 +155,11 @@ check_install() {
   cmp -s "$src/man/korvan.1" "$prefix/share/man/man1/korvan.1" || fail "man page not installed"
   cmp -s "$src/assets/KORVAN.CFG" "$door/KORVAN.CFG" || fail "KORVAN.CFG not installed on a fresh install"
   cmp -s "$src/assets/KORVAN.CFG" "$door/KORVAN.CFG.sample" || fail "KORVAN.CFG.sample not installed"
+  if [ -f "$build/KORVDOOR.COM" ]; then
+    cmp -s "$build/KORVDOOR.COM" "$door/KORVDOOR.COM" || fail "KORVDOOR.COM not installed in the door directory"
+  fi
   [ -f "$prefix/share/doc/korvan/docs/setup-linux-bbs.md" ] || fail "guides not installed"
+  [ -f "$prefix/share/doc/korvan/docs/setup-dos-emulator.md" ] || fail "the DOS emulator guide not installed"
   [ -f "$prefix/share/doc/korvan/docs/korvan.schema.json" ] || fail "the JSON Schema of korvan.json not installed"
   [ -f "$prefix/share/doc/korvan/docs/bulletins.md" ] || fail "the bulletins guide not installed"
   # Every relative link of the installed README and guides leads to a file

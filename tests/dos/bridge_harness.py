@@ -30,7 +30,7 @@ from dataclasses import dataclass, field
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
 DROP_DIR = os.environ.get("KORVAN_PROBOARD_DROPFILES",
-                          os.path.join(SOURCE_DIR, "..", "shared", "dropfiles", "proboard-2.16"))
+                          os.path.join(SOURCE_DIR, "tests", "data", "dropfiles", "proboard-2.16"))
 
 DLE = 0x10
 PROBE = b"\xff\xff"
@@ -362,17 +362,11 @@ def unused_port():
     return port
 
 
-def dosbox_config(case, drive, caller_port, link_port):
-    mode = " transparent:1" if case.transparent else ""
-    lines = []
-    if case.fossil:
-        lines.append("TESTFOSL.COM /B:%d" % case.caller_rate)
-    else:
-        lines.append("TESTFOSL.COM /B:%d /X" % case.caller_rate)  # ProBoard's rate on the UART
-    if case.link_fossil:
-        lines.append("TESTFOSL.COM /C:4")
-    redirect = " > OUT.TXT"
-    lines.append(case.command + redirect)
+def dosbox_text(drive, commands, serial1, serial4):
+    """A headless DOSBox configuration: `drive` as C:, COM1 and COM4 as
+    `serial1` and `serial4` say, an autoexec that runs `commands` (the last
+    one the door), writes the door's errorlevel to EL.TXT and leaves."""
+    lines = list(commands)
     # DOSBox opens a line's redirection even when its IF is false, so each
     # errorlevel has a label of its own.
     lines += ["IF ERRORLEVEL %d GOTO L%d" % (n, n) for n in range(7, 0, -1)]
@@ -386,12 +380,27 @@ def dosbox_config(case, drive, caller_port, link_port):
         "[cpu]", "core=auto", "cycles=%s" % os.environ.get("KORVAN_DOSBOX_CYCLES", "max"),
         "[mixer]", "nosound=true",
         "[speaker]", "pcspeaker=false",
-        "[serial]",
-        "serial1=nullmodem server:127.0.0.1 port:%d%s" % (caller_port, mode),
-        "serial2=disabled", "serial3=disabled",
-        "serial4=nullmodem %sport:%d %s%s" % ("" if case.dosbox_listens else "server:127.0.0.1 ",
-                                              link_port, case.link_options, mode),
+        "[serial]", "serial1=" + serial1, "serial2=disabled", "serial3=disabled",
+        "serial4=" + serial4,
         "[autoexec]", "mount c %s" % drive, "c:", *lines, ""])
+
+
+def dosbox_config(case, drive, caller_port, link_port):
+    mode = " transparent:1" if case.transparent else ""
+    # ProBoard starts a door with the caller online: in line mode COM1's DSR
+    # comes with the terminal's first line state, which /W waits for.
+    online = "" if case.transparent else " /W"
+    lines = []
+    if case.fossil:
+        lines.append("TESTFOSL.COM /B:%d%s" % (case.caller_rate, online))
+    else:
+        lines.append("TESTFOSL.COM /B:%d /X%s" % (case.caller_rate, online))  # ProBoard's rate
+    if case.link_fossil:
+        lines.append("TESTFOSL.COM /C:4")
+    lines.append(case.command + " > OUT.TXT")
+    return dosbox_text(drive, lines, "nullmodem server:127.0.0.1 port:%d%s" % (caller_port, mode),
+                       "nullmodem %sport:%d %s%s" % ("" if case.dosbox_listens else "server:127.0.0.1 ",
+                                                     link_port, case.link_options, mode))
 
 
 def run_case(case, build_dir, keep):

@@ -11,13 +11,10 @@ root=$(cd "$here/../.." && pwd)
 build=${1:?usage: run_bridge_tests.sh BUILD_DIR [--only NAME ...] [--jobs N] [--keep]}
 shift
 
-status=0
-"$root/scripts/install-deps" dos || status=$?
-if ((status != 0)); then
-  echo "run_bridge_tests: skipped, DOSBox cannot be installed"
-  exit 77
-fi
-if [[ -f $build/CMakeCache.txt ]]; then
+name=run_bridge_tests
+. "$here/dosbox_present.sh"
+# Under ctest the build is there already (KORVAN_BUILT); by hand it is made.
+if [[ -z ${KORVAN_BUILT:-} && -f $build/CMakeCache.txt ]]; then
   cmake --build "$build" --target dos-programs
 fi
 for program in KORVDOOR.COM TESTFOSL.COM; do

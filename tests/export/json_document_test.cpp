@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -13,6 +14,12 @@
 
 namespace korvan::testing {
 namespace {
+
+#ifdef KORVAN_TEST_SLOWDOWN
+constexpr int kSlowdown = KORVAN_TEST_SLOWDOWN;
+#else
+constexpr int kSlowdown = 1;
+#endif
 
 ExportFigures FiguresOf(const support::SampleBbs& bbs) {
   return CollectFigures(
@@ -202,10 +209,12 @@ TEST(JsonDocument, AHostilePreviousDocumentIsRefusedQuickly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto started = std::chrono::steady_clock::now();
+    // The processor time of the read: another job on the machine does not
+    // count, the sanitizers' slowdown does (kSlowdown).
+    const std::clock_t started = std::clock();
     PreviousExport previous = ReadPreviousExport(c.document);
-    auto elapsed = std::chrono::steady_clock::now() - started;
-    EXPECT_LT(elapsed, std::chrono::seconds(1));
+    const double seconds = static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC;
+    EXPECT_LT(seconds, 1.0 * kSlowdown);
     if (c.refused.empty()) {
       EXPECT_EQ(previous.refused, "");
     } else {

@@ -74,7 +74,7 @@ TEST_F(KorvanRun, WithoutProBoardEvenHelpOnlyWritesTheTwoLines) {
   const struct {
     const char* mode;
     int code;
-  } cases[] = {{"HELP", 10}, {"MAINT", 10}, {"exclude", 10}, {"door", 0}};
+  } cases[] = {{"HELP", 10}, {"MAINT", 10}, {"exclude", 10}, {"LISTEN", 10}, {"door", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     ProcessResult result = Run({c.mode}, "", false);
@@ -103,9 +103,9 @@ TEST_F(KorvanRun, HelpAndVersionOptions) {
     EXPECT_EQ(result.err, "");
     // The Windows build's usage speaks of its README.txt (messages_test.cpp).
     const char* documentation = doorkit::HostHasDriveLetters() ? "README.txt" : "man korvan";
-    for (const char* part :
-         {"Usage: korvan", "korvan MAINT", "korvan EXCLUDE", "korvan EXPORT", "korvan CHECK",
-          "PROBOARD", "KORVAN_DROPFILE", "KORVAN.CFG", documentation}) {
+    for (const char* part : {"Usage: korvan", "korvan MAINT", "korvan EXCLUDE", "korvan EXPORT",
+                             "korvan CHECK", "korvan LISTEN [ADDRESS:]PORT", "PROBOARD",
+                             "KORVAN_DROPFILE", "KORVAN.CFG", documentation}) {
       EXPECT_TRUE(Has(result.out, part)) << part;
     }
     std::size_t start = 0;

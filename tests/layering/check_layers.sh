@@ -24,7 +24,11 @@ declare -A may=(
   [analysis]="base text host calendar context proboard store terminal dropfile"
   [screens]="base text host calendar context proboard store analysis terminal dropfile"
   [export]="base text host calendar context proboard store analysis screens terminal dropfile session"
-  [frame]="base text host calendar context proboard store analysis screens export terminal dropfile session"
+  [bridge]="base text host dropfile korvdoor"
+  [frame]="base text host calendar context proboard store analysis screens export terminal dropfile session bridge"
+  # Not a folder of src/: dos/korvdoor/link_protocol.h, the link's constants
+  # that the DOS door compiles too (on the include path of bridge/).
+  [korvdoor]=""
 )
 
 faults=0

@@ -59,7 +59,7 @@ for unit in "$src"/packaging/systemd/*; do
   expect "/lib/systemd/system/$(basename "$unit")"
 done
 for unit in korvan-maint.service korvan-maint.timer; do expect "/lib/systemd/system/$unit"; done
-if [ -f "$src/build-package/KORVDOOR.COM" ]; then expect /usr/share/korvan/KORVDOOR.COM; fi
+if [ -f "$src/build-package/KORVDOOR.COM" ]; then expect /usr/lib/korvan/KORVDOOR.COM; fi
 grep -qix '/usr/lib/korvan/korvan.cfg' "$scratch/files" &&
   fail "the package has a KORVAN.CFG of its own (the sysop's belongs in KORVAN_HOME)"
 [ "$(dpkg-deb -f "$deb" Package)" = korvan ] || fail "the package is not named korvan"

@@ -27,6 +27,7 @@ using korvan::testing::TempDir;
 using korvan::testing::WriteFile;
 // The far end of a test session's line.
 using korvan::testing::CloseLine;
+using korvan::testing::ConnectTcp;
 using korvan::testing::LineEnd;
 using korvan::testing::MakePipe;
 using korvan::testing::MakeSocketPair;

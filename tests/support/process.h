@@ -30,7 +30,9 @@ struct ProcessOptions {
   // a screen and hangs up. Standard input stays open until then.
   std::string replyAfter;
   std::string reply;
-  std::chrono::milliseconds timeout{10000};
+  // Long enough for a run under Wine on a busy machine; a run that hangs is
+  // killed then (timedOut).
+  std::chrono::milliseconds timeout{30000};
 };
 
 ProcessResult RunProcess(const ProcessOptions& options);

@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "host/windows/win32.h"
 #include "support/process.h"
 
 namespace korvan::testing {
@@ -19,27 +20,6 @@ std::wstring Widen(const std::string& text) {
   ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
                         length);
   return wide;
-}
-
-// One argument as the C run-time's parser splits it again: quoted when it
-// holds blanks or quotes, backslashes before a quote doubled.
-std::wstring Quoted(const std::wstring& arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
-  std::wstring out = L"\"";
-  std::size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == L'"') backslashes = backslashes * 2 + 1;
-    out.append(backslashes, L'\\');
-    backslashes = 0;
-    out.push_back(c);
-  }
-  out.append(backslashes * 2, L'\\');
-  out.push_back(L'"');
-  return out;
 }
 
 // Reads standard output or error to its end. On standard output, once
@@ -78,9 +58,9 @@ ProcessResult RunProcess(const ProcessOptions& options) {
   for (wchar_t& c : program) {
     if (c == L'/') c = L'\\';
   }
-  std::wstring commandLine = Quoted(program);
+  std::wstring commandLine = doorkit::QuotedArgument(program);
   for (std::size_t i = 1; i < options.args.size(); ++i) {
-    commandLine += L" " + Quoted(Widen(options.args[i]));
+    commandLine += L" " + doorkit::QuotedArgument(Widen(options.args[i]));
   }
   // The whole environment as given, sorted as Windows keeps it, and the
   // system's own variables, without which a program cannot even start its

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ using LineEnd = doorkit::NativeHandle;
 bool MakeSocketPair(LineEnd ends[2]);
 // A pipe: ends[0] reads what ends[1] writes; false on failure.
 bool MakePipe(LineEnd ends[2]);
+// A TCP connection to `port` of 127.0.0.1 (a listener's far end); false on
+// failure.
+bool ConnectTcp(std::uint16_t port, LineEnd& end);
 
 // The calls below take either: a socket, or the right end of a pipe.
 // Sends all of `bytes`; false when they could not be sent.

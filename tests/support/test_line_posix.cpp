@@ -1,3 +1,5 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -28,6 +30,20 @@ bool MakeSocketPair(LineEnd ends[2]) {
 bool MakePipe(LineEnd ends[2]) {
   int fds[2];
   return TakeEnds(::pipe(fds), fds, ends);
+}
+
+bool ConnectTcp(std::uint16_t port, LineEnd& end) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  end = HandleOfDescriptor(fd);
+  return true;
 }
 
 bool SendBytes(LineEnd line, std::string_view bytes) {

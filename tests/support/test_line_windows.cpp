@@ -66,6 +66,23 @@ bool MakeSocketPair(LineEnd ends[2]) {
   return true;
 }
 
+bool ConnectTcp(std::uint16_t port, LineEnd& end) {
+  if (!WinsockStarted()) return false;
+  SOCKET s = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
+                          WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (s == INVALID_SOCKET ||
+      ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (s != INVALID_SOCKET) ::closesocket(s);
+    return false;
+  }
+  end = NativeHandleOfSocket(s);
+  return true;
+}
+
 bool MakePipe(LineEnd ends[2]) {
   HANDLE read = nullptr;
   HANDLE write = nullptr;

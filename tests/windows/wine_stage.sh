@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Wine stage of scripts/test: the Windows test binary's whole suite under
 # Wine (the unit and robustness tests in parallel shards; the console's
-# tests on a terminal of their own, which Wine makes their console), then
-# the end-to-end check against the Linux build (wine_check.sh).
+# tests on a terminal of their own, which Wine makes their console), the
+# end-to-end check against the Linux build (wine_check.sh), and korvan.exe
+# LISTEN joined by DOSBox's KORVDOOR.COM (tests/dos/run_listen_tests.sh),
+# beside the end-to-end check.
 #
 #   tests/windows/wine_stage.sh WINE_BUILD LINUX_BUILD JOBS
 #
@@ -87,6 +89,12 @@ else
   sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$logs/console.log" | tr -d '\r' | grep -a -v '^$' | tail -60
 fi
 
+# korvan.exe LISTEN with DOSBox nodes, beside the end-to-end check.
+t_listen=$(now)
+KORVAN_BUILT=1 "$here/../dos/run_listen_tests.sh" "$linux" --windows "$build" \
+  >"$logs/listen.log" 2>&1 &
+listen_pid=$!
+
 # End to end, against the Linux build.
 t=$(now)
 if "$here/wine_check.sh" "$linux" "$build"; then
@@ -95,6 +103,19 @@ else
   failed=1
   echo "wine: end-to-end check FAILED ($(seconds "$t"))"
 fi
+
+listen_status=0
+wait "$listen_pid" || listen_status=$?
+case $listen_status in
+  0) echo "wine: korvan.exe LISTEN through DOSBox and KORVDOOR.COM: $(grep -c '^ok' "$logs/listen.log")" \
+       "cases ($(seconds "$t_listen"))" ;;
+  77) echo "wine: korvan.exe LISTEN through DOSBox skipped: $(tail -1 "$logs/listen.log")" ;;
+  *)
+    failed=1
+    echo "wine: korvan.exe LISTEN through DOSBox FAILED ($(seconds "$t_listen")):"
+    tail -40 "$logs/listen.log"
+    ;;
+esac
 
 echo "wine: the stage took $(seconds "$stage")"
 exit $failed

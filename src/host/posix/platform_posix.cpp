@@ -18,18 +18,6 @@
 namespace korvan::doorkit {
 namespace {
 
-// The failure that the last call left in errno.
-HostError LastError() { return HostError(errno); }
-
-// `call` until a signal no longer interrupts it: its result.
-template <typename Call>
-auto Uninterrupted(Call call) {
-  for (;;) {
-    auto result = call();
-    if (result != -1 || errno != EINTR) return result;
-  }
-}
-
 // Ok for a call's result of 0, else the failure.
 HostError Checked(int result) { return result == 0 ? HostError() : LastError(); }
 
@@ -62,13 +50,15 @@ void FillInfo(const struct stat& st, FileInfo& info) {
 
 }  // namespace
 
-HostError FileHandle::Close() {
-  if (!valid()) return HostError();
+HostError FileKind::Close(NativeHandle handle) {
   // The descriptor is gone after close() even when a signal interrupted it:
   // it is never closed twice.
-  int result = ::close(DescriptorOf(Release()));
+  int result = ::close(DescriptorOf(handle));
   return result == 0 || errno == EINTR ? HostError() : LastError();
 }
+
+// A socket is a descriptor like any other.
+HostError SocketKind::Close(NativeHandle handle) { return FileKind::Close(handle); }
 
 std::string_view PathSeparators() { return "/"; }
 

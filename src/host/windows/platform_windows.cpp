@@ -18,17 +18,10 @@
 
 #include "host/platform.h"
 #include "host/windows/native_handle.h"
+#include "host/windows/win32.h"
 
 namespace korvan::doorkit {
-namespace {
 
-// A rename over a file that another program has open for a moment (a
-// virus scanner, a bulletin being shown) is tried again for this long.
-constexpr auto kBusyRetry = std::chrono::milliseconds(2000);
-constexpr auto kBusyStep = std::chrono::milliseconds(10);
-
-// UTF-16 of a path or name. Text that is no UTF-8 is taken in the OEM code
-// page: the DOS paths that ProBoard stores are in it.
 std::wstring Widen(std::string_view text) {
   if (text.empty()) return {};
   for (UINT codePage : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_OEMCP)}) {
@@ -55,7 +48,6 @@ std::string Narrow(std::wstring_view wide) {
   return text;
 }
 
-// The errno value of a Win32 error code.
 int ErrnoOf(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -95,10 +87,6 @@ int ErrnoOf(DWORD error) {
   }
 }
 
-// The failure of the last Win32 call.
-HostError LastError() { return HostError(ErrnoOf(::GetLastError())); }
-
-// The error number of a Winsock error code.
 int ErrnoOfSocketError(int error) {
   switch (error) {
     case WSAEWOULDBLOCK:
@@ -115,10 +103,41 @@ int ErrnoOfSocketError(int error) {
       return ENOTCONN;
     case WSAENOBUFS:
       return ENOBUFS;
+    case WSAEADDRINUSE:
+      return EADDRINUSE;
+    case WSAEADDRNOTAVAIL:
+      return EADDRNOTAVAIL;
+    case WSAEACCES:
+      return EACCES;
+    case WSAEINVAL:
+    case WSAEAFNOSUPPORT:
+      return EINVAL;
+    case WSAECONNREFUSED:
+      return ECONNREFUSED;
     default:
       return EIO;
   }
 }
+
+bool WinsockStarted() {
+  // Started once for the process and never cleaned up: that would close
+  // every socket of the process.
+  static const bool started = [] {
+    WSADATA data;
+    return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  return started;
+}
+
+namespace {
+
+// The failure of the last Win32 call.
+HostError LastError() { return HostError(ErrnoOf(::GetLastError())); }
+
+// A rename over a file that another program has open for a moment (a
+// virus scanner, a bulletin being shown) is tried again for this long.
+constexpr auto kBusyRetry = std::chrono::milliseconds(2000);
+constexpr auto kBusyStep = std::chrono::milliseconds(10);
 
 // The file that a Create call opened, in `file`.
 HostError Opened(HANDLE handle, FileHandle& file) {
@@ -177,9 +196,8 @@ bool Busy(DWORD error) { return error == ERROR_ACCESS_DENIED || error == ERROR_S
 
 }  // namespace
 
-HostError FileHandle::Close() {
-  if (!valid()) return HostError();
-  return ::CloseHandle(HandleOf(Release())) ? HostError() : LastError();
+HostError FileKind::Close(NativeHandle handle) {
+  return ::CloseHandle(HandleOf(handle)) ? HostError() : LastError();
 }
 
 std::string_view PathSeparators() { return "/\\"; }
