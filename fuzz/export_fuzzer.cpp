@@ -21,11 +21,6 @@
 namespace korvan::fuzz {
 namespace {
 
-constexpr std::array<const char*, 13> kTreeFiles = {
-    "CONFIG.PRO",  "LIMITS.PRO",  "TIMELOG.PRO", "AKA.PRO",     "FGROUPS.PB",
-    "FILECFG.PRO", "FILESIDX.PB", "MGROUPS.PB",  "MSGAREAS.PB", "MESSAGES.PB",
-    "BINLOG.PB",   "USERS.BBS",   "USERSPB.BBS"};
-
 const testing::JsonSchema& Schema() {
   static const testing::JsonSchema schema = [] {
     std::ifstream in(KORVAN_SCHEMA_PATH, std::ios::binary);
@@ -68,12 +63,7 @@ void ExportAndCheck(AnalysisRun& a) {
 void Run(std::string_view input) {
   const std::string dir = FreshDir("export");
   if (!input.empty() && input[0] == 'A') {
-    const std::vector<std::string_view> parts = Split(input.substr(1), std::string_view("\xff\xfe"
-                                                                                        "FILE",
-                                                                                        6));
-    for (std::size_t i = 0; i < parts.size() && i < kTreeFiles.size(); ++i) {
-      WriteFile(dir + kTreeFiles[i], parts[i]);
-    }
+    WriteTree(dir, input.substr(1));
     AnalysisRun a(dir);
     Require(ReadProBoardConfig(a.run, a.system.config).ok());
     if (!RunAnalysisSequence(a.Input(), a.Results(), a.terminal).ok()) return;  // no USERS.BBS

@@ -149,11 +149,8 @@ TEST_F(SystemScreen, CountsBelowZeroAndABackwardSpanShowAsBlanks) {
   stats_.callLog.onlineSeconds = 36000;
   stats_.callLog.callsBySpeed[14] = 21;
   vt = Show('I');
-  EXPECT_EQ(vt.Text(12, 33, 6), "      ");
-  EXPECT_EQ(vt.Text(15, 33, 6), "      ");
-  EXPECT_EQ(vt.Text(16, 33, 6), "      ");
-  EXPECT_EQ(vt.Text(19, 33, 6), "      ");
-  EXPECT_EQ(vt.Text(20, 33, 6), "      ");
+  // Nodes, users, the days of the log, calls and hours per day.
+  for (int row : {12, 15, 16, 19, 20}) EXPECT_EQ(vt.Text(row, 33, 6), "      ") << row;
   EXPECT_EQ(vt.Text(21, 33, 6), " 28.57");
 
   stats_.users.totalDownloads = -10;
@@ -177,9 +174,7 @@ TEST_F(SystemScreen, CountsBelowZeroAndABackwardSpanShowAsBlanks) {
   stats_.users.totalMessages = -9;
   stats_.system.messageAreaCount = -1;
   vt = Show('E');
-  EXPECT_EQ(vt.Text(8, 39, 5), "     ");
-  EXPECT_EQ(vt.Text(9, 39, 5), "     ");
-  EXPECT_EQ(vt.Text(10, 39, 5), "     ");
+  for (int row : {8, 9, 10}) EXPECT_EQ(vt.Text(row, 39, 5), "     ") << row;
 }
 
 TEST_F(SystemScreen, TheCallLogsSpanShowsFourDigitYears) {
