@@ -13,19 +13,9 @@
 namespace korvan::fuzz {
 namespace {
 
-constexpr std::array<const char*, 13> kFiles = {
-    "CONFIG.PRO",  "LIMITS.PRO",  "TIMELOG.PRO", "AKA.PRO",     "FGROUPS.PB",
-    "FILECFG.PRO", "FILESIDX.PB", "MGROUPS.PB",  "MSGAREAS.PB", "MESSAGES.PB",
-    "BINLOG.PB",   "USERS.BBS",   "USERSPB.BBS"};
-
 void Run(std::string_view input) {
   const std::string dir = FreshDir("bbs");
-  std::vector<std::string_view> parts = Split(input, std::string_view("\xff\xfe"
-                                                                      "FILE",
-                                                                      6));
-  for (std::size_t i = 0; i < parts.size() && i < kFiles.size(); ++i) {
-    WriteFile(dir + kFiles[i], parts[i]);
-  }
+  const std::size_t parts = WriteTree(dir, input);
   AnalysisRun a(dir);
   Require(ReadProBoardConfig(a.run, a.system.config).ok());
   Status status = RunAnalysisSequence(a.Input(), a.Results(), a.terminal);
@@ -38,7 +28,7 @@ void Run(std::string_view input) {
   Require(cut.sink.bytes() == a.sink.bytes() && cut.diagnostics.str() == a.diagnostics.str());
   Require(!status.ok() || cut.stats == a.stats);
   // Only a missing USERS.BBS stops the sequence.
-  if (parts.size() <= 11) {
+  if (parts <= 11) {
     Require(!status.ok());
     return;
   }

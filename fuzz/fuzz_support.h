@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -91,6 +92,25 @@ inline std::vector<std::string_view> Split(std::string_view input, std::string_v
   }
   parts.push_back(input);
   return parts;
+}
+
+// A ProBoard tree as the tree targets take it: the parts of the input
+// between "\xff\xfeFILE" marks are these files, in this order.
+inline constexpr std::array<const char*, 13> kTreeFiles = {
+    "CONFIG.PRO",  "LIMITS.PRO",  "TIMELOG.PRO", "AKA.PRO",     "FGROUPS.PB",
+    "FILECFG.PRO", "FILESIDX.PB", "MGROUPS.PB",  "MSGAREAS.PB", "MESSAGES.PB",
+    "BINLOG.PB",   "USERS.BBS",   "USERSPB.BBS"};
+
+// Writes the tree of `input` into `dir` (a missing part leaves its file
+// away); returns the number of parts.
+inline std::size_t WriteTree(const std::string& dir, std::string_view input) {
+  const std::vector<std::string_view> parts = Split(input, std::string_view("\xff\xfe"
+                                                                            "FILE",
+                                                                            6));
+  for (std::size_t i = 0; i < parts.size() && i < kTreeFiles.size(); ++i) {
+    WriteFile(dir + kTreeFiles[i], parts[i]);
+  }
+  return parts.size();
 }
 
 inline doorkit::DateTime FuzzDate() {

@@ -126,6 +126,13 @@ def main():
     put("bbs_tree", "testbbs", mark.join(tree.get(n, b"") for n in order))
     put("bbs_tree", "no-msgareas", mark.join(tree.get(n, b"") if n != "MSGAREAS.PB" else b""
                                             for n in order))
+    # The export: the same trees analysed ('A'), and a snapshot with the system
+    # files a session reads afresh, its call log's times out of range.
+    put("export", "tree-testbbs", b"A" + mark.join(tree.get(n, b"") for n in order))
+    bad_times = call(5, 3, 126, (0x6E, 0x10, 0x19), (0xFF, 0xC8, 0x63), "Night Owl", "Gent",
+                     28800, 1)
+    put("export", "tree-bad-times", b"A" + mark.join(
+        bad_times if n == "BINLOG.PB" else tree.get(n, b"") for n in order))
 
     put("korvan_cfg", "sample", b"; KORVAN.CFG\r\nTEXTCOLOR=7\r\nBESTVALUECOLOR=$0E\r\n"
         b"LOWVALUECOLOR=12\nBACKGROUNDCOLOR=1\rDATEBACKGROUNDCOLOR=-3\r\nEXCLUDESECURITY=+200\r\n"
@@ -190,6 +197,20 @@ def main():
         (388, struct.pack("<i", 40000)), (388 + 3 * 48, struct.pack("<iiii", 0, 12, 33600, 3))])
     put("snapshot_load", "history", b"\xff\xfeSNAP" * 19 + history)
     put("snapshot_decode", "history", bytes([16]) + history)
+    # The export of a snapshot: the sixteen files (a few figures in them: the
+    # calls of March, a recent caller, the totals' texts), the stamp,
+    # KORVAN.$17, KORVAN.$18, then LIMITS.PRO, TIMELOG.PRO and AKA.PRO.
+    sizes = [924, 28, 2449, 596, 448, 448, 448, 448, 448, 448, 448, 272, 105, 12642, 2449, 448]
+    files = [bytearray(size) for size in sizes]
+    files[0][2 * 11:2 * 11 + 4] = struct.pack("<i", 1234)
+    files[2][29 * 79 + 16:29 * 79 + 16 + 24] = pas("Night Owl", 23)
+    files[2][29 * 79 + 65:29 * 79 + 71] = bytes([0x6E, 0x10, 0x19, 0xFF, 0xC8, 0x63])
+    files[3][72:72 + 256] = pas("5.3.126", 255)
+    files[14] = files[2]
+    snapshot = [bytes(f) for f in files] + [b"date: 28.03.2026 clock : 12:00\r\n", wide, history,
+                                           tree.get("LIMITS.PRO", b""), tree.get("TIMELOG.PRO", b""),
+                                           tree.get("AKA.PRO", b"")]
+    put("export", "snapshot", b"\xff\xfeSNAP".join(snapshot))
 
     # The link of KORVDOOR.COM: hello frames from their magic on, with the
     # drop files ProBoard writes, and a connection's steps (what, length,

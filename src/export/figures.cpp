@@ -5,6 +5,7 @@
 
 #include "calendar/date_time.h"
 #include "export/export_text.h"
+#include "screens/field_values.h"
 #include "text/text.h"
 
 namespace korvan {
@@ -41,12 +42,6 @@ bool IsDay(std::int64_t year, std::int64_t month, std::int64_t day) {
   return day <= DaysInMonth(static_cast<std::uint16_t>(month), static_cast<std::uint16_t>(year));
 }
 
-// Day and month of a "DD.MM.YYYY" date text; false for another form.
-bool DayAndMonth(std::string_view text, int& day, int& month) {
-  return std::sscanf(std::string(text).c_str(), "%d.%d.", &day, &month) == 2 && month >= 1 &&
-         month <= 12 && day >= 1 && day <= 31;
-}
-
 const TopList& ListOf(const Statistics& stats, char key) {
   switch (key) {
     case '1':
@@ -72,6 +67,7 @@ ExportTopList CollectTopList(const TopListKind& kind, const Statistics& stats,
                              const FigureSources& sources) {
   ExportTopList list;
   list.kind = &kind;
+  const bool absent = kind.screen->key == 'F';
   // The absence list counts whole days up to today, as its screen does.
   std::int32_t today = 0;
   if (!DateToCount(sources.tzOffset, sources.now.year, sources.now.month, sources.now.day, 0, 0, 0,
@@ -79,16 +75,25 @@ ExportTopList CollectTopList(const TopListKind& kind, const Statistics& stats,
     today = 0;
   }
   const TopList& table = ListOf(stats, kind.screen->key);
-  for (int e = kPlaces; e >= 1; --e) {
+  // The places up to the last that a user holds: a user whose name shows
+  // blank holds one too, and keeps its rank.
+  int last = 1;
+  while (last <= kPlaces && IsUnfilledPlace(table.entries[static_cast<std::size_t>(last)],
+                                            absent ? kAbsentStartValue : 0)) {
+    ++last;
+  }
+  for (int e = kPlaces; e >= last; --e) {
     const TopEntry& entry = table.entries[static_cast<std::size_t>(e)];
     ExportPlace place;
     place.name = ExportText(entry.name);
-    if (place.name.empty()) continue;
     place.rank = kPlaces + 1 - e;
-    place.value = entry.value;
-    if (kind.screen->key == 'F') {
+    if (absent) {
       place.lastCall = DateOfCount(sources.tzOffset, entry.value);
-      place.value = (static_cast<std::int64_t>(today) - entry.value) / kSecondsPerDay;
+      if (!place.lastCall.empty()) {
+        place.value = KnownCount((static_cast<std::int64_t>(today) - entry.value) / kSecondsPerDay);
+      }
+    } else {
+      place.value = KnownCount(entry.value);
     }
     list.places.push_back(std::move(place));
   }
@@ -104,14 +109,12 @@ void CollectBirthdays(const Statistics& stats, const ProBoardSystem& system,
     ExportBirthday birthday;
     birthday.name = ExportText(entry.name);
     birthday.today = entry.isToday == 1;
-    if (entry.ageKnown) birthday.age = birthday.today ? entry.age : entry.age + 1;
-    int day = 0;
-    int month = 0;
-    if (DayAndMonth(entry.dateText, day, month)) {
+    birthday.age = BirthdayAge(entry);
+    if (const std::optional<DayAndMonth> d = DayAndMonthOfText(entry.dateText)) {
       // The coming birthday: this year, or the next one after New Year's Eve.
       std::int64_t year = now.year;
-      if (month < now.month || (month == now.month && day < now.day)) ++year;
-      if (IsDay(year, month, day)) birthday.birthday = IsoDate(year, month, day);
+      if (d->month < now.month || (d->month == now.month && d->day < now.day)) ++year;
+      if (IsDay(year, d->month, d->day)) birthday.birthday = IsoDate(year, d->month, d->day);
     }
     figures.birthdays.push_back(std::move(birthday));
   }
@@ -148,15 +151,19 @@ std::optional<CivilDay> LatestNotAfter(int month, int day, CivilDay bound) {
   return std::nullopt;
 }
 
+// "HH:MM:SS" of a time of day; empty when it is none.
+std::string IsoTimeOf(const std::array<std::uint8_t, 3>& time) {
+  const std::optional<TimeOfDay> t = KnownTimeOfDay(time);
+  return t ? IsoTime(t->hour, t->minute, t->second) : std::string();
+}
+
 // The call went on past midnight: it ended the day after it began.
 bool EndsNextDay(const RecentEntry& entry) {
-  const auto [inHour, inMinute, inSecond] = entry.recentLogin;
-  const auto [outHour, outMinute, outSecond] = entry.recentLogout;
-  if (inHour > 23 || inMinute > 59 || inSecond > 59 || outHour > 23 || outMinute > 59 ||
-      outSecond > 59) {
-    return false;
-  }
-  return outHour * 3600 + outMinute * 60 + outSecond < inHour * 3600 + inMinute * 60 + inSecond;
+  const std::optional<TimeOfDay> in = KnownTimeOfDay(entry.recentLogin);
+  const std::optional<TimeOfDay> out = KnownTimeOfDay(entry.recentLogout);
+  if (!in || !out) return false;
+  return out->hour * 3600 + out->minute * 60 + out->second <
+         in->hour * 3600 + in->minute * 60 + in->second;
 }
 
 void CollectRecentCallers(const Statistics& stats, const FigureSources& sources,
@@ -168,11 +175,12 @@ void CollectRecentCallers(const Statistics& stats, const FigureSources& sources,
   // month that is not after the end of any call listed after it (one that
   // began before midnight and ended after it lets the calls before it begin
   // the next day).
+  //
+  // Every entry that a record filled is listed; one whose day is no day of
+  // its month has no date, and the calls before it take their bound from the
+  // calls after it.
   const RecentTable& recent = stats.callLog.recent;
-  auto filled = [&recent](int k) {
-    const RecentEntry& entry = recent[static_cast<std::size_t>(k)];
-    return entry.recentMonth >= 1 && entry.recentMonth <= 12;
-  };
+  auto filled = [&recent](int k) { return !IsUnfilledCaller(recent[static_cast<std::size_t>(k)]); };
   int newest = kRecentLast;
   while (newest >= kRecentFirst && !filled(newest)) --newest;
   CalendarTime last;
@@ -189,27 +197,30 @@ void CollectRecentCallers(const Statistics& stats, const FigureSources& sources,
     ExportCaller caller;
     caller.name = ExportText(entry.recentName);
     caller.city = ExportText(entry.recentCity);
-    const std::optional<CivilDay> day =
-        k == newest
-            ? newestDay
-            : (bound ? LatestNotAfter(entry.recentMonth, entry.recentDay, *bound) : std::nullopt);
+    std::optional<CivilDay> day;
+    if (k == newest) {
+      day = newestDay;
+    } else if (bound && IsDayOfMonth(entry.recentDay, entry.recentMonth)) {
+      day = LatestNotAfter(entry.recentMonth, entry.recentDay, *bound);
+    }
     if (day) {
       caller.date = IsoDate(day->year, day->month, day->day);
       const CivilDay end = EndsNextDay(entry) ? DayAfter(*day) : *day;
       bound = bound ? std::min(*bound, end) : end;
     }
-    caller.login = IsoTime(entry.recentLogin[0], entry.recentLogin[1], entry.recentLogin[2]);
-    caller.logout = IsoTime(entry.recentLogout[0], entry.recentLogout[1], entry.recentLogout[2]);
+    caller.login = IsoTimeOf(entry.recentLogin);
+    caller.logout = IsoTimeOf(entry.recentLogout);
     // The node is a 16-bit number; a snapshot may hold other bytes above it.
     caller.node = static_cast<std::uint16_t>(entry.recentNode);
-    caller.speed = entry.recentSpeed;
+    caller.speed = KnownCount(entry.recentSpeed);
     figures.recentCallers.push_back(std::move(caller));
   }
 }
 
-// The day of a call-log record; empty for year 0 (no such record).
+// The day of a call-log record; empty for year 0 (no such record) and a
+// year that no call log's date has.
 std::string DateOfCall(const CallDate& date) {
-  if (date.year == 0 || !IsDay(date.year, date.month, date.day)) return {};
+  if (!IsCallLogYear(date.year) || !IsDay(date.year, date.month, date.day)) return {};
   return IsoDate(date.year, date.month, date.day);
 }
 
@@ -217,46 +228,53 @@ ExportCallLog CollectCallLog(const CallLogRecords& log) {
   ExportCallLog c;
   for (std::size_t w = 0; w < 7; ++w) {
     for (std::size_t h = 0; h < 24; ++h) {
-      const std::int64_t calls = log.callsByWeekdayHour[w][h];
+      const std::optional<std::int64_t> calls = KnownCount(log.callsByWeekdayHour[w][h]);
       c.callsByWeekdayHour[w][h] = calls;
-      if (calls > c.busiestHourCalls) {
-        c.busiestHourCalls = calls;
+      if (calls.value_or(0) > c.busiestHourCalls) {
+        c.busiestHourCalls = *calls;
         c.busiestWeekday = static_cast<int>(w);
         c.busiestHour = static_cast<int>(h);
       }
     }
   }
   c.busiestDay = DateOfCall(log.busiestDay);
-  if (!c.busiestDay.empty()) c.busiestDayCalls = log.busiestDayCalls;
+  if (!c.busiestDay.empty()) c.busiestDayCalls = KnownRecordCount(log.busiestDayCalls);
   c.longestCallDate = DateOfCall(log.longestCallDate);
   if (!c.longestCallDate.empty()) {
     c.longestCallName = ExportText(log.longestCallName);
-    c.longestCallLogin =
-        IsoTime(log.longestCallLogin[0], log.longestCallLogin[1], log.longestCallLogin[2]);
-    c.longestCallSeconds = log.longestCallSeconds;
+    c.longestCallLogin = IsoTimeOf(log.longestCallLogin);
+    c.longestCallSeconds = KnownCount(log.longestCallSeconds);
     c.longestCallNode = log.longestCallNode;
   }
   c.mostCallsDate = DateOfCall(log.mostCallsDate);
   if (!c.mostCallsDate.empty()) {
     c.mostCallsName = ExportText(log.mostCallsName);
-    c.mostCalls = log.mostCalls;
+    c.mostCalls = KnownRecordCount(log.mostCalls);
   }
   return c;
 }
 
 // Every speed with calls: the screen's twelve and the others listed one by
-// one, ascending.
+// one, ascending. A speed whose calls are not known (in either table) is
+// listed with none.
 ExportSpeeds CollectEverySpeed(const CallLogTables& calls) {
-  std::map<std::int64_t, std::int64_t> bySpeed(calls.otherSpeedCalls.begin(),
-                                               calls.otherSpeedCalls.end());
-  std::int64_t listed = 0;
-  for (const auto& [speed, count] : calls.otherSpeedCalls) listed += count;
-  for (std::size_t e = 1; e < kSpeedOther; ++e) bySpeed[kSpeedTable[e]] += calls.callsBySpeed[e];
+  std::map<std::int64_t, KnownSum> bySpeed;
+  KnownSum listed;
+  for (const auto& [speed, count] : calls.otherSpeedCalls) {
+    bySpeed[speed].Add(KnownCount(count));
+    listed.Add(KnownCount(count));
+  }
+  for (std::size_t e = 1; e < kSpeedOther; ++e) {
+    bySpeed[kSpeedTable[e]].Add(KnownCount(calls.callsBySpeed[e]));
+  }
   ExportSpeeds speeds;
   for (const auto& [speed, count] : bySpeed) {
-    if (count > 0) speeds.bySpeed.push_back({speed, count});
+    if (count.value() != 0) speeds.bySpeed.push_back({speed, count.value()});
   }
-  speeds.unlistedCalls = std::max<std::int64_t>(0, calls.callsBySpeed[kSpeedOther] - listed);
+  const std::optional<std::int64_t> others = KnownCount(calls.callsBySpeed[kSpeedOther]);
+  if (others && listed.value()) {
+    speeds.unlistedCalls = std::max<std::int64_t>(0, *others - *listed.value());
+  }
   return speeds;
 }
 
@@ -268,7 +286,8 @@ std::vector<ExportMonthOfYear> MonthsOfTheYears(const MonthsOfYears& months) {
     for (std::size_t m = 0; m < 12; ++m) {
       const std::int32_t count = months[y][m];
       if (count == 0 && series.empty()) continue;
-      series.push_back({kFirstHistoryYear + static_cast<int>(y), static_cast<int>(m) + 1, count});
+      series.push_back(
+          {kFirstHistoryYear + static_cast<int>(y), static_cast<int>(m) + 1, KnownCount(count)});
       if (count != 0) kept = series.size();
     }
   }
@@ -301,7 +320,7 @@ ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& syst
   f.location = ExportText(doorkit::TextFromArray(config.locationText));
   f.phone = ExportText(doorkit::TextFromArray(config.phoneText));
   f.sysopName = ExportText(doorkit::TextFromArray(config.sysopName));
-  f.nodes = config.nodeCount;
+  f.nodes = KnownCount(config.nodeCount);
   f.analysisTime = AnalysisTimeOf(sources.updateStamp);
   const doorkit::DateTime& now = sources.now;
   f.exportTime =
@@ -315,58 +334,63 @@ ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& syst
 
   for (int i = 1; i <= kWindowDays; ++i) {
     const RecentEntry& entry = stats.callLog.recent[static_cast<std::size_t>(i)];
-    f.days.push_back({DateOfCount(sources.tzOffset, entry.dayStart), entry.dayCalls,
-                      entry.daySeconds, i == kWindowDays});
+    f.days.push_back({DateOfCount(sources.tzOffset, entry.dayStart), KnownCount(entry.dayCalls),
+                      KnownCount(entry.daySeconds), i == kWindowDays});
   }
   for (int m = 1; m <= 12; ++m) {
     ExportMonth& month = f.months[static_cast<std::size_t>(m - 1)];
     month.month = m;
-    month.calls = stats.callLog.monthCalls[0][static_cast<std::size_t>(m)];
-    month.newUsers = users.newUsers[static_cast<std::size_t>(m)];
-    if (sources.history) month.days = calls.monthDays[static_cast<std::size_t>(m)];
+    month.calls = KnownCount(stats.callLog.monthCalls[0][static_cast<std::size_t>(m)]);
+    month.newUsers = KnownCount(users.newUsers[static_cast<std::size_t>(m)]);
+    if (sources.history) month.days = KnownCount(calls.monthDays[static_cast<std::size_t>(m)]);
     for (int n = 1; n <= kExportNodes; ++n) {
-      month.nodeCalls[static_cast<std::size_t>(n - 1)] =
-          stats.callLog.monthCalls[static_cast<std::size_t>(n)][static_cast<std::size_t>(m)];
+      month.nodeCalls[static_cast<std::size_t>(n - 1)] = KnownCount(
+          stats.callLog.monthCalls[static_cast<std::size_t>(n)][static_cast<std::size_t>(m)]);
     }
   }
   f.shownNodes = std::clamp<int>(config.nodeCount, 0, kExportNodes);
   for (std::size_t e = 1; e <= kSpeedOther; ++e) {
-    f.speeds.push_back(
-        {e < kSpeedOther ? kSpeedTable[e] : 0, calls.callsBySpeed[static_cast<std::size_t>(e)]});
+    f.speeds.push_back({e < kSpeedOther ? kSpeedTable[e] : 0,
+                        KnownCount(calls.callsBySpeed[static_cast<std::size_t>(e)])});
   }
-  f.allCalls = calls.callsBySpeed[kSpeedAll];
+  f.allCalls = KnownCount(calls.callsBySpeed[kSpeedAll]);
   if (sources.history) f.everySpeed = CollectEverySpeed(calls);
 
   const TimeLogRecord& log = system.timeLog;
-  for (std::size_t h = 0; h < f.hourMinutes.size(); ++h) f.hourMinutes[h] = log.hourMinutes[h + 1];
+  for (std::size_t h = 0; h < f.hourMinutes.size(); ++h) {
+    f.hourMinutes[h] = KnownCount(log.hourMinutes[h + 1]);
+  }
   for (std::size_t d = 0; d < f.weekdayMinutes.size(); ++d) {
-    f.weekdayMinutes[d] = log.dayMinutes[d + 1];
+    f.weekdayMinutes[d] = KnownCount(log.dayMinutes[d + 1]);
   }
   // Slot 1 holds week 53, slot n week n - 1.
-  for (std::size_t w = 1; w <= 52; ++w) f.weekMinutes[w - 1] = log.weekMinutes[w + 1];
-  f.weekMinutes[52] = log.weekMinutes[1];
-  f.onlineHours = system.onlineHours;
-  f.timeLogDays = log.count;
-  f.timeLogCalls = log.calls;
+  for (std::size_t w = 1; w <= 52; ++w) f.weekMinutes[w - 1] = KnownCount(log.weekMinutes[w + 1]);
+  f.weekMinutes[52] = KnownCount(log.weekMinutes[1]);
+  f.onlineHours = KnownAmount(system.onlineHours);
+  f.timeLogDays = KnownCount(log.count);
+  f.timeLogCalls = KnownCount(log.calls);
 
-  f.users = users.userCount;
+  f.users = KnownCount(users.userCount);
   for (std::size_t age = 1; age < f.usersByAge.size(); ++age) {
-    f.usersByAge[age] = users.ages.ageCount[age];
+    f.usersByAge[age] = KnownCount(users.ages.ageCount[age]);
   }
-  f.agedUsers = users.ages.users;
-  if (sources.history) f.unknownAges = users.ages.unknown;
-  f.averageAge = f.agedUsers > 0
-                     ? static_cast<double>(users.ages.ageSum) / static_cast<double>(f.agedUsers)
-                     : 0;
+  f.agedUsers = KnownCount(users.ages.users);
+  if (sources.history) f.unknownAges = KnownCount(users.ages.unknown);
+  if (f.agedUsers) {
+    f.averageAge = *f.agedUsers > 0 ? KnownAverageAge(static_cast<double>(users.ages.ageSum) /
+                                                      static_cast<double>(*f.agedUsers))
+                                    : std::optional<double>(0);
+  }
   for (std::size_t b = 0; b < kCallBucketFewest.size(); ++b) {
-    ExportCallBucket bucket{kCallBucketFewest[b], std::nullopt, users.usersByCalls[b]};
+    ExportCallBucket bucket{kCallBucketFewest[b], std::nullopt, KnownCount(users.usersByCalls[b])};
     if (b + 1 < kCallBucketFewest.size()) bucket.most = kCallBucketFewest[b + 1] - 1;
     f.usersByCalls.push_back(bucket);
   }
   for (int k = 1; k <= kLevels; ++k) {
     const std::int32_t level = systemTables.levels[static_cast<std::size_t>(k)];
     if (level == 0) break;
-    f.levels.push_back({level, users.levelUsers[static_cast<std::size_t>(k)]});
+    f.levels.push_back(
+        {KnownLevel(level), KnownCount(users.levelUsers[static_cast<std::size_t>(k)])});
   }
   for (int k = 1; k <= kLevels; ++k) {
     const LimitsRecord& limit = system.limits[static_cast<std::size_t>(k)];
@@ -382,18 +406,18 @@ ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& syst
                           std::to_string(aka.node) + "." + std::to_string(aka.point)});
   }
 
-  f.downloads = users.totalDownloads;
-  f.downloadKB = users.totalDownloadKB;
-  f.uploads = users.totalUploads;
-  f.uploadKB = users.totalUploadKB;
-  f.messages = users.totalMessages;
-  f.systemCalls = systemTables.systemCalls;
-  f.onlineSeconds = calls.onlineSeconds;
-  f.fileGroups = systemTables.fileGroupCount;
-  f.fileAreas = systemTables.fileAreaCount;
-  f.indexedFiles = systemTables.indexedFileCount;
-  f.messageGroups = systemTables.messageGroupCount;
-  f.messageAreas = systemTables.messageAreaCount;
+  f.downloads = KnownCount(users.totalDownloads);
+  f.downloadKB = KnownCount(users.totalDownloadKB);
+  f.uploads = KnownCount(users.totalUploads);
+  f.uploadKB = KnownCount(users.totalUploadKB);
+  f.messages = KnownCount(users.totalMessages);
+  f.systemCalls = KnownCount(systemTables.systemCalls);
+  f.onlineSeconds = KnownCount(calls.onlineSeconds);
+  f.fileGroups = KnownCount(systemTables.fileGroupCount);
+  f.fileAreas = KnownCount(systemTables.fileAreaCount);
+  f.indexedFiles = KnownCount(systemTables.indexedFileCount);
+  f.messageGroups = KnownCount(systemTables.messageGroupCount);
+  f.messageAreas = KnownCount(systemTables.messageAreaCount);
   if (sources.callLogRecords) f.callLog = CollectCallLog(calls.records);
   if (sources.history) {
     f.history = ExportHistory{MonthsOfTheYears(calls.yearMonthCalls),
@@ -402,7 +426,7 @@ ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& syst
   if (calls.firstCallDateText.empty() && calls.lastCallDateText.empty()) return f;  // no log
   f.callLogFirst = DateOfCount(sources.tzOffset, calls.firstCallDate);
   f.callLogLast = DateOfCount(sources.tzOffset, calls.lastCallDate);
-  f.callLogDays = (static_cast<double>(calls.lastCallDate) - calls.firstCallDate) / kSecondsPerDay;
+  f.callLogDays = CallLogDays(calls);
   return f;
 }
 
@@ -411,9 +435,16 @@ void ApplyPreviousRanks(const PreviousRanks& previous, ExportFigures& figures) {
     auto found = previous.find(list.kind->screen->id);
     if (found == previous.end()) continue;
     list.compared = true;
+    // The previous places of each name, first place first.
+    std::map<std::string, std::vector<int>, std::less<>> ranks;
+    for (const PreviousPlace& place : found->second) ranks[place.name].push_back(place.rank);
+    for (auto& [name, places] : ranks) std::sort(places.begin(), places.end());
+    std::map<std::string, std::size_t, std::less<>> matched;  // of each name so far
     for (ExportPlace& place : list.places) {
-      auto rank = found->second.find(place.name);
-      if (rank != found->second.end()) place.previousRank = rank->second;
+      auto rank = ranks.find(place.name);
+      if (rank == ranks.end()) continue;
+      const std::size_t index = matched[place.name]++;
+      if (index < rank->second.size()) place.previousRank = rank->second[index];
     }
   }
 }

@@ -6,7 +6,10 @@
 //
 // Texts are UTF-8 (ExportText). Dates are ISO 8601 in the BBS's local time:
 // "2026-12-22" for a day, "2026-12-22T04:30" for a moment; empty when the
-// tables hold no valid date.
+// tables hold no valid date. A figure is checked against what its kind can
+// hold (screens/field_values.h), as the screens check it: an optional one is
+// none when the tables hold a value outside it, and so is every figure
+// computed from such a value.
 
 #include <array>
 #include <cstdint>
@@ -45,9 +48,12 @@ inline constexpr std::array<TopListKind, 8> kTopListKinds = {{
 
 struct ExportPlace {
   int rank = 0;  // 1 is the first place
+  // As the screen shows it (trimmed); empty for a name that shows blank.
   std::string name;
-  std::int64_t value = 0;  // absent users: the days since the last call
-  std::string lastCall;    // absent users: the date of the last call
+  // Absent users: the whole days since the last call (none when the last
+  // call is no date, or after today).
+  std::optional<std::int64_t> value;
+  std::string lastCall;  // absent users: the date of the last call
   // The place in the previous export's list; none when the name was not in
   // it (or there was no previous export: see ExportTopList::compared).
   std::optional<int> previousRank;
@@ -55,8 +61,10 @@ struct ExportPlace {
 
 struct ExportTopList {
   const TopListKind* kind = nullptr;
-  std::vector<ExportPlace> places;  // the filled places, first place first
-  bool compared = false;            // a previous export held this list
+  // Every place from the first up to the last that a user holds (the places
+  // after it hold the list's start values), first place first.
+  std::vector<ExportPlace> places;
+  bool compared = false;  // a previous export held this list
 };
 
 struct ExportBirthday {
@@ -74,16 +82,16 @@ struct ExportCaller {
   // one that puts the day last before the end of every later call (the call
   // log's last date gives the year of the newest).
   std::string date;
-  std::string login;   // "HH:MM:SS"
-  std::string logout;  // "HH:MM:SS"
+  std::string login;   // "HH:MM:SS"; empty when it is no time of day
+  std::string logout;  // "HH:MM:SS"; empty when it is no time of day
   std::int64_t node = 0;
-  std::int64_t speed = 0;
+  std::optional<std::int64_t> speed;
 };
 
 struct ExportDay {
   std::string date;
-  std::int64_t calls = 0;
-  std::int64_t onlineSeconds = 0;
+  std::optional<std::int64_t> calls;
+  std::optional<std::int64_t> onlineSeconds;
   bool today = false;  // the day of the analysis, still in progress then
 };
 
@@ -91,9 +99,9 @@ constexpr int kExportNodes = 6;  // the month table's node groups
 
 struct ExportMonth {
   int month = 0;  // 1..12, calls of that calendar month in any year
-  std::int64_t calls = 0;
-  std::array<std::int64_t, kExportNodes> nodeCalls{};
-  std::int64_t newUsers = 0;
+  std::optional<std::int64_t> calls;
+  std::array<std::optional<std::int64_t>, kExportNodes> nodeCalls{};
+  std::optional<std::int64_t> newUsers;
   // The days of this month that the call log covers, from its first day to
   // its last, in every year; none when the snapshot does not hold them.
   std::optional<std::int64_t> days;
@@ -101,22 +109,23 @@ struct ExportMonth {
 
 struct ExportSpeed {
   std::int64_t speed = 0;  // 0: any other speed (in everySpeed: a local or telnet call)
-  std::int64_t calls = 0;
+  std::optional<std::int64_t> calls;
 };
 
 // Every connect speed the call log holds.
 struct ExportSpeeds {
-  std::vector<ExportSpeed> bySpeed;  // ascending, each speed with calls
+  // Ascending, each speed with calls (or whose calls are not known).
+  std::vector<ExportSpeed> bySpeed;
   // The calls of the speeds beyond the kListedOtherSpeeds listed (only a
   // damaged call log has so many).
-  std::int64_t unlistedCalls = 0;
+  std::optional<std::int64_t> unlistedCalls;
 };
 
 // A month of the BBS's life.
 struct ExportMonthOfYear {
   int year = 0;
   int month = 0;  // 1..12
-  std::int64_t count = 0;
+  std::optional<std::int64_t> count;
 };
 
 // The BBS over its whole life: each month from the first with a count to
@@ -130,12 +139,12 @@ struct ExportHistory {
 struct ExportCallBucket {
   std::int64_t fewest = 0;
   std::optional<std::int64_t> most;  // none for the last bucket
-  std::int64_t users = 0;
+  std::optional<std::int64_t> users;
 };
 
 struct ExportLevel {
-  std::int64_t level = 0;
-  std::int64_t users = 0;
+  std::optional<std::int64_t> level;
+  std::optional<std::int64_t> users;
 };
 
 struct ExportLimit {
@@ -155,11 +164,11 @@ struct ExportAka {
 struct ExportCallLog {
   // [0] Monday .. [6] Sunday; [w][h] the calls that logged in from h:00 to
   // h:59 on that weekday.
-  std::array<std::array<std::int64_t, 24>, 7> callsByWeekdayHour{};
-  // Each record's date is empty (and its count 0) when the call log holds no
-  // dated call.
+  std::array<std::array<std::optional<std::int64_t>, 24>, 7> callsByWeekdayHour{};
+  // Each record's date is empty (and its count none) when the call log holds
+  // no dated call.
   std::string busiestDay;
-  std::int64_t busiestDayCalls = 0;
+  std::optional<std::int64_t> busiestDayCalls;
   // The busiest hour of the week: the cell of callsByWeekdayHour with the
   // most calls (the first in the week); -1 without calls.
   int busiestWeekday = -1;
@@ -167,12 +176,12 @@ struct ExportCallLog {
   std::int64_t busiestHourCalls = 0;
   std::string longestCallName;
   std::string longestCallDate;
-  std::string longestCallLogin;  // "HH:MM:SS"
-  std::int64_t longestCallSeconds = 0;
+  std::string longestCallLogin;  // "HH:MM:SS"; empty when it is no time of day
+  std::optional<std::int64_t> longestCallSeconds;
   std::int64_t longestCallNode = 0;
   std::string mostCallsName;
   std::string mostCallsDate;
-  std::int64_t mostCalls = 0;
+  std::optional<std::int64_t> mostCalls;
 };
 
 struct ExportFigures {
@@ -180,7 +189,7 @@ struct ExportFigures {
   std::string location;
   std::string phone;
   std::string sysopName;
-  std::int64_t nodes = 0;
+  std::optional<std::int64_t> nodes;
   std::string analysisTime;  // from the update stamp
   std::string exportTime;    // the export run's clock, to the second
 
@@ -189,25 +198,26 @@ struct ExportFigures {
   std::vector<ExportCaller> recentCallers;  // newest first
   std::vector<ExportDay> days;              // 28, the oldest first, today last
   std::array<ExportMonth, 12> months{};
-  int shownNodes = 0;               // the nodes with a row of their own (at most 6)
-  std::vector<ExportSpeed> speeds;  // the twelve of the screen, then every other speed
-  std::int64_t allCalls = 0;        // every record of the call log
+  int shownNodes = 0;                    // the nodes with a row of their own (at most 6)
+  std::vector<ExportSpeed> speeds;       // the twelve of the screen, then every other speed
+  std::optional<std::int64_t> allCalls;  // every record of the call log
   // None when the snapshot does not hold the calls of each other speed.
   std::optional<ExportSpeeds> everySpeed;
 
   // The time log: minutes online by hour (00-01 first), weekday (Monday
   // first) and week of the year (week 1 first, week 53 last).
-  std::array<std::int64_t, 24> hourMinutes{};
-  std::array<std::int64_t, 7> weekdayMinutes{};
-  std::array<std::int64_t, 53> weekMinutes{};
-  double onlineHours = 0;  // the time log's hours online
-  std::int64_t timeLogDays = 0;
-  std::int64_t timeLogCalls = 0;
+  std::array<std::optional<std::int64_t>, 24> hourMinutes{};
+  std::array<std::optional<std::int64_t>, 7> weekdayMinutes{};
+  std::array<std::optional<std::int64_t>, 53> weekMinutes{};
+  std::optional<double> onlineHours;  // the time log's hours online
+  std::optional<std::int64_t> timeLogDays;
+  std::optional<std::int64_t> timeLogCalls;
 
-  std::int64_t users = 0;
-  std::array<std::int64_t, 100> usersByAge{};  // ages 1..99 (index 0 unused)
-  std::int64_t agedUsers = 0;                  // the users of known age
-  double averageAge = 0;                       // of the users of known age
+  std::optional<std::int64_t> users;
+  // Ages 1..99 (index 0 unused).
+  std::array<std::optional<std::int64_t>, 100> usersByAge{};
+  std::optional<std::int64_t> agedUsers;  // the users of known age
+  std::optional<double> averageAge;       // of the users of known age
   // The users whose birth date gives no age (none written, or its year's
   // last digit lost); none when the snapshot does not hold their number.
   std::optional<std::int64_t> unknownAges;
@@ -216,15 +226,15 @@ struct ExportFigures {
   std::vector<ExportLimit> limits;
   std::vector<ExportAka> akas;
 
-  std::int64_t downloads = 0, downloadKB = 0, uploads = 0, uploadKB = 0;
-  std::int64_t messages = 0;
-  std::int64_t systemCalls = 0;    // the users' own call counters added up
-  std::int64_t onlineSeconds = 0;  // of every call in the call log
-  std::int64_t fileGroups = 0, fileAreas = 0, indexedFiles = 0;
-  std::int64_t messageGroups = 0, messageAreas = 0;
+  std::optional<std::int64_t> downloads, downloadKB, uploads, uploadKB;
+  std::optional<std::int64_t> messages;
+  std::optional<std::int64_t> systemCalls;    // the users' own call counters added up
+  std::optional<std::int64_t> onlineSeconds;  // of every call in the call log
+  std::optional<std::int64_t> fileGroups, fileAreas, indexedFiles;
+  std::optional<std::int64_t> messageGroups, messageAreas;
   std::string callLogFirst;  // the date of the first and the last record
   std::string callLogLast;
-  double callLogDays = 0;  // the days between them
+  std::optional<double> callLogDays = 0;  // the days between them
   // None when the snapshot holds no records of the call log (one saved by an
   // earlier version, without its KORVAN.$17): a fresh analysis makes them.
   std::optional<ExportCallLog> callLog;
@@ -249,10 +259,22 @@ struct FigureSources {
 ExportFigures CollectFigures(const Statistics& stats, const ProBoardSystem& system,
                              const FigureSources& sources);
 
-// The places of the previous export: list id -> name -> place.
-using PreviousRanks = std::map<std::string, std::map<std::string, int>, std::less<>>;
+// A place of the previous export's list.
+struct PreviousPlace {
+  std::string name;
+  int rank = 0;
 
-// Sets previousRank and compared of every top list found in `previous`.
+  bool operator==(const PreviousPlace&) const = default;
+};
+// The places of the previous export: list id -> its places, in the order of
+// the document.
+using PreviousRanks = std::map<std::string, std::vector<PreviousPlace>, std::less<>>;
+
+// Sets previousRank and compared of every top list found in `previous`. A
+// place is known by its name as the list keeps it (cut to 23 characters,
+// shown trimmed): the places of one name match those of the previous list
+// in the order of their ranks, the first with the first, and a place with
+// no such partner is new.
 void ApplyPreviousRanks(const PreviousRanks& previous, ExportFigures& figures);
 
 // "2026-12-22T04:30" from the update stamp's line; empty for a line of

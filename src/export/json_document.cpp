@@ -22,6 +22,14 @@ double Rounded(double value) { return std::round(value * 100) / 100; }
 // A date or time of the figures; null where they hold none.
 Json DateOrNull(const std::string& iso) { return iso.empty() ? Json(nullptr) : Json(iso); }
 
+// A figure; null where it is not known.
+Json Known(const std::optional<std::int64_t>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+Json Known(const std::optional<double>& value) {
+  return value ? Json(Rounded(*value)) : Json(nullptr);
+}
+
 Json TopLists(const ExportFigures& f) {
   Json lists = Json::object();
   for (const ExportTopList& list : f.topLists) {
@@ -30,9 +38,9 @@ Json TopLists(const ExportFigures& f) {
       Json entry = {{"rank", place.rank}, {"name", place.name}};
       if (list.kind->screen->key == 'F') {
         entry["lastCall"] = DateOrNull(place.lastCall);
-        entry["daysAbsent"] = place.value;
+        entry["daysAbsent"] = Known(place.value);
       } else {
-        entry["value"] = place.value;
+        entry["value"] = Known(place.value);
       }
       entry["previousRank"] = place.previousRank ? Json(*place.previousRank) : Json(nullptr);
       places.push_back(std::move(entry));
@@ -49,7 +57,9 @@ Json TopLists(const ExportFigures& f) {
 Json Minutes(std::string_view key, std::int64_t first, const auto& minutes) {
   Json slots = Json::array();
   std::int64_t number = first;
-  for (std::int64_t value : minutes) slots.push_back({{key, number++}, {"minutes", value}});
+  for (const std::optional<std::int64_t>& value : minutes) {
+    slots.push_back({{key, number++}, {"minutes", Known(value)}});
+  }
   return slots;
 }
 
@@ -58,26 +68,29 @@ Json CallLogDocument(const std::optional<ExportCallLog>& log) {
   if (!log) return nullptr;
   Json grid = Json::array();
   for (const auto& hours : log->callsByWeekdayHour) {
-    grid.push_back({{"weekday", grid.size() + 1}, {"calls", hours}});
+    Json calls = Json::array();
+    for (const std::optional<std::int64_t>& c : hours) calls.push_back(Known(c));
+    grid.push_back({{"weekday", grid.size() + 1}, {"calls", std::move(calls)}});
   }
   Json doc = {{"callsByWeekdayHour", std::move(grid)}};
   doc["busiestDay"] = log->busiestDay.empty()
                           ? Json(nullptr)
-                          : Json{{"date", log->busiestDay}, {"calls", log->busiestDayCalls}};
+                          : Json{{"date", log->busiestDay}, {"calls", Known(log->busiestDayCalls)}};
   doc["busiestHourOfWeek"] = log->busiestWeekday < 0 ? Json(nullptr)
                                                      : Json{{"weekday", log->busiestWeekday + 1},
                                                             {"hour", log->busiestHour},
                                                             {"calls", log->busiestHourCalls}};
-  doc["longestCall"] = log->longestCallDate.empty() ? Json(nullptr)
-                                                    : Json{{"name", log->longestCallName},
-                                                           {"date", log->longestCallDate},
-                                                           {"login", log->longestCallLogin},
-                                                           {"seconds", log->longestCallSeconds},
-                                                           {"node", log->longestCallNode}};
+  doc["longestCall"] = log->longestCallDate.empty()
+                           ? Json(nullptr)
+                           : Json{{"name", log->longestCallName},
+                                  {"date", log->longestCallDate},
+                                  {"login", DateOrNull(log->longestCallLogin)},
+                                  {"seconds", Known(log->longestCallSeconds)},
+                                  {"node", log->longestCallNode}};
   doc["mostCallsInOneDay"] = log->mostCallsDate.empty() ? Json(nullptr)
                                                         : Json{{"name", log->mostCallsName},
                                                                {"date", log->mostCallsDate},
-                                                               {"calls", log->mostCalls}};
+                                                               {"calls", Known(log->mostCalls)}};
   return doc;
 }
 
@@ -87,7 +100,7 @@ Json MonthSeries(const std::vector<ExportMonthOfYear>& series, std::string_view 
   for (const ExportMonthOfYear& m : series) {
     std::string month =
         std::to_string(m.year) + (m.month < 10 ? "-0" : "-") + std::to_string(m.month);
-    months.push_back({{"month", std::move(month)}, {key, m.count}});
+    months.push_back({{"month", std::move(month)}, {key, Known(m.count)}});
   }
   return months;
 }
@@ -143,7 +156,7 @@ class PreviousReader : public nlohmann::json_sax<nlohmann::json> {
   bool end_object() override {
     if (Is(Kind::kPlace) && name_ && rank_) {
       auto& places = previous_.ranks[list_];
-      if (places.size() < static_cast<std::size_t>(kMaxRank)) places.emplace(*name_, *rank_);
+      if (places.size() < static_cast<std::size_t>(kMaxRank)) places.push_back({*name_, *rank_});
     }
     return Close();
   }
@@ -234,7 +247,7 @@ std::string JsonDocument(const ExportFigures& f) {
                 {"location", f.location},
                 {"phone", f.phone},
                 {"sysop", f.sysopName},
-                {"nodes", f.nodes}};
+                {"nodes", Known(f.nodes)}};
   doc["topLists"] = TopLists(f);
 
   Json birthdays = Json::array();
@@ -251,18 +264,18 @@ std::string JsonDocument(const ExportFigures& f) {
     callers.push_back({{"name", c.name},
                        {"city", c.city},
                        {"date", DateOrNull(c.date)},
-                       {"login", c.login},
-                       {"logout", c.logout},
+                       {"login", DateOrNull(c.login)},
+                       {"logout", DateOrNull(c.logout)},
                        {"node", c.node},
-                       {"speed", c.speed}});
+                       {"speed", Known(c.speed)}});
   }
   doc["recentCallers"] = std::move(callers);
 
   Json days = Json::array();
   for (const ExportDay& d : f.days) {
     days.push_back({{"date", DateOrNull(d.date)},
-                    {"calls", d.calls},
-                    {"onlineSeconds", d.onlineSeconds},
+                    {"calls", Known(d.calls)},
+                    {"onlineSeconds", Known(d.onlineSeconds)},
                     {"today", d.today}});
   }
   doc["days"] = std::move(days);
@@ -271,66 +284,69 @@ std::string JsonDocument(const ExportFigures& f) {
   for (const ExportMonth& m : f.months) {
     Json nodes = Json::array();
     for (int n = 0; n < f.shownNodes; ++n) {
-      nodes.push_back({{"node", n + 1}, {"calls", m.nodeCalls[static_cast<std::size_t>(n)]}});
+      nodes.push_back(
+          {{"node", n + 1}, {"calls", Known(m.nodeCalls[static_cast<std::size_t>(n)])}});
     }
     months.push_back({{"month", m.month},
-                      {"calls", m.calls},
+                      {"calls", Known(m.calls)},
                       {"nodes", std::move(nodes)},
-                      {"newUsers", m.newUsers},
-                      {"days", m.days ? Json(*m.days) : Json(nullptr)}});
+                      {"newUsers", Known(m.newUsers)},
+                      {"days", Known(m.days)}});
   }
   doc["months"] = std::move(months);
 
-  doc["timeLog"] = {{"hoursOnline", Rounded(f.onlineHours)},
-                    {"days", f.timeLogDays},
-                    {"calls", f.timeLogCalls},
+  doc["timeLog"] = {{"hoursOnline", Known(f.onlineHours)},
+                    {"days", Known(f.timeLogDays)},
+                    {"calls", Known(f.timeLogCalls)},
                     {"hours", Minutes("hour", 0, f.hourMinutes)},
                     {"weekdays", Minutes("weekday", 1, f.weekdayMinutes)},
                     {"weeks", Minutes("week", 1, f.weekMinutes)}};
 
   Json speeds = Json::array();
   for (const ExportSpeed& s : f.speeds) {
-    speeds.push_back({{"speed", s.speed == 0 ? Json(nullptr) : Json(s.speed)}, {"calls", s.calls}});
+    speeds.push_back(
+        {{"speed", s.speed == 0 ? Json(nullptr) : Json(s.speed)}, {"calls", Known(s.calls)}});
   }
   Json everySpeed = nullptr;
   if (f.everySpeed) {
     everySpeed = Json::array();
     for (const ExportSpeed& s : f.everySpeed->bySpeed) {
-      everySpeed.push_back({{"speed", s.speed}, {"calls", s.calls}});
+      everySpeed.push_back({{"speed", s.speed}, {"calls", Known(s.calls)}});
     }
-    if (f.everySpeed->unlistedCalls > 0) {
-      everySpeed.push_back({{"speed", nullptr}, {"calls", f.everySpeed->unlistedCalls}});
+    if (f.everySpeed->unlistedCalls != 0) {
+      everySpeed.push_back({{"speed", nullptr}, {"calls", Known(f.everySpeed->unlistedCalls)}});
     }
   }
-  doc["speeds"] = {{"allCalls", f.allCalls},
+  doc["speeds"] = {{"allCalls", Known(f.allCalls)},
                    {"bySpeed", std::move(speeds)},
                    {"everySpeed", std::move(everySpeed)}};
 
   Json ages = Json::array();
   for (std::size_t age = 1; age < f.usersByAge.size(); ++age) {
-    if (f.usersByAge[age] != 0) ages.push_back({{"age", age}, {"users", f.usersByAge[age]}});
+    if (f.usersByAge[age] != 0) ages.push_back({{"age", age}, {"users", Known(f.usersByAge[age])}});
   }
-  doc["ages"] = {{"users", f.agedUsers},
-                 {"averageAge", Rounded(f.averageAge)},
+  doc["ages"] = {{"users", Known(f.agedUsers)},
+                 {"averageAge", Known(f.averageAge)},
                  {"byAge", std::move(ages)},
-                 {"unknown", f.unknownAges ? Json(*f.unknownAges) : Json(nullptr)}};
+                 {"unknown", Known(f.unknownAges)}};
 
   Json buckets = Json::array();
   for (const ExportCallBucket& b : f.usersByCalls) {
-    buckets.push_back({{"fewestCalls", b.fewest},
-                       {"mostCalls", b.most ? Json(*b.most) : Json(nullptr)},
-                       {"users", b.users}});
+    buckets.push_back(
+        {{"fewestCalls", b.fewest}, {"mostCalls", Known(b.most)}, {"users", Known(b.users)}});
   }
   Json levels = Json::array();
-  for (const ExportLevel& l : f.levels) levels.push_back({{"level", l.level}, {"users", l.users}});
+  for (const ExportLevel& l : f.levels) {
+    levels.push_back({{"level", Known(l.level)}, {"users", Known(l.users)}});
+  }
   doc["users"] = {
-      {"count", f.users}, {"byCalls", std::move(buckets)}, {"byLevel", std::move(levels)}};
+      {"count", Known(f.users)}, {"byCalls", std::move(buckets)}, {"byLevel", std::move(levels)}};
 
-  doc["areas"] = {{"fileGroups", f.fileGroups},
-                  {"fileAreas", f.fileAreas},
-                  {"indexedFiles", f.indexedFiles},
-                  {"messageGroups", f.messageGroups},
-                  {"messageAreas", f.messageAreas}};
+  doc["areas"] = {{"fileGroups", Known(f.fileGroups)},
+                  {"fileAreas", Known(f.fileAreas)},
+                  {"indexedFiles", Known(f.indexedFiles)},
+                  {"messageGroups", Known(f.messageGroups)},
+                  {"messageAreas", Known(f.messageAreas)}};
 
   Json akas = Json::array();
   for (const ExportAka& a : f.akas) {
@@ -352,18 +368,18 @@ std::string JsonDocument(const ExportFigures& f) {
   }
   doc["limits"] = std::move(limits);
 
-  doc["totals"] = {{"downloads", f.downloads},
-                   {"downloadKB", f.downloadKB},
-                   {"uploads", f.uploads},
-                   {"uploadKB", f.uploadKB},
-                   {"messages", f.messages},
-                   {"userCalls", f.systemCalls},
-                   {"calls", f.allCalls},
-                   {"onlineSeconds", f.onlineSeconds},
+  doc["totals"] = {{"downloads", Known(f.downloads)},
+                   {"downloadKB", Known(f.downloadKB)},
+                   {"uploads", Known(f.uploads)},
+                   {"uploadKB", Known(f.uploadKB)},
+                   {"messages", Known(f.messages)},
+                   {"userCalls", Known(f.systemCalls)},
+                   {"calls", Known(f.allCalls)},
+                   {"onlineSeconds", Known(f.onlineSeconds)},
                    {"callLog",
                     {{"first", DateOrNull(f.callLogFirst)},
                      {"last", DateOrNull(f.callLogLast)},
-                     {"days", Rounded(f.callLogDays)}}}};
+                     {"days", Known(f.callLogDays)}}}};
   doc["callLogRecords"] = CallLogDocument(f.callLog);
   doc["history"] = HistoryDocument(f.history);
   return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";

@@ -43,7 +43,7 @@ std::string HtmlScreenRows(const VirtualTerminal& screen) {
     while (column <= VirtualTerminal::kColumns) {
       const std::uint8_t attribute = screen.Attr(row, column);
       const auto code = static_cast<unsigned char>(screen.At(row, column).character);
-      if (!DrawnCell(code).empty()) {
+      if (IsDrawnCell(code)) {
         char name[8];
         std::snprintf(name, sizeof name, "x%02X", code);
         open(attribute, column, " bx " + std::string(name));
@@ -54,7 +54,7 @@ std::string HtmlScreenRows(const VirtualTerminal& screen) {
       std::string run;
       int end = column;
       for (; end <= VirtualTerminal::kColumns && screen.Attr(row, end) == attribute &&
-             DrawnCell(static_cast<unsigned char>(screen.At(row, end).character)).empty();
+             !IsDrawnCell(static_cast<unsigned char>(screen.At(row, end).character));
            ++end) {
         run += CellUtf8(static_cast<unsigned char>(screen.At(row, end).character));
       }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <numeric>
 
 #include "base/version.h"
 #include "calendar/date_time.h"
@@ -11,6 +10,7 @@
 #include "export/export_text.h"
 #include "export/screen_text.h"
 #include "export/web_style.h"
+#include "screens/field_values.h"
 
 namespace korvan {
 namespace {
@@ -22,22 +22,46 @@ constexpr std::array<std::string_view, 7> kWeekdayNames = {
 constexpr std::size_t kShownCallers = 15;
 constexpr std::size_t kShownWeeks = 52;
 
+// The mark of a figure that is not known (its stored value lies outside
+// what it can be: screens/field_values.h); the page's note explains it.
+constexpr std::string_view kUnknownMark = "<abbr class=\"unknown\" title=\"not known\">?</abbr>";
+// Where the page has text only (a chart's tooltip or value).
+constexpr std::string_view kUnknownText = "not known";
+
+using Known = std::optional<std::int64_t>;
+using KnownReal = std::optional<double>;
+
 std::string Esc(std::string_view text) { return HtmlEscape(text); }
 
 double Real(std::int64_t value) { return static_cast<double>(value); }
 
-std::string Int(std::int64_t value) { return GroupedNumber(Real(value)); }
+// The length of a bar: 0 for a figure that is not known.
+double Real(const Known& value) { return value ? Real(*value) : 0; }
 
-// a / b, 0 for a zero divisor (a new BBS has no calls and no users yet).
-template <class A, class B>
-double Ratio(A a, B b) {
-  double divisor = static_cast<double>(b);
-  return divisor != 0 ? static_cast<double>(a) / divisor : 0;
+std::string Int(std::int64_t value) { return GroupedNumber(Real(value)); }
+std::string Int(const Known& value) { return value ? Int(*value) : std::string(kUnknownMark); }
+// As text, for a chart: "1 call", "1,234 calls", "calls not known".
+std::string Counted(const Known& value, std::string_view one, std::string_view many) {
+  if (!value) return std::string(many) + " " + std::string(kUnknownText);
+  return Int(*value) + " " + std::string(*value == 1 ? one : many);
 }
 
-template <class A, class B>
-std::string Percent(A part, B whole) {
-  return GroupedNumber(Ratio(part, whole) * 100, 1) + " %";
+std::string Number(const KnownReal& value, int decimals) {
+  return value ? GroupedNumber(*value, decimals) : std::string(kUnknownMark);
+}
+
+// a / b, 0 for a zero divisor (a new BBS has no calls and no users yet);
+// none when either is not known.
+KnownReal Ratio(const KnownReal& a, const KnownReal& b) { return KnownRatio(a, b); }
+
+// "12.3 %", or the mark; PercentText with words for a chart.
+std::string Percent(const KnownReal& part, const KnownReal& whole) {
+  const KnownReal share = KnownShare(part, whole);
+  return share ? GroupedNumber(*share, 1) + " %" : std::string(kUnknownMark);
+}
+std::string PercentText(const KnownReal& part, const KnownReal& whole) {
+  const KnownReal share = KnownShare(part, whole);
+  return share ? GroupedNumber(*share, 1) + " %" : std::string(kUnknownText);
 }
 
 // The parts of an ISO date ("2026-12-22..."); false for an empty or short one.
@@ -86,11 +110,19 @@ int WeekdayOf(std::string_view iso) {
   return static_cast<int>((count / kSecondsPerDay + 3) % 7);  // 1 January 1970 was a Thursday
 }
 
-std::string HoursAndMinutes(std::int64_t minutes) {
-  return Int(minutes / 60) + "h " + std::to_string(minutes % 60) + "m";
+std::string HoursAndMinutes(const Known& minutes) {
+  if (!minutes) return std::string(kUnknownMark);
+  return Int(*minutes / 60) + "h " + std::to_string(*minutes % 60) + "m";
 }
 
-std::string Hours(double hours) { return GroupedNumber(hours, 1) + " h"; }
+// "12.5 h"; `unknown` when not known (words for a chart, the mark in the
+// page's text).
+std::string Hours(const KnownReal& hours, std::string_view unknown = kUnknownText) {
+  return hours ? GroupedNumber(*hours, 1) + " h" : std::string(unknown);
+}
+
+// Seconds as hours; none when not known.
+KnownReal HoursOf(const Known& seconds) { return KnownRatio(seconds, 3600.0); }
 
 // `pageClass`: the class of the html element (the screen pages are black
 // to the window's edges).
@@ -177,15 +209,14 @@ std::string Legend(const std::vector<std::pair<std::string, std::string>>& entri
 }
 
 std::string Summary(const ExportFigures& f) {
-  double onlineHours = Real(f.onlineSeconds) / 3600;
   std::string html =
       "<section id=\"summary\" aria-labelledby=\"h-summary\">"
       "<h2 id=\"h-summary\">At a glance</h2><div class=\"tiles\">";
   html += Tile(Int(f.users), "users");
   html += Tile(Int(f.allCalls), "calls in the call log");
-  html += Tile(GroupedNumber(Ratio(f.allCalls, f.callLogDays), 1), "calls per day");
-  html += Tile(GroupedNumber(onlineHours, 0), "hours online");
-  html += Tile(GroupedNumber(Ratio(Real(f.onlineSeconds) / 60, f.allCalls), 1), "minutes per call");
+  html += Tile(Number(Ratio(f.allCalls, f.callLogDays), 1), "calls per day");
+  html += Tile(Number(HoursOf(f.onlineSeconds), 0), "hours online");
+  html += Tile(Number(Ratio(KnownRatio(f.onlineSeconds, 60.0), f.allCalls), 1), "minutes per call");
   html += Tile(Int(f.messages), "messages");
   html += Tile(Int(f.downloads), "downloads");
   html += Tile(Int(f.uploads), "uploads");
@@ -199,9 +230,15 @@ std::string Summary(const ExportFigures& f) {
 }
 
 // "4h 12m 07s" of a call's seconds.
-std::string CallLength(std::int64_t seconds) {
+std::string CallLength(const Known& seconds) {
+  if (!seconds) return std::string(kUnknownMark);
   auto two = [](std::int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
-  return Int(seconds / 3600) + "h " + two(seconds / 60 % 60) + "m " + two(seconds % 60) + "s";
+  return Int(*seconds / 3600) + "h " + two(*seconds / 60 % 60) + "m " + two(*seconds % 60) + "s";
+}
+
+// "21:05" of a time of day ("21:05:33"); the mark when it is none.
+std::string Clock(std::string_view iso) {
+  return iso.empty() ? std::string(kUnknownMark) : Esc(iso.substr(0, 5));
 }
 
 // "Fri 3 Jan 2025".
@@ -238,11 +275,10 @@ std::string RecordsBoard(const ExportCallLog& log) {
                        "s, " + HourSpan(log.busiestHour) + ", over the whole call log");
   }
   if (!log.longestCallDate.empty()) {
-    html +=
-        Record("Longest call", CallLength(log.longestCallSeconds),
-               "<span class=\"name\">" + Esc(log.longestCallName) + "</span>, " +
-                   Esc(DayWithWeekday(log.longestCallDate)) + " from " +
-                   Esc(log.longestCallLogin.substr(0, 5)) + ", node " + Int(log.longestCallNode));
+    html += Record("Longest call", CallLength(log.longestCallSeconds),
+                   "<span class=\"name\">" + Esc(log.longestCallName) + "</span>, " +
+                       Esc(DayWithWeekday(log.longestCallDate)) + " from " +
+                       Clock(log.longestCallLogin) + ", node " + Int(log.longestCallNode));
   }
   if (!log.mostCallsDate.empty()) {
     html += Record("Most calls of one user in one day", Int(log.mostCalls) + " calls",
@@ -252,8 +288,8 @@ std::string RecordsBoard(const ExportCallLog& log) {
   return html + "</div></article>\n";
 }
 
-// The colour level of a heat-map cell: 0 for no calls, then 1 to
-// kHeatLevels - 1 in equal steps up to the busiest cell.
+// The colour level of a heat-map cell: 0 for no calls (or calls not
+// known), then 1 to kHeatLevels - 1 in equal steps up to the busiest cell.
 int HeatLevel(std::int64_t calls, std::int64_t most) {
   if (calls <= 0 || most <= 0) return 0;
   constexpr std::int64_t kSteps = kHeatLevels - 1;
@@ -268,11 +304,16 @@ std::string HeatNumber(std::int64_t calls) {
 }
 
 std::string HeatCell(const ExportCallLog& log, std::size_t weekday, std::size_t hour) {
-  const std::int64_t calls = log.callsByWeekdayHour[weekday][hour];
-  return "<td class=\"heat" + std::to_string(HeatLevel(calls, log.busiestHourCalls)) +
-         "\" title=\"" + std::string(kWeekdays[weekday]) + " " + HourSpan(static_cast<int>(hour)) +
-         ": " + Int(calls) + (calls == 1 ? " call" : " calls") + "\">" + HeatNumber(calls) +
-         "</td>";
+  const Known& calls = log.callsByWeekdayHour[weekday][hour];
+  const std::string when =
+      std::string(kWeekdays[weekday]) + " " + HourSpan(static_cast<int>(hour)) + ": ";
+  if (!calls) {
+    return "<td class=\"heat0\" title=\"" + when + std::string(kUnknownText) + "\">" +
+           std::string(kUnknownMark) + "</td>";
+  }
+  return "<td class=\"heat" + std::to_string(HeatLevel(*calls, log.busiestHourCalls)) +
+         "\" title=\"" + when + Int(*calls) + (*calls == 1 ? " call" : " calls") + "\">" +
+         HeatNumber(*calls) + "</td>";
 }
 
 std::string HourLabel(std::size_t hour) { return (hour < 10 ? "0" : "") + std::to_string(hour); }
@@ -325,15 +366,15 @@ std::string HeatLegend(std::int64_t most) {
 }
 
 std::string HeatMap(const ExportCallLog& log) {
-  std::int64_t calls = 0;
+  KnownSum calls;
   for (const auto& hours : log.callsByWeekdayHour) {
-    for (std::int64_t c : hours) calls += c;
+    for (const Known& c : hours) calls.Add(c);
   }
   std::string html =
       "<article class=\"card wide\" id=\"heatmap\"><h3>Calls by weekday and hour</h3>";
-  if (calls == 0) return html + "<p class=\"note\">No dated calls yet.</p></article>\n";
+  if (calls.value() == 0) return html + "<p class=\"note\">No dated calls yet.</p></article>\n";
   return html + "<figure>" + HeatTables(log) + HeatLegend(log.busiestHourCalls) +
-         "<figcaption>Logins by weekday and hour over the whole call log, " + Int(calls) +
+         "<figcaption>Logins by weekday and hour over the whole call log, " + Int(calls.value()) +
          " calls; the legend gives the calls of each colour.</figcaption></figure></article>\n";
 }
 
@@ -380,7 +421,7 @@ std::string LifeChart(std::string_view id, std::string_view heading, std::string
     bar.marked = m.year == analysisYear && m.month == analysisMonth;
     marked = marked || bar.marked;
     bar.tooltip = std::string(kMonthNames[static_cast<std::size_t>(m.month - 1)]) + " " +
-                  std::to_string(m.year) + ": " + Int(m.count) + " " + std::string(unit) +
+                  std::to_string(m.year) + ": " + Counted(m.count, unit, unit) +
                   (bar.marked ? " (so far)" : "");
     chart.bars.push_back(std::move(bar));
   }
@@ -409,11 +450,11 @@ std::string History(const ExportFigures& f) {
       return "<article class=\"card\" id=\"" + std::string(id) + "\"><h3>" + Esc(heading) +
              "</h3><p class=\"note\">" + Esc(none) + "</p></article>\n";
     }
-    std::int64_t sum = 0;
-    for (const ExportMonthOfYear& m : series) sum += m.count;
+    KnownSum sum;
+    for (const ExportMonthOfYear& m : series) sum.Add(m.count);
     return LifeChart(id, heading, std::move(title), series, unit, f.analysisTime,
                      what + ", " + Esc(ShortMonth(series.front())) + " to " +
-                         Esc(ShortMonth(series.back())) + ": " + Int(sum) + " " +
+                         Esc(ShortMonth(series.back())) + ": " + Int(sum.value()) + " " +
                          std::string(unit) + ".");
   };
   const std::string calls =
@@ -457,9 +498,8 @@ std::string DaysChart(const ExportFigures& f) {
         (weekday >= 0 ? std::string(kWeekdays[static_cast<std::size_t>(weekday)]) + " "
                       : std::string()) +
         ShortDate(day.date);
-    bar.tooltip = when + ": " + Int(day.calls) + (day.calls == 1 ? " call, " : " calls, ") +
-                  Hours(Real(day.onlineSeconds) / 3600) + " online" +
-                  (day.today ? " (so far)" : "");
+    bar.tooltip = when + ": " + Counted(day.calls, "call", "calls") + ", " +
+                  Hours(HoursOf(day.onlineSeconds)) + " online" + (day.today ? " (so far)" : "");
     // A label every week, counted back from today.
     if ((f.days.size() - 1 - i) % 7 == 0) {
       int year = 0, month = 0, dayOfMonth = 0;
@@ -470,12 +510,12 @@ std::string DaysChart(const ExportFigures& f) {
     }
     chart.bars.push_back(std::move(bar));
   }
-  std::int64_t calls = 0;
-  for (const ExportDay& day : f.days) calls += day.calls;
-  return ChartCard(
-      "chart-days", "The last 28 days", VerticalBarChart(chart),
-      Int(calls) + " calls, " + GroupedNumber(Real(calls) / 28, 1) + " a day on average.",
-      Legend({{"sb", "calls"}, {"st", "today, so far"}}));
+  KnownSum calls;
+  for (const ExportDay& day : f.days) calls.Add(day.calls);
+  return ChartCard("chart-days", "The last 28 days", VerticalBarChart(chart),
+                   Int(calls.value()) + " calls, " + Number(Ratio(calls.value(), 28.0), 1) +
+                       " a day on average.",
+                   Legend({{"sb", "calls"}, {"st", "today, so far"}}));
 }
 
 std::string MonthsChart(const ExportFigures& f) {
@@ -486,12 +526,16 @@ std::string MonthsChart(const ExportFigures& f) {
     chart.segmentClasses.push_back("s" + std::to_string(n + 1));
     legend.push_back({"s" + std::to_string(n + 1), "node " + std::to_string(n + 1)});
   }
+  // The calls of a month on the nodes without a row of their own; none
+  // when any count is not known.
+  auto otherNodes = [&f](const ExportMonth& m) -> Known {
+    KnownSum nodes;
+    for (int n = 0; n < f.shownNodes; ++n) nodes.Add(m.nodeCalls[static_cast<std::size_t>(n)]);
+    if (!m.calls || !nodes.value()) return std::nullopt;
+    return std::max<std::int64_t>(0, *m.calls - *nodes.value());
+  };
   bool others = false;
-  for (const ExportMonth& m : f.months) {
-    std::int64_t nodes =
-        std::accumulate(m.nodeCalls.begin(), m.nodeCalls.begin() + f.shownNodes, std::int64_t{0});
-    others = others || m.calls > nodes;
-  }
+  for (const ExportMonth& m : f.months) others = others || otherNodes(m).value_or(0) > 0;
   if (others || f.shownNodes == 0) {
     chart.segmentClasses.push_back(f.shownNodes == 0 ? "sb" : "s7");
     legend.push_back(
@@ -499,28 +543,28 @@ std::string MonthsChart(const ExportFigures& f) {
   }
   for (const ExportMonth& m : f.months) {
     ChartBar bar;
-    std::int64_t nodes = 0;
     std::string parts;
     for (int n = 0; n < f.shownNodes; ++n) {
-      std::int64_t calls = m.nodeCalls[static_cast<std::size_t>(n)];
+      const Known& calls = m.nodeCalls[static_cast<std::size_t>(n)];
       bar.segments.push_back(Real(calls));
-      nodes += calls;
       parts += (parts.empty() ? "" : ", ") + std::string("node ") + std::to_string(n + 1) + " " +
-               Int(calls);
+               (calls ? Int(*calls) : std::string(kUnknownText));
     }
     if (others || f.shownNodes == 0) {
-      bar.segments.push_back(Real(std::max<std::int64_t>(0, m.calls - nodes)));
-      if (f.shownNodes > 0)
-        parts += ", other nodes " + Int(std::max<std::int64_t>(0, m.calls - nodes));
+      const Known rest = f.shownNodes == 0 ? m.calls : otherNodes(m);
+      bar.segments.push_back(Real(rest));
+      if (f.shownNodes > 0) {
+        parts += ", other nodes " + (rest ? Int(*rest) : std::string(kUnknownText));
+      }
     }
     bar.label = std::string(kShortMonthNames[static_cast<std::size_t>(m.month - 1)]);
     bar.tooltip = std::string(kMonthNames[static_cast<std::size_t>(m.month - 1)]) + ": " +
-                  Int(m.calls) + " calls" + (parts.empty() ? "" : " (" + parts + ")");
-    if (m.days && *m.days > 0) {
-      bar.tooltip += ", " + GroupedNumber(Ratio(m.calls, *m.days), 1) + " a day over " +
+                  Counted(m.calls, "call", "calls") + (parts.empty() ? "" : " (" + parts + ")");
+    if (m.days && *m.days > 0 && m.calls) {
+      bar.tooltip += ", " + GroupedNumber(Real(*m.calls) / Real(*m.days), 1) + " a day over " +
                      Int(*m.days) + " days";
     }
-    bar.tooltip += ", " + Int(m.newUsers) + " new users";
+    bar.tooltip += ", " + Counted(m.newUsers, "new user", "new users");
     chart.bars.push_back(std::move(bar));
   }
   return ChartCard("chart-months", "Calls per month", VerticalBarChart(chart),
@@ -533,16 +577,18 @@ std::string MonthsChart(const ExportFigures& f) {
 }
 
 std::string SlotChart(std::string_view id, std::string_view heading, std::string title,
-                      const std::vector<std::pair<std::string, std::int64_t>>& slots,
-                      std::size_t labelEvery, double totalHours, const std::string& caption) {
+                      const std::vector<std::pair<std::string, Known>>& slots,
+                      std::size_t labelEvery, const KnownReal& totalHours,
+                      const std::string& caption) {
   BarChart chart;
   chart.title = std::move(title);
   for (std::size_t i = 0; i < slots.size(); ++i) {
-    double hours = Real(slots[i].second) / 60;
+    const KnownReal hours = KnownRatio(slots[i].second, 60.0);
     ChartBar bar;
-    bar.segments = {hours};
+    bar.segments = {hours.value_or(0)};
     if (i % labelEvery == 0) bar.label = slots[i].first;
-    bar.tooltip = slots[i].first + ": " + Hours(hours) + " (" + Percent(hours, totalHours) + ")";
+    bar.tooltip =
+        slots[i].first + ": " + Hours(hours) + " (" + PercentText(hours, totalHours) + ")";
     chart.bars.push_back(std::move(bar));
   }
   return ChartCard(id, heading, VerticalBarChart(chart), caption);
@@ -550,18 +596,18 @@ std::string SlotChart(std::string_view id, std::string_view heading, std::string
 
 std::string TimeCharts(const ExportFigures& f) {
   std::string caption = "Hours online from ProBoard's time log (" + Int(f.timeLogDays) + " days, " +
-                        Hours(f.onlineHours) + " in all).";
-  std::vector<std::pair<std::string, std::int64_t>> hours;
+                        Hours(f.onlineHours, kUnknownMark) + " in all).";
+  std::vector<std::pair<std::string, Known>> hours;
   for (std::size_t h = 0; h < f.hourMinutes.size(); ++h) {
     hours.push_back({(h < 10 ? "0" : "") + std::to_string(h), f.hourMinutes[h]});
   }
-  std::vector<std::pair<std::string, std::int64_t>> weekdays;
+  std::vector<std::pair<std::string, Known>> weekdays;
   for (std::size_t d = 0; d < f.weekdayMinutes.size(); ++d) {
     weekdays.push_back({std::string(kWeekdays[d]), f.weekdayMinutes[d]});
   }
   // Weeks 1 to 52, as screen W shows them: the time log's week 53, the
   // year's last day or two, is in neither.
-  std::vector<std::pair<std::string, std::int64_t>> weeks;
+  std::vector<std::pair<std::string, Known>> weeks;
   for (std::size_t w = 0; w < kShownWeeks; ++w) {
     weeks.push_back({std::to_string(w + 1), f.weekMinutes[w]});
   }
@@ -582,9 +628,11 @@ std::string TimeCharts(const ExportFigures& f) {
 
 std::string SpeedsChart(const ExportFigures& f) {
   std::vector<ChartRow> rows;
-  auto row = [&](const std::string& label, const std::string& what, std::int64_t calls) {
-    rows.push_back({label, Real(calls), Int(calls) + " (" + Percent(calls, f.allCalls) + ")",
-                    what + ": " + Int(calls) + (calls == 1 ? " call" : " calls")});
+  auto row = [&](const std::string& label, const std::string& what, const Known& calls) {
+    rows.push_back({label, Real(calls),
+                    calls ? Int(*calls) + " (" + PercentText(calls, f.allCalls) + ")"
+                          : std::string(kUnknownText),
+                    what + ": " + Counted(calls, "call", "calls")});
   };
   if (!f.everySpeed) {
     for (const ExportSpeed& s : f.speeds) {
@@ -604,7 +652,7 @@ std::string SpeedsChart(const ExportFigures& f) {
       row(std::to_string(s.speed), std::to_string(s.speed) + " bps", s.calls);
     }
   }
-  if (f.everySpeed->unlistedCalls > 0) {
+  if (f.everySpeed->unlistedCalls != 0) {
     row("other", "the speeds beyond the listed ones", f.everySpeed->unlistedCalls);
   }
   return ChartCard("chart-speeds", "Connect speeds",
@@ -628,19 +676,19 @@ std::string AgesChart(const ExportFigures& f) {
       ChartBar bar;
       bar.segments = {Real(f.usersByAge[age])};
       if (age % 10 == 0) bar.label = std::to_string(age);
-      bar.tooltip = "Age " + std::to_string(age) + ": " + Int(f.usersByAge[age]) +
-                    (f.usersByAge[age] == 1 ? " user" : " users");
+      bar.tooltip =
+          "Age " + std::to_string(age) + ": " + Counted(f.usersByAge[age], "user", "users");
       chart.bars.push_back(std::move(bar));
     }
   }
   std::string caption =
-      Int(f.agedUsers) + " users, " + GroupedNumber(f.averageAge, 1) + " years old on average";
-  if (!f.unknownAges) {
+      Int(f.agedUsers) + " users, " + Number(f.averageAge, 1) + " years old on average";
+  if (!f.history) {
     caption +=
         "; birth years that lost their last digit are in it as guesses until a fresh "
         "analysis leaves them out.";
-  } else if (*f.unknownAges > 0) {
-    caption += "; " + Int(*f.unknownAges) + (*f.unknownAges == 1 ? " user" : " users") +
+  } else if (f.unknownAges != 0) {
+    caption += "; " + Int(f.unknownAges) + (f.unknownAges == 1 ? " user" : " users") +
                " of unknown age (no birth date, or its year's last digit lost) left out.";
   } else {
     caption += ".";
@@ -666,7 +714,7 @@ std::string Callers(const ExportFigures& f) {
     const ExportCaller& c = f.recentCallers[i];
     html += "<tr><td class=\"name\">" + Esc(c.name) + "</td><td class=\"city\">" + Esc(c.city) +
             "</td><td class=\"n date\">" + Esc(ShortDate(c.date)) + "</td><td class=\"n on\">" +
-            Esc(c.login.substr(0, 5)) + "</td><td class=\"n off\">" + Esc(c.logout.substr(0, 5)) +
+            Clock(c.login) + "</td><td class=\"n off\">" + Clock(c.logout) +
             "</td><td class=\"n node\">" + Int(c.node) +
             (c.speed == 0 ? std::string("</td><td class=\"n speed local\">local")
                           : "</td><td class=\"n speed\">" + Int(c.speed)) +
@@ -715,10 +763,9 @@ std::string Users(const ExportFigures& f) {
                         : *b.most == b.fewest ? Int(b.fewest)
                                               : Int(b.fewest) + "&#8211;" + Int(*b.most);
     html += "<tr><td>" + calls + "</td><td class=\"n\">" + Int(b.users) + "</td><td class=\"n\">" +
-            Percent(Real(b.users), Real(f.users)) + "</td></tr>\n";
+            Percent(b.users, f.users) + "</td></tr>\n";
   }
-  html += "</tbody></table><p class=\"note\">" +
-          GroupedNumber(Ratio(Real(f.systemCalls), Real(f.users)), 1) +
+  html += "</tbody></table><p class=\"note\">" + Number(Ratio(f.systemCalls, f.users), 1) +
           " calls per user.</p></article>\n";
   html += "<article class=\"card\" id=\"levels\"><h3>Security levels</h3>";
   if (f.levels.empty()) {
@@ -729,7 +776,7 @@ std::string Users(const ExportFigures& f) {
         "<th class=\"n\">Share</th></tr></thead><tbody>\n";
     for (const ExportLevel& l : f.levels) {
       html += "<tr><td class=\"n\">" + Int(l.level) + "</td><td class=\"n\">" + Int(l.users) +
-              "</td><td class=\"n\">" + Percent(Real(l.users), Real(f.users)) + "</td></tr>\n";
+              "</td><td class=\"n\">" + Percent(l.users, f.users) + "</td></tr>\n";
     }
     html += "</tbody></table>";
   }
@@ -749,19 +796,19 @@ std::string System(const ExportFigures& f) {
   html += FigureRow("File areas", Int(f.fileAreas));
   html += FigureRow("Files", Int(f.indexedFiles));
   html += FigureRow("Downloads", Int(f.downloads));
-  html += FigureRow("MB downloaded", GroupedNumber(Real(f.downloadKB) / 1024, 1));
+  html += FigureRow("MB downloaded", Number(Ratio(f.downloadKB, 1024.0), 1));
   html += FigureRow("Uploads", Int(f.uploads));
-  html += FigureRow("MB uploaded", GroupedNumber(Real(f.uploadKB) / 1024, 1));
-  html += FigureRow("Downloads per upload", GroupedNumber(Ratio(Real(f.downloads), f.uploads), 1));
-  html += FigureRow("KB per download", GroupedNumber(Ratio(Real(f.downloadKB), f.downloads), 1));
+  html += FigureRow("MB uploaded", Number(Ratio(f.uploadKB, 1024.0), 1));
+  html += FigureRow("Downloads per upload", Number(Ratio(f.downloads, f.uploads), 1));
+  html += FigureRow("KB per download", Number(Ratio(f.downloadKB, f.downloads), 1));
   html +=
       "</tbody></table></article>\n<article class=\"card\" id=\"messages\"><h3>Messages"
       "</h3><table><tbody>\n";
   html += FigureRow("Message groups", Int(f.messageGroups));
   html += FigureRow("Message areas", Int(f.messageAreas));
   html += FigureRow("Messages posted", Int(f.messages));
-  html += FigureRow("Messages per user", GroupedNumber(Ratio(Real(f.messages), f.users), 2));
-  html += FigureRow("Messages per call", GroupedNumber(Ratio(Real(f.messages), f.systemCalls), 2));
+  html += FigureRow("Messages per user", Number(Ratio(f.messages, f.users), 2));
+  html += FigureRow("Messages per call", Number(Ratio(f.messages, f.systemCalls), 2));
   for (const ExportAka& a : f.akas) html += FigureRow("Network address", Esc(a.text));
   html +=
       "</tbody></table></article>\n<article class=\"card\" id=\"limits\"><h3>Limits of the "
@@ -832,6 +879,12 @@ std::string IndexPage(const ExportFigures& f, std::string_view previousExportTim
   html += Users(f);
   html += System(f);
   html += ScreenLinks();
+  if (html.find(kUnknownMark) != std::string::npos) {
+    html += "<p class=\"note\" id=\"not-known\">" + std::string(kUnknownMark) +
+            " marks a figure that is not known: the snapshot or a ProBoard file holds a value "
+            "that no such figure can be (only a damaged file holds one), or the figure is "
+            "computed from one. The screens leave its field blank.</p>\n";
+  }
   html +=
       "</main>\n<footer>Made by KORVAN " + std::string(kVersion) + " from the files of ProBoard";
   if (!f.exportTime.empty()) html += ", exported " + Esc(LongTime(f.exportTime));

@@ -64,6 +64,8 @@ struct CellRect {
 };
 // The rectangles of `code`; none for a character the font draws.
 std::vector<CellRect> DrawnCell(unsigned char code);
+// `code` has rectangles of DrawnCell: a line or a block.
+inline constexpr bool IsDrawnCell(unsigned char code) { return code >= 0xB3 && code <= 0xDF; }
 
 // korvan.css.
 std::string StyleSheet();

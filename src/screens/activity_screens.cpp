@@ -49,6 +49,7 @@ constexpr int kCallerNodeColumn = 69;
 constexpr int kCallerSpeedColumn = 72;
 constexpr std::size_t kCallerNameWidth = 23;
 constexpr std::size_t kCallerCityWidth = 21;
+constexpr std::size_t kCallerDateWidth = 6;  // "DD.Mon"
 constexpr int kCallerNodeWidth = 2;
 constexpr int kCallerSpeedWidth = 5;
 // A month that is not 1..12 (an entry the call log did not fill).
@@ -126,31 +127,56 @@ void ShowDayActivity(const ScreenContext& context, doorkit::Terminal& terminal) 
   const RecentTable& days = context.stats.callLog.recent;
   terminal.SetBackground(settings.backgroundColor);
 
-  // The minutes per call of each day, and the marks: the largest and the
-  // smallest of each column over the days shown.
-  std::array<double, kShownDays + 1> minutesPerCall{};
-  std::int32_t maxCalls = 0;
-  std::int32_t minCalls = kMinCallsStart;
-  std::int32_t maxSeconds = 0;
-  std::int32_t minSeconds = kMinSecondsStart;
+  // Each day's values, the minutes per call among them, and the marks: the
+  // largest and the smallest of each column over the days shown whose value
+  // is known.
+  struct DayValues {
+    std::optional<std::int64_t> calls;
+    std::optional<std::int64_t> seconds;
+    std::optional<double> minutesPerCall;
+  };
+  auto valuesOf = [](const RecentEntry& day) {
+    DayValues v{KnownCount(day.dayCalls), KnownCount(day.daySeconds), std::nullopt};
+    if (v.calls && v.seconds) {
+      v.minutesPerCall = *v.calls == 0 ? 0.0
+                                       : Ratio(static_cast<double>(*v.seconds) / kSecondsPerMinute,
+                                               static_cast<double>(*v.calls));
+    }
+    return v;
+  };
+  std::array<DayValues, kWindowDays + 1> values{};
+  for (int i = 1; i <= kWindowDays; ++i) {
+    values[static_cast<std::size_t>(i)] = valuesOf(days[static_cast<std::size_t>(i)]);
+  }
+  std::int64_t maxCalls = 0;
+  std::int64_t minCalls = kMinCallsStart;
+  std::int64_t maxSeconds = 0;
+  std::int64_t minSeconds = kMinSecondsStart;
   double maxMinutes = 0.0;
   double minMinutes = kMinMinutesStart;
   for (int i = 1; i <= kShownDays; ++i) {
-    const RecentEntry& day = days[static_cast<std::size_t>(i)];
-    const std::int32_t calls = day.dayCalls;
-    double& minutes = minutesPerCall[static_cast<std::size_t>(i)];
-    minutes = calls == 0 ? 0.0 : Ratio(day.daySeconds / kSecondsPerMinute, calls);
-    maxCalls = std::max(maxCalls, calls);
-    minCalls = std::min(minCalls, calls);
-    maxSeconds = std::max(maxSeconds, day.daySeconds);
-    minSeconds = std::min(minSeconds, day.daySeconds);
-    maxMinutes = std::max(maxMinutes, minutes);
-    minMinutes = std::min(minMinutes, minutes);
+    const DayValues& day = values[static_cast<std::size_t>(i)];
+    if (day.calls) {
+      maxCalls = std::max(maxCalls, *day.calls);
+      minCalls = std::min(minCalls, *day.calls);
+    }
+    if (day.seconds) {
+      maxSeconds = std::max(maxSeconds, *day.seconds);
+      minSeconds = std::min(minSeconds, *day.seconds);
+    }
+    if (day.minutesPerCall) {
+      maxMinutes = std::max(maxMinutes, *day.minutesPerCall);
+      minMinutes = std::min(minMinutes, *day.minutesPerCall);
+    }
   }
+  auto hours = [](std::optional<std::int64_t> seconds) -> std::optional<double> {
+    if (!seconds) return std::nullopt;
+    return static_cast<double>(*seconds) / kSecondsPerHour;
+  };
 
   for (int i = 1; i <= kShownDays; ++i) {
     const RecentEntry& day = days[static_cast<std::size_t>(i)];
-    const std::int32_t calls = day.dayCalls;
+    const DayValues& v = values[static_cast<std::size_t>(i)];
     bool left = i <= kLeftDays;
     int row = i + (left ? kLeftRowOffset : kRightRowOffset);
     terminal.SetBackground(settings.dateBackgroundColor);
@@ -166,38 +192,38 @@ void ShowDayActivity(const ScreenContext& context, doorkit::Terminal& terminal) 
     terminal.SetBackground(settings.backgroundColor);
     terminal.GotoXY(left ? kLeftValuesColumn : kRightValuesColumn, row);
     // The maximum test comes first: a value that is both is best.
-    terminal.SetForeground(MarkColour(settings, calls == maxCalls, calls == minCalls));
-    terminal.Write(FitInt(calls, kDayCallsWidth));
+    terminal.SetForeground(MarkColour(settings, v.calls == maxCalls, v.calls == minCalls));
+    terminal.Write(FitKnown(v.calls, kDayCallsWidth));
+    terminal.SetForeground(MarkColour(settings, v.seconds == maxSeconds, v.seconds == minSeconds));
+    terminal.Write(FormatKnownReal(hours(v.seconds), kDayHoursWidth, 2));
     terminal.SetForeground(
-        MarkColour(settings, day.daySeconds == maxSeconds, day.daySeconds == minSeconds));
-    terminal.Write(FormatReal(day.daySeconds / kSecondsPerHour, kDayHoursWidth, 2));
-    const double minutes = minutesPerCall[static_cast<std::size_t>(i)];
-    terminal.SetForeground(MarkColour(settings, minutes == maxMinutes, minutes == minMinutes));
-    terminal.Write(FormatReal(minutes, kDayMinutesWidth, 2));
+        MarkColour(settings, v.minutesPerCall == maxMinutes, v.minutesPerCall == minMinutes));
+    terminal.Write(FormatKnownReal(v.minutesPerCall, kDayMinutesWidth, 2));
   }
 
-  const RecentEntry& today = days[kToday];
-  const std::int32_t todayCalls = days[kToday].dayCalls;
+  const DayValues& today = values[kToday];
   terminal.SetForeground(settings.textColor);
   terminal.GotoXY(kTodayColumn, kTodayRow);
-  terminal.Write(FitInt(todayCalls, kDayCallsWidth));
-  terminal.Write(FormatReal(today.daySeconds / kSecondsPerHour, kDayHoursWidth, 2));
-  terminal.Write(
-      FormatReal(todayCalls == 0 ? 0.0 : Ratio(today.daySeconds / kSecondsPerMinute, todayCalls),
-                 kDayMinutesWidth, 2));
+  terminal.Write(FitKnown(today.calls, kDayCallsWidth));
+  terminal.Write(FormatKnownReal(hours(today.seconds), kDayHoursWidth, 2));
+  terminal.Write(FormatKnownReal(today.minutesPerCall, kDayMinutesWidth, 2));
 
-  double sumCalls = 0;
-  double sumSeconds = 0;
+  KnownSum sumCalls;
+  KnownSum sumSeconds;
   for (int i = 1; i <= kWindowDays; ++i) {
-    sumCalls += days[static_cast<std::size_t>(i)].dayCalls;
-    sumSeconds += days[static_cast<std::size_t>(i)].daySeconds;
+    sumCalls.Add(values[static_cast<std::size_t>(i)].calls);
+    sumSeconds.Add(values[static_cast<std::size_t>(i)].seconds);
   }
+  const std::optional<double> calls = sumCalls.value();
+  const std::optional<double> seconds = sumSeconds.value();
   terminal.SetBackground(settings.dateBackgroundColor);
   terminal.SetForeground(settings.textColor);
   terminal.GotoXY(kAverageColumn, kAverageRow);
-  terminal.Write(FormatReal(sumCalls / kWindowDays, kAverageCallsWidth, 1));
-  terminal.Write(FormatReal(sumSeconds / kSecondsPerHour / kWindowDays, kDayHoursWidth, 2));
-  terminal.Write(FormatReal(Ratio(sumSeconds / kSecondsPerMinute, sumCalls), kDayMinutesWidth, 2));
+  terminal.Write(FormatKnownReal(KnownRatio(calls, kWindowDays), kAverageCallsWidth, 1));
+  terminal.Write(FormatKnownReal(KnownRatio(KnownRatio(seconds, kSecondsPerHour), kWindowDays),
+                                 kDayHoursWidth, 2));
+  terminal.Write(FormatKnownReal(KnownRatio(KnownRatio(seconds, kSecondsPerMinute), calls),
+                                 kDayMinutesWidth, 2));
 }
 
 void ShowRecentCallers(const ScreenContext& context, doorkit::Terminal& terminal) {
@@ -214,21 +240,25 @@ void ShowRecentCallers(const ScreenContext& context, doorkit::Terminal& terminal
     terminal.WriteData(FieldText(doorkit::Cut(doorkit::Trim(caller.recentCity), kCallerCityWidth),
                                  kCallerCityWidth));
     terminal.GotoXY(kCallerDateColumn, row);
-    bool knownMonth = caller.recentMonth >= 1 && caller.recentMonth <= 12;
-    terminal.Write(
-        FormatTwoDigits(caller.recentDay) + "." +
-        std::string(knownMonth ? kShortMonthNames[caller.recentMonth - 1u] : kNoMonthName));
+    // An entry that no record filled shows its start values: day 00 and no
+    // month name. A filled one shows its day only when it is one.
+    if (IsDayOfMonth(caller.recentDay, caller.recentMonth)) {
+      terminal.Write(FormatTwoDigits(caller.recentDay) + "." +
+                     std::string(kShortMonthNames[caller.recentMonth - 1u]));
+    } else if (IsUnfilledCaller(caller)) {
+      terminal.Write(FormatTwoDigits(0) + "." + std::string(kNoMonthName));
+    } else {
+      terminal.Write(std::string(kCallerDateWidth, ' '));
+    }
     terminal.GotoXY(kCallerLoginColumn, row);
-    terminal.Write(FormatTwoDigits(caller.recentLogin[0]) + ":" +
-                   FormatTwoDigits(caller.recentLogin[1]));
+    terminal.Write(FormatHourMinute(KnownTimeOfDay(caller.recentLogin)));
     terminal.GotoXY(kCallerLogoutColumn, row);
-    terminal.Write(FormatTwoDigits(caller.recentLogout[0]) + ":" +
-                   FormatTwoDigits(caller.recentLogout[1]));
+    terminal.Write(FormatHourMinute(KnownTimeOfDay(caller.recentLogout)));
     terminal.GotoXY(kCallerNodeColumn, row);
     // The node is a 16-bit number; a snapshot may hold other bytes above it.
     terminal.Write(FitInt(static_cast<std::uint16_t>(caller.recentNode), kCallerNodeWidth));
     terminal.GotoXY(kCallerSpeedColumn, row);
-    terminal.Write(FitInt(caller.recentSpeed, kCallerSpeedWidth));
+    terminal.Write(FitKnown(KnownCount(caller.recentSpeed), kCallerSpeedWidth));
   }
 }
 
@@ -247,56 +277,67 @@ void DrawSpeedBar(double share, doorkit::Terminal& terminal) {
 void ShowSpeeds(const ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
   const auto& speeds = context.stats.callLog.callsBySpeed;
-  const double allCalls = speeds[kSpeedAll];
+  const std::optional<double> allCalls = KnownCount(speeds[kSpeedAll]);
   for (int e = 1; e <= kSpeedEntries; ++e) {
     int row = e + kSpeedRowOffset;
-    std::int32_t count = speeds[static_cast<std::size_t>(e)];
-    double share = Share(count, allCalls);
+    const std::optional<std::int64_t> count = KnownCount(speeds[static_cast<std::size_t>(e)]);
+    const std::optional<double> share = KnownShare(count, allCalls);
     terminal.SetBackground(settings.backgroundColor);
     terminal.SetForeground(settings.textColor);
     terminal.GotoXY(kSpeedCountColumn, row);
-    terminal.Write(FitInt(count, kSpeedCountWidth));
+    terminal.Write(FitKnown(count, kSpeedCountWidth));
     terminal.GotoXY(kSpeedShareColumn, row);
-    terminal.Write(FormatReal(share, 6, 2));
-    terminal.GotoXY(kSpeedBarColumn, row);
-    DrawSpeedBar(share, terminal);
+    terminal.Write(FormatKnownReal(share, 6, 2));
+    // A share that is not known draws no bar.
+    if (share) {
+      terminal.GotoXY(kSpeedBarColumn, row);
+      DrawSpeedBar(*share, terminal);
+    }
   }
   terminal.SetBackground(settings.backgroundColor);
   terminal.SetForeground(settings.textColor);
   terminal.GotoXY(kSpeedTotalColumn, kSpeedTotalRow);
-  terminal.Write(FitInt(speeds[kSpeedAll], kSpeedTotalWidth));
+  terminal.Write(FitKnown(KnownCount(speeds[kSpeedAll]), kSpeedTotalWidth));
 }
 
 void ShowAges(const ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
   const AgeStats& ages = context.stats.users.ages;
-  const double users = ages.users;
+  const std::optional<std::int64_t> users = KnownCount(ages.users);
   terminal.SetBackground(settings.backgroundColor);
-  std::int32_t maxCount = 0;
+  std::int64_t maxCount = 0;
   for (int age = 1; age <= kOldestAge; ++age) {
-    maxCount = std::max(maxCount, ages.ageCount[static_cast<std::size_t>(age)]);
+    maxCount =
+        std::max(maxCount, KnownCount(ages.ageCount[static_cast<std::size_t>(age)]).value_or(0));
   }
-  auto countAndShare = [&](std::int64_t count) {
-    return FitInt(count, kAgeCountWidth) +
-           FormatReal(Share(static_cast<double>(count), users), kAgeShareWidth, 2);
+  auto countAndShare = [&](std::optional<std::int64_t> count) {
+    return FitKnown(count, kAgeCountWidth) +
+           FormatKnownReal(KnownShare(count, users), kAgeShareWidth, 2);
+  };
+  // The ages from..to added up.
+  auto countOfAges = [&ages](int from, int to) {
+    KnownSum sum;
+    for (int age = from; age <= to; ++age) {
+      sum.Add(KnownCount(ages.ageCount[static_cast<std::size_t>(age)]));
+    }
+    return sum.value();
   };
 
   terminal.SetForeground(settings.textColor);
   terminal.GotoXY(kUsersColumn, kAgeHeadRow);
-  terminal.Write(FitInt(ages.users, kUsersWidth));
+  terminal.Write(FitKnown(users, kUsersWidth));
   terminal.GotoXY(kAverageAgeColumn, kAgeHeadRow);
-  terminal.Write(FormatReal(Ratio(ages.ageSum, users), kAverageAgeWidth, 2, kAverageAgeRoom));
+  const std::optional<double> average =
+      users ? KnownAverageAge(Ratio(ages.ageSum, static_cast<double>(*users))) : std::nullopt;
+  terminal.Write(FormatKnownReal(average, kAverageAgeWidth, 2, kAverageAgeRoom));
 
-  std::int64_t young = 0;
-  for (int age = 1; age < kYoungestShown; ++age) {
-    young += ages.ageCount[static_cast<std::size_t>(age)];
-  }
   terminal.GotoXY(kYoungColumn, kYoungRow);
-  terminal.Write(countAndShare(young));
+  terminal.Write(countAndShare(countOfAges(1, kYoungestShown - 1)));
 
   for (const AgeBlock& block : kAgeBlocks) {
     for (int age = block.firstAge; age <= block.lastAge; ++age) {
-      std::int32_t count = ages.ageCount[static_cast<std::size_t>(age)];
+      const std::optional<std::int64_t> count =
+          KnownCount(ages.ageCount[static_cast<std::size_t>(age)]);
       terminal.SetForeground(count == maxCount ? settings.bestValueColor : settings.textColor);
       terminal.GotoXY(block.column, age + block.rowOffset);
       terminal.Write(countAndShare(count));
@@ -304,69 +345,74 @@ void ShowAges(const ScreenContext& context, doorkit::Terminal& terminal) {
   }
 
   // In the colour still set by the row of age 63, the last one shown.
-  std::int64_t old = 0;
-  for (int age = kOldestShown + 1; age <= kOldestAge; ++age) {
-    old += ages.ageCount[static_cast<std::size_t>(age)];
-  }
   terminal.GotoXY(kOldColumn, kOldRow);
-  terminal.Write(countAndShare(old));
+  terminal.Write(countAndShare(countOfAges(kOldestShown + 1, kOldestAge)));
 }
 
 void ShowMonthActivity(const ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
   const CallLogTables& calls = context.stats.callLog;
   const auto& months = calls.monthCalls;
-  const double allCalls = calls.callsBySpeed[kSpeedAll];
+  const std::optional<std::int64_t> allCalls = KnownCount(calls.callsBySpeed[kSpeedAll]);
   terminal.SetBackground(settings.backgroundColor);
   terminal.SetForeground(settings.textColor);
   auto monthColumn = [](int m) { return kMonthColumnBase + kMonthColumnStep * m; };
+  auto callsOf = [&months](int group, int m) {
+    return KnownCount(months[static_cast<std::size_t>(group)][static_cast<std::size_t>(m)]);
+  };
 
   for (int m = 1; m <= 12; ++m) {
-    const std::int32_t monthCalls = months[0][static_cast<std::size_t>(m)];
+    const std::optional<std::int64_t> monthCalls = callsOf(0, m);
     terminal.GotoXY(monthColumn(m), kAllCallsRow);
-    terminal.Write(FitInt(monthCalls, kMonthWidth));
+    terminal.Write(FitKnown(monthCalls, kMonthWidth));
     terminal.GotoXY(monthColumn(m), kAllAverageRow);
     // The month's calls over its days in the call log, of every year it
-    // covers (two Januaries: 62 days).
+    // covers (two Januaries: 62 days); a snapshot without them takes the
+    // month's length.
     const std::int32_t days = calls.monthDays[static_cast<std::size_t>(m)];
-    const int divisor = days > 0 ? days : kMonthLength[static_cast<std::size_t>(m)];
-    terminal.Write(FormatReal(static_cast<double>(monthCalls) / divisor, kMonthWidth, 1));
+    const std::optional<double> divisor =
+        days > 0 ? std::optional<double>(days)
+                 : (days == 0 ? std::optional<double>(kMonthLength[static_cast<std::size_t>(m)])
+                              : std::nullopt);
+    terminal.Write(FormatKnownReal(KnownRatio(monthCalls, divisor), kMonthWidth, 1));
   }
   terminal.GotoXY(kMonthTotalColumn, kAllCallsRow);
-  terminal.Write(FitInt(calls.callsBySpeed[kSpeedAll], kMonthTotalWidth));
+  terminal.Write(FitKnown(allCalls, kMonthTotalWidth));
   terminal.GotoXY(kMonthTotalColumn, kAllAverageRow);
-  double logDays = (static_cast<double>(calls.lastCallDate) - calls.firstCallDate) / kSecondsPerDay;
-  terminal.Write(FormatReal(Ratio(allCalls, logDays), kMonthTotalWidth, 1));
+  terminal.Write(FormatKnownReal(KnownRatio(allCalls, CallLogDays(calls)), kMonthTotalWidth, 1));
 
   int nodes = std::min<int>(context.system.config.nodeCount, kMaxNodes);
   for (int n = 1; n <= nodes; ++n) {
-    const auto& group = months[static_cast<std::size_t>(n)];
-    std::int64_t nodeSum = 0;
+    KnownSum nodeSum;
     for (int m = 1; m <= 12; ++m) {
-      const std::int32_t monthCalls = group[static_cast<std::size_t>(m)];
-      nodeSum += monthCalls;
+      const std::optional<std::int64_t> monthCalls = callsOf(n, m);
+      nodeSum.Add(monthCalls);
       terminal.GotoXY(monthColumn(m), kAllCallsRow + 2 * n);
-      terminal.Write(FitInt(monthCalls, kMonthWidth));
+      terminal.Write(FitKnown(monthCalls, kMonthWidth));
       terminal.GotoXY(monthColumn(m), kAllAverageRow + 2 * n);
       // One more than the month's calls: never a zero divisor.
-      double ofAll = static_cast<double>(months[0][static_cast<std::size_t>(m)]) + 1;
-      terminal.Write(FormatReal(Share(monthCalls, ofAll), kMonthWidth, 1));
+      const std::optional<std::int64_t> ofAll = callsOf(0, m);
+      terminal.Write(FormatKnownReal(
+          KnownShare(monthCalls,
+                     ofAll ? std::optional<double>(static_cast<double>(*ofAll) + 1) : std::nullopt),
+          kMonthWidth, 1));
     }
     terminal.GotoXY(kMonthTotalColumn, kAllCallsRow + 2 * n);
-    terminal.Write(FitInt(nodeSum, kMonthTotalWidth));
+    terminal.Write(FitKnown(nodeSum.value(), kMonthTotalWidth));
     terminal.GotoXY(kMonthTotalColumn, kAllAverageRow + 2 * n);
-    terminal.Write(FormatReal(Share(static_cast<double>(nodeSum), allCalls), kMonthTotalWidth, 1));
+    terminal.Write(FormatKnownReal(KnownShare(nodeSum.value(), allCalls), kMonthTotalWidth, 1));
   }
 
-  std::int64_t newUsers = 0;
+  KnownSum newUsers;
   for (int m = 1; m <= 12; ++m) {
-    const std::int32_t monthNewUsers = context.stats.users.newUsers[static_cast<std::size_t>(m)];
-    newUsers += monthNewUsers;
+    const std::optional<std::int64_t> monthNewUsers =
+        KnownCount(context.stats.users.newUsers[static_cast<std::size_t>(m)]);
+    newUsers.Add(monthNewUsers);
     terminal.GotoXY(monthColumn(m), kNewUsersRow);
-    terminal.Write(FitInt(monthNewUsers, kMonthWidth));
+    terminal.Write(FitKnown(monthNewUsers, kMonthWidth));
   }
   terminal.GotoXY(kMonthTotalColumn, kNewUsersRow);
-  terminal.Write(FitInt(newUsers, kMonthTotalWidth));
+  terminal.Write(FitKnown(newUsers.value(), kMonthTotalWidth));
 }
 
 }  // namespace korvan

@@ -95,6 +95,28 @@ std::string FormatHoursAndMinutes(std::int64_t minutes) {
   return FitInt(minutes / 60, kHoursAloneWidth) + "h";
 }
 
+std::string FitKnown(std::optional<std::int64_t> value, std::size_t width) {
+  return value ? FitInt(*value, width) : std::string(width, ' ');
+}
+
+std::string FormatKnownReal(std::optional<double> value, std::size_t width, int decimals) {
+  return FormatKnownReal(value, width, decimals, width);
+}
+
+std::string FormatKnownReal(std::optional<double> value, std::size_t width, int decimals,
+                            std::size_t room) {
+  return value ? FormatReal(*value, width, decimals, room) : std::string(width, ' ');
+}
+
+std::string FormatKnownHoursAndMinutes(std::optional<std::int64_t> minutes) {
+  return minutes ? FormatHoursAndMinutes(*minutes) : std::string(kHoursAloneWidth + 1, ' ');
+}
+
+std::string FormatHourMinute(std::optional<TimeOfDay> time) {
+  if (!time) return "--:--";
+  return FormatTwoDigits(time->hour) + ":" + FormatTwoDigits(time->minute);
+}
+
 double Ratio(double numerator, double denominator) {
   if (denominator == 0) return 0;
   double result = numerator / denominator;

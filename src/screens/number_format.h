@@ -17,9 +17,11 @@
 // (doorkit::FormatInt).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "screens/field_values.h"
 #include "text/text.h"
 
 namespace korvan {
@@ -53,6 +55,18 @@ std::string FormatTwoDigits(std::int64_t value);
 // that do not fit their 4 positions are written alone, int 8 and "h"
 // ("  123456h"), so that the form keeps its 9 positions.
 std::string FormatHoursAndMinutes(std::int64_t minutes);
+
+// A value that is not known (field_values.h) in a field of its own: blanks
+// in the field's `width` positions. FitInt's and FormatReal's forms
+// otherwise.
+std::string FitKnown(std::optional<std::int64_t> value, std::size_t width);
+std::string FormatKnownReal(std::optional<double> value, std::size_t width, int decimals);
+std::string FormatKnownReal(std::optional<double> value, std::size_t width, int decimals,
+                            std::size_t room);
+// Minutes as FormatHoursAndMinutes writes them; 9 blanks when not known.
+std::string FormatKnownHoursAndMinutes(std::optional<std::int64_t> minutes);
+// "HH:MM" of a time of day; "--:--" when it is not known.
+std::string FormatHourMinute(std::optional<TimeOfDay> time);
 
 // numerator / denominator in floating point; 0 when the denominator is 0 or
 // the result is not finite (an empty or new BBS divides by zero counts).

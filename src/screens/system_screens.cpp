@@ -2,6 +2,8 @@
 // information, the file transfers, the users, the messages and the limits.
 
 #include <charconv>
+#include <cmath>
+#include <optional>
 #include <span>
 
 #include "calendar/date_time.h"
@@ -123,35 +125,49 @@ constexpr LimitColumns kLimitLeft = {4, 9, 17, 23, 29};
 constexpr LimitColumns kLimitRight = {46, 51, 59, 65, 71};
 constexpr std::size_t kGroupTextWidth = 6;  // in a field of 8: two leading blanks
 
+// The hours online of the time log: none when below zero (a damaged
+// TIMELOG.PRO).
+std::optional<double> OnlineHours(const ScreenContext& context) {
+  return KnownAmount(context.system.onlineHours);
+}
+
 void ShowTimeLogSlots(std::span<const std::int32_t> slots, const SlotLayout& layout,
                       const ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
-  // On ties the last slot wins: >= and <= replace.
+  auto hoursOf = [&slots](int s) -> std::optional<double> {
+    const std::optional<std::int64_t> minutes = KnownCount(slots[static_cast<std::size_t>(s)]);
+    if (!minutes) return std::nullopt;
+    return static_cast<double>(*minutes) / 60.0;
+  };
+  // On ties the last slot wins: >= and <= replace. A slot that is not known
+  // takes no part.
   int best = 0;
   int lowest = 0;
   double bestValue = 0;
   double lowestValue = kLowestStart;
   for (int s = layout.firstSlot; s <= layout.lastSlot; ++s) {
-    double hours = slots[static_cast<std::size_t>(s)] / 60.0;
-    if (hours >= bestValue) {
-      bestValue = hours;
+    const std::optional<double> hours = hoursOf(s);
+    if (!hours) continue;
+    if (*hours >= bestValue) {
+      bestValue = *hours;
       best = s;
     }
-    if (hours <= lowestValue) {
-      lowestValue = hours;
+    if (*hours <= lowestValue) {
+      lowestValue = *hours;
       lowest = s;
     }
   }
+  const std::optional<double> onlineHours = OnlineHours(context);
   for (const SlotBlock& block : layout.blocks) {
     for (int s = block.firstSlot; s <= block.lastSlot; ++s) {
-      double hours = slots[static_cast<std::size_t>(s)] / 60.0;
+      const std::optional<double> hours = hoursOf(s);
       terminal.SetForeground(s == best     ? settings.bestValueColor
                              : s == lowest ? settings.lowValueColor
                                            : settings.textColor);
       terminal.GotoXY(block.column, s + block.rowOffset);
-      terminal.Write(FormatReal(hours, layout.hoursWidth, layout.hoursDecimals));
-      terminal.Write(FormatReal(Share(hours, context.system.onlineHours), layout.shareWidth,
-                                layout.shareDecimals));
+      terminal.Write(FormatKnownReal(hours, layout.hoursWidth, layout.hoursDecimals));
+      terminal.Write(
+          FormatKnownReal(KnownShare(hours, onlineHours), layout.shareWidth, layout.shareDecimals));
       terminal.LineEnd();
     }
   }
@@ -160,9 +176,9 @@ void ShowTimeLogSlots(std::span<const std::int32_t> slots, const SlotLayout& lay
 void WriteHeadValues(const ScreenContext& context, doorkit::Terminal& terminal) {
   terminal.SetForeground(context.settings.textColor);
   terminal.GotoXY(kOnlineHoursColumn, kHeadRow);
-  terminal.Write(FormatReal(context.system.onlineHours, 8, 2));
+  terminal.Write(FormatKnownReal(OnlineHours(context), 8, 2));
   terminal.GotoXY(kLogCountColumn, kHeadRow);
-  terminal.Write(FitInt(context.system.timeLog.count, 0));
+  terminal.Write(FitKnown(KnownCount(context.system.timeLog.count), 0));
 }
 
 // A text of a fixed NUL-terminated field, ended at its first NUL and padded
@@ -171,21 +187,38 @@ void WriteFieldText(const std::string& text, std::size_t width, doorkit::Termina
   terminal.WriteData(FieldText(doorkit::Cut(doorkit::TextFromArray(text), width), width));
 }
 
+// The digits of a text as a number; none for anything else (an empty text,
+// a sign, other characters).
+std::optional<std::int32_t> ParseWhole(std::string_view text) {
+  std::int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < 0) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 // A date of the call log as the totals keep its text, "day.month.year byte"
-// ("25.12.124"), with the year in full ("25.12.2024"); a text of another form
-// (only a damaged snapshot holds one) as it stands.
+// ("25.12.124"), with the year in full ("25.12.2024"); nothing for a text
+// that is no such date (no call log, a record without a date, a damaged
+// snapshot).
 std::string CallLogDateText(const std::string& stored) {
+  const std::string blank;
   const std::size_t first = stored.find('.');
   const std::size_t second = first == std::string::npos ? first : stored.find('.', first + 1);
-  if (second == std::string::npos) return stored;
-  const std::string_view year = std::string_view(stored).substr(second + 1);
-  std::int32_t value = 0;
-  const auto [end, error] = std::from_chars(year.data(), year.data() + year.size(), value);
-  if (error != std::errc{} || end != year.data() + year.size() || year.empty() || value < 0 ||
-      value > 255) {
-    return stored;
+  if (second == std::string::npos) return blank;
+  const std::optional<std::int32_t> day = ParseWhole(std::string_view(stored).substr(0, first));
+  const std::optional<std::int32_t> month =
+      ParseWhole(std::string_view(stored).substr(first + 1, second - first - 1));
+  const std::optional<std::int32_t> yearByte =
+      ParseWhole(std::string_view(stored).substr(second + 1));
+  if (!day || !month || !yearByte || *yearByte > 255) return blank;
+  const int year = kFirstHistoryYear + *yearByte;
+  if (!IsDayOfMonth(*day, *month) ||
+      *day > DaysInMonth(static_cast<std::uint16_t>(*month), static_cast<std::uint16_t>(year))) {
+    return blank;
   }
-  return stored.substr(0, second + 1) + std::to_string(1900 + value);
+  return stored.substr(0, second + 1) + std::to_string(year);
 }
 
 // The users screen writes its counts and shares side by side: a share of 5
@@ -194,7 +227,9 @@ std::string CallLogDateText(const std::string& stored) {
 // blank: the share is real 4.1 after a blank (" 100" for 100.0), the users of
 // a level int 4 after one. Values that leave that blank anyway are written
 // as real 5.1 and int 5 write them.
-std::string ShareAfterCount(double share) { return " " + FormatReal(share, 4, 1); }
+std::string ShareAfterCount(std::optional<double> share) {
+  return " " + FormatKnownReal(share, 4, 1);
+}
 
 void WriteAt(int column, int row, const std::string& text, doorkit::Terminal& terminal) {
   terminal.GotoXY(column, row);
@@ -236,36 +271,33 @@ void ShowSystemInfoScreen(const ScreenContext& context, doorkit::Terminal& termi
   terminal.GotoXY(kInfoColumn, kInfoSysopRow);
   WriteFieldText(config.sysopName, kNameFieldWidth, terminal);
 
-  const double allCalls = calls.callsBySpeed[kSpeedAll];
-  const double span = static_cast<double>(calls.lastCallDate) - calls.firstCallDate;
-  const double days = span / kSecondsPerDay;
-  const std::int64_t wholeDays =
-      (static_cast<std::int64_t>(calls.lastCallDate) - calls.firstCallDate) / kSecondsPerDay;
-  const double totalHours = static_cast<double>(calls.onlineSeconds) / 3600.0;
-  WriteAt(kInfoColumn, kInfoLogCountRow, FitInt(context.system.timeLog.count, kInfoIntWidth),
-          terminal);
-  WriteAt(kInfoColumn, kInfoNodesRow, FitInt(config.nodeCount, kInfoIntWidth), terminal);
-  WriteAt(kInfoColumn, kInfoLogCallsRow, FitInt(context.system.timeLog.calls, kInfoIntWidth),
-          terminal);
-  WriteAt(kInfoColumn, kInfoOnlineHoursRow, FormatReal(context.system.onlineHours, 9, 2), terminal);
-  WriteAt(kInfoColumn, kInfoUsersRow, FitInt(context.stats.users.userCount, kInfoIntWidth),
-          terminal);
-  WriteAt(kInfoColumn, kInfoDaysRow, FormatReal(days, 6, 0), terminal);
+  const std::optional<std::int64_t> allCalls = KnownCount(calls.callsBySpeed[kSpeedAll]);
+  const std::optional<double> days = CallLogDays(calls);
+  const std::optional<double> wholeDays =
+      days ? std::optional<double>(std::floor(*days)) : std::nullopt;
+  const std::optional<std::int64_t> seconds = KnownCount(calls.onlineSeconds);
+  const std::optional<double> totalHours = KnownRatio(seconds, 3600.0);
+  auto count = [](std::int64_t value) { return FitKnown(KnownCount(value), kInfoIntWidth); };
+  WriteAt(kInfoColumn, kInfoLogCountRow, count(context.system.timeLog.count), terminal);
+  WriteAt(kInfoColumn, kInfoNodesRow, count(config.nodeCount), terminal);
+  WriteAt(kInfoColumn, kInfoLogCallsRow, count(context.system.timeLog.calls), terminal);
+  WriteAt(kInfoColumn, kInfoOnlineHoursRow, FormatKnownReal(OnlineHours(context), 9, 2), terminal);
+  WriteAt(kInfoColumn, kInfoUsersRow, count(context.stats.users.userCount), terminal);
+  WriteAt(kInfoColumn, kInfoDaysRow, FormatKnownReal(days, 6, 0), terminal);
   terminal.GotoXY(kInfoSpanColumn, kInfoDaysRow);
   terminal.Write("(");
   terminal.WriteData(FieldText(CallLogDateText(calls.firstCallDateText), 0));
   terminal.Write(" - ");
   terminal.WriteData(FieldText(CallLogDateText(calls.lastCallDateText), 0));
   terminal.Write(")");
-  WriteAt(kInfoColumn, kInfoAllCallsRow, FitInt(calls.callsBySpeed[kSpeedAll], kInfoIntWidth),
+  WriteAt(kInfoColumn, kInfoAllCallsRow, FitKnown(allCalls, kInfoIntWidth), terminal);
+  WriteAt(kInfoColumn, kInfoTotalHoursRow, FormatKnownReal(totalHours, 9, 2), terminal);
+  WriteAt(kInfoColumn, kInfoCallsPerDayRow, FormatKnownReal(KnownRatio(allCalls, days), 6, 1),
           terminal);
-  WriteAt(kInfoColumn, kInfoTotalHoursRow, FormatReal(totalHours, 9, 2), terminal);
-  WriteAt(kInfoColumn, kInfoCallsPerDayRow, FormatReal(Ratio(allCalls, days), 6, 1), terminal);
   WriteAt(kInfoColumn, kInfoHoursPerDayRow,
-          FormatReal(Ratio(totalHours, static_cast<double>(wholeDays)), 6, 2), terminal);
+          FormatKnownReal(KnownRatio(totalHours, wholeDays), 6, 2), terminal);
   WriteAt(kInfoColumn, kInfoMinutesPerCallRow,
-          FormatReal(Ratio(static_cast<double>(calls.onlineSeconds) / 60.0, allCalls), 6, 2),
-          terminal);
+          FormatKnownReal(KnownRatio(KnownRatio(seconds, 60.0), allCalls), 6, 2), terminal);
 }
 
 void ShowFileScreen(const ScreenContext& context, doorkit::Terminal& terminal) {
@@ -273,63 +305,74 @@ void ShowFileScreen(const ScreenContext& context, doorkit::Terminal& terminal) {
   const SystemTables& areas = context.stats.system;
   terminal.SetForeground(context.settings.textColor);
   terminal.SetBackground(context.settings.backgroundColor);
-  auto count = [](std::int64_t value) { return FitInt(value, kFileIntWidth); };
-  const double downloadKB = t.totalDownloadKB;
-  const double uploadKB = t.totalUploadKB;
-  WriteAt(kFileColumn, kFileGroupsRow, count(areas.fileGroupCount), terminal);
-  WriteAt(kFileColumn, kFileAreasRow, count(areas.fileAreaCount), terminal);
-  WriteAt(kFileColumn, kIndexedFilesRow, count(areas.indexedFileCount), terminal);
-  WriteAt(kFileColumn, kDownloadsRow, count(t.totalDownloads), terminal);
-  WriteAt(kFileColumn, kDownloadKBRow, count(t.totalDownloadKB), terminal);
-  WriteAt(kMegabyteColumn, kDownloadKBRow, FormatReal(downloadKB / 1024, 9, 2), terminal);
-  WriteAt(kGigabyteColumn, kDownloadKBRow, FormatReal(downloadKB / 1024 / 1024, 6, 2), terminal);
-  WriteAt(kFileColumn, kUploadsRow, count(t.totalUploads), terminal);
-  WriteAt(kFileColumn, kUploadKBRow, count(t.totalUploadKB), terminal);
-  WriteAt(kMegabyteColumn, kUploadKBRow, FormatReal(uploadKB / 1024, 9, 2), terminal);
-  WriteAt(kGigabyteColumn, kUploadKBRow, FormatReal(uploadKB / 1024 / 1024, 6, 2), terminal);
-  WriteAt(kFileColumn, kFileRatioRow, count(t.totalUploads), terminal);
-  WriteAt(kCompareColumn, kFileRatioRow, count(t.totalDownloads), terminal);
-  WriteAt(kRatioColumn, kFileRatioRow, FormatReal(Ratio(t.totalDownloads, t.totalUploads), 4, 1),
+  auto count = [](std::optional<std::int64_t> value) { return FitKnown(value, kFileIntWidth); };
+  const std::optional<std::int64_t> downloads = KnownCount(t.totalDownloads);
+  const std::optional<std::int64_t> downloadKB = KnownCount(t.totalDownloadKB);
+  const std::optional<std::int64_t> uploads = KnownCount(t.totalUploads);
+  const std::optional<std::int64_t> uploadKB = KnownCount(t.totalUploadKB);
+  const std::optional<std::int64_t> users = KnownCount(t.userCount);
+  const std::optional<double> downloadMB = KnownRatio(downloadKB, 1024.0);
+  const std::optional<double> uploadMB = KnownRatio(uploadKB, 1024.0);
+  WriteAt(kFileColumn, kFileGroupsRow, count(KnownCount(areas.fileGroupCount)), terminal);
+  WriteAt(kFileColumn, kFileAreasRow, count(KnownCount(areas.fileAreaCount)), terminal);
+  WriteAt(kFileColumn, kIndexedFilesRow, count(KnownCount(areas.indexedFileCount)), terminal);
+  WriteAt(kFileColumn, kDownloadsRow, count(downloads), terminal);
+  WriteAt(kFileColumn, kDownloadKBRow, count(downloadKB), terminal);
+  WriteAt(kMegabyteColumn, kDownloadKBRow, FormatKnownReal(downloadMB, 9, 2), terminal);
+  WriteAt(kGigabyteColumn, kDownloadKBRow, FormatKnownReal(KnownRatio(downloadMB, 1024.0), 6, 2),
           terminal);
-  WriteAt(kFileColumn, kKBRatioRow, count(t.totalUploadKB), terminal);
-  WriteAt(kCompareColumn, kKBRatioRow, count(t.totalDownloadKB), terminal);
-  WriteAt(kRatioColumn, kKBRatioRow, FormatReal(Ratio(downloadKB, uploadKB), 4, 1), terminal);
-  WriteAt(kFileColumn, kKBPerDownloadRow, FormatReal(Ratio(downloadKB, t.totalDownloads), 5, 1),
+  WriteAt(kFileColumn, kUploadsRow, count(uploads), terminal);
+  WriteAt(kFileColumn, kUploadKBRow, count(uploadKB), terminal);
+  WriteAt(kMegabyteColumn, kUploadKBRow, FormatKnownReal(uploadMB, 9, 2), terminal);
+  WriteAt(kGigabyteColumn, kUploadKBRow, FormatKnownReal(KnownRatio(uploadMB, 1024.0), 6, 2),
           terminal);
-  WriteAt(kFileColumn, kKBPerUploadRow, FormatReal(Ratio(uploadKB, t.totalUploads), 5, 1),
+  WriteAt(kFileColumn, kFileRatioRow, count(uploads), terminal);
+  WriteAt(kCompareColumn, kFileRatioRow, count(downloads), terminal);
+  WriteAt(kRatioColumn, kFileRatioRow, FormatKnownReal(KnownRatio(downloads, uploads), 4, 1),
           terminal);
-  WriteAt(kFileColumn, kDownloadsPerUserRow, FormatReal(Ratio(t.totalDownloads, t.userCount), 5, 1),
+  WriteAt(kFileColumn, kKBRatioRow, count(uploadKB), terminal);
+  WriteAt(kCompareColumn, kKBRatioRow, count(downloadKB), terminal);
+  WriteAt(kRatioColumn, kKBRatioRow, FormatKnownReal(KnownRatio(downloadKB, uploadKB), 4, 1),
           terminal);
-  WriteAt(kPerUserKBColumn, kDownloadsPerUserRow, FormatReal(Ratio(downloadKB, t.userCount), 7, 1),
+  WriteAt(kFileColumn, kKBPerDownloadRow, FormatKnownReal(KnownRatio(downloadKB, downloads), 5, 1),
           terminal);
-  WriteAt(kFileColumn, kUploadsPerUserRow, FormatReal(Ratio(t.totalUploads, t.userCount), 5, 1),
+  WriteAt(kFileColumn, kKBPerUploadRow, FormatKnownReal(KnownRatio(uploadKB, uploads), 5, 1),
           terminal);
-  WriteAt(kPerUserKBColumn, kUploadsPerUserRow, FormatReal(Ratio(uploadKB, t.userCount), 7, 1),
+  WriteAt(kFileColumn, kDownloadsPerUserRow, FormatKnownReal(KnownRatio(downloads, users), 5, 1),
+          terminal);
+  WriteAt(kPerUserKBColumn, kDownloadsPerUserRow,
+          FormatKnownReal(KnownRatio(downloadKB, users), 7, 1), terminal);
+  WriteAt(kFileColumn, kUploadsPerUserRow, FormatKnownReal(KnownRatio(uploads, users), 5, 1),
+          terminal);
+  WriteAt(kPerUserKBColumn, kUploadsPerUserRow, FormatKnownReal(KnownRatio(uploadKB, users), 7, 1),
           terminal);
 }
 
 void ShowUserScreen(const ScreenContext& context, doorkit::Terminal& terminal) {
   const UserTables& t = context.stats.users;
   const SystemTables& system = context.stats.system;
+  const std::optional<std::int64_t> userCount = KnownCount(t.userCount);
   terminal.SetBackground(context.settings.backgroundColor);
   terminal.SetForeground(context.settings.textColor);
   int row = kCallBucketFirstRow;
   for (std::int32_t bucket : t.usersByCalls) {
-    WriteAt(kUserColumn, row++, FitInt(bucket, 5) + ShareAfterCount(Share(bucket, t.userCount)),
+    const std::optional<std::int64_t> users = KnownCount(bucket);
+    WriteAt(kUserColumn, row++, FitKnown(users, 5) + ShareAfterCount(KnownShare(users, userCount)),
             terminal);
     terminal.LineEnd();
   }
-  WriteAt(kUserColumn, kCallsPerUserRow, FormatReal(Ratio(system.systemCalls, t.userCount), 5, 2),
-          terminal);
+  WriteAt(kUserColumn, kCallsPerUserRow,
+          FormatKnownReal(KnownRatio(KnownCount(system.systemCalls), userCount), 5, 2), terminal);
   terminal.LineEnd();
   for (int k = 1; k <= kLevels; ++k) {
     const std::int32_t level = system.levels[static_cast<std::size_t>(k)];
-    const std::int32_t users = t.levelUsers[static_cast<std::size_t>(k)];
+    const std::optional<std::int64_t> users = KnownCount(t.levelUsers[static_cast<std::size_t>(k)]);
     if (level == 0) break;
     bool left = k <= kLevelsLeft;
     WriteAt(left ? kLevelLeftColumn : kLevelRightColumn,
             k + (left ? kLevelLeftRowOffset : kLevelRightRowOffset),
-            FitInt(level, 5) + " " + FitInt(users, 4) + ShareAfterCount(Share(users, t.userCount)),
+            FitKnown(KnownLevel(level), 5) + " " + FitKnown(users, 4) +
+                ShareAfterCount(KnownShare(users, userCount)),
             terminal);
   }
 }
@@ -337,15 +380,18 @@ void ShowUserScreen(const ScreenContext& context, doorkit::Terminal& terminal) {
 void ShowMessageScreen(const ScreenContext& context, doorkit::Terminal& terminal) {
   const UserTables& t = context.stats.users;
   const SystemTables& system = context.stats.system;
+  const std::optional<std::int64_t> messages = KnownCount(t.totalMessages);
   terminal.SetBackground(context.settings.backgroundColor);
   terminal.SetForeground(context.settings.textColor);
-  WriteAt(kMessageColumn, kMessageGroupsRow, FitInt(system.messageGroupCount, 5), terminal);
-  WriteAt(kMessageColumn, kMessageAreasRow, FitInt(system.messageAreaCount, 5), terminal);
-  WriteAt(kMessageColumn, kMessagesRow, FitInt(t.totalMessages, 5), terminal);
+  WriteAt(kMessageColumn, kMessageGroupsRow, FitKnown(KnownCount(system.messageGroupCount), 5),
+          terminal);
+  WriteAt(kMessageColumn, kMessageAreasRow, FitKnown(KnownCount(system.messageAreaCount), 5),
+          terminal);
+  WriteAt(kMessageColumn, kMessagesRow, FitKnown(messages, 5), terminal);
   WriteAt(kMessageColumn, kMessagesPerUserRow,
-          FormatReal(Ratio(t.totalMessages, t.userCount), 5, 2), terminal);
+          FormatKnownReal(KnownRatio(messages, KnownCount(t.userCount)), 5, 2), terminal);
   WriteAt(kMessageColumn, kMessagesPerCallRow,
-          FormatReal(Ratio(t.totalMessages, system.systemCalls), 5, 2), terminal);
+          FormatKnownReal(KnownRatio(messages, KnownCount(system.systemCalls)), 5, 2), terminal);
   for (int a = 0; a < kShownAkas; ++a) {
     const AkaAddress& aka = context.system.akas[static_cast<std::size_t>(a)];
     if (aka.zone == 0) break;

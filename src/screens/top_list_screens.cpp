@@ -39,6 +39,7 @@ constexpr int kBirthdayLeftLastRow = 21;
 constexpr int kBirthdayRightLastRow = kBirthdayFirstRow + kShownBirthdays - 1;
 constexpr int kBirthdayRightShift = 15;
 constexpr int kLeftDateColumn = 2;
+constexpr std::size_t kBirthDateWidth = 10;  // "DD.MM.YYYY"
 constexpr int kLeftNameColumn = 13;
 constexpr int kLeftAgeColumn = 34;
 constexpr int kRightDateColumn = 42;
@@ -119,7 +120,7 @@ void ShowTopList(CallerStanding::Category category, const ScreenContext& context
     }
     terminal.SetForeground(isCaller ? settings.bestValueColor : settings.textColor);
     terminal.WriteData(FieldText(entry.name, kCounterNameWidth));
-    terminal.Write(FitInt(entry.value, kCounterValueWidth));
+    terminal.Write(FitKnown(KnownCount(entry.value), kCounterValueWidth));
   }
   if (context.caller == nullptr) return;
   terminal.SetBackground(settings.dateBackgroundColor);
@@ -130,8 +131,8 @@ void ShowTopList(CallerStanding::Category category, const ScreenContext& context
   terminal.SetForeground(settings.textColor);
   terminal.GotoXY(kListNameColumn, kCallerRow);
   terminal.WriteData(FieldText(context.caller->name, kCounterNameWidth));
-  terminal.Write(
-      FitInt(CallerCounter(context.standing.callerCounters, category), kCounterValueWidth));
+  terminal.Write(FitKnown(KnownCount(CallerCounter(context.standing.callerCounters, category)),
+                          kCounterValueWidth));
 }
 
 void ShowOnlineTimeList(const ScreenContext& context, doorkit::Terminal& terminal) {
@@ -147,7 +148,7 @@ void ShowOnlineTimeList(const ScreenContext& context, doorkit::Terminal& termina
     // The caller's own row keeps the name as stored; the others are trimmed.
     terminal.SetForeground(isCaller ? settings.bestValueColor : settings.textColor);
     terminal.WriteData(FieldText(isCaller ? entry.name : trimmed, kOnlineNameWidth));
-    terminal.Write(FormatHoursAndMinutes(entry.value));
+    terminal.Write(FormatKnownHoursAndMinutes(KnownCount(entry.value)));
     terminal.LineEnd();
   }
   if (context.caller == nullptr) return;
@@ -155,7 +156,7 @@ void ShowOnlineTimeList(const ScreenContext& context, doorkit::Terminal& termina
   terminal.SetForeground(settings.textColor);
   terminal.GotoXY(kListNameColumn, kCallerRow);
   terminal.WriteData(FieldText(context.caller->name, kOnlineNameWidth));
-  terminal.Write(FormatHoursAndMinutes(context.standing.callerOnlineMinutes));
+  terminal.Write(FormatKnownHoursAndMinutes(KnownCount(context.standing.callerOnlineMinutes)));
   terminal.LineEnd();
 }
 
@@ -171,7 +172,7 @@ void ShowAbsentUsers(const ScreenContext& context, doorkit::Terminal& terminal) 
     terminal.GotoXY(kAbsentColumn, kAbsentRowBase - e);
     // A place that holds no user is a blank row: its start value is no date
     // of a real last call.
-    if (doorkit::Trim(entry.name).empty()) {
+    if (IsUnfilledPlace(entry, kAbsentStartValue)) {
       terminal.Write(std::string(kAbsentNameWidth + kAbsentTailWidth, ' '));
       continue;
     }
@@ -182,10 +183,13 @@ void ShowAbsentUsers(const ScreenContext& context, doorkit::Terminal& terminal) 
       terminal.Write(std::string(kAbsentTailWidth, ' '));
       continue;
     }
-    std::int64_t days = (static_cast<std::int64_t>(now) - entry.value) / kSecondsPerDay;
+    // A last call after today (a clock set back, a damaged snapshot) is no
+    // count of days absent.
+    const std::int64_t days = (static_cast<std::int64_t>(now) - entry.value) / kSecondsPerDay;
     terminal.Write(FitInt(lastCall.day, kAbsentDayWidth) + "." +
                    FitInt(lastCall.month, kAbsentMonthWidth) + "." +
-                   FitInt(lastCall.year, kAbsentYearWidth) + FitInt(days, kAbsentDaysWidth));
+                   FitInt(lastCall.year, kAbsentYearWidth) +
+                   FitKnown(KnownCount(days), kAbsentDaysWidth));
   }
 }
 
@@ -201,7 +205,8 @@ void ShowBirthdays(const ScreenContext& context, doorkit::Terminal& terminal) {
       terminal.SetForeground(entry.isToday == 1 ? settings.bestValueColor : settings.textColor);
       terminal.SetBackground(settings.dateBackgroundColor);
       terminal.GotoXY(left ? kLeftDateColumn : kRightDateColumn, row);
-      terminal.WriteData(FieldText(BirthDateText(entry), 0));
+      terminal.WriteData(DayAndMonthOfText(entry.dateText) ? FieldText(BirthDateText(entry), 0)
+                                                           : std::string(kBirthDateWidth, ' '));
       terminal.LineEnd();
       terminal.SetBackground(settings.backgroundColor);
       terminal.GotoXY(left ? kLeftNameColumn : kRightNameColumn, row);
@@ -209,7 +214,9 @@ void ShowBirthdays(const ScreenContext& context, doorkit::Terminal& terminal) {
       terminal.LineEnd();
       terminal.GotoXY(left ? kLeftAgeColumn : kRightAgeColumn, row);
       // The age reached on the birthday; none for a birth year not known.
-      if (entry.ageKnown) terminal.Write(FitInt(entry.isToday == 1 ? entry.age : entry.age + 1, 0));
+      if (const std::optional<std::int64_t> age = BirthdayAge(entry)) {
+        terminal.Write(FitInt(*age, 0));
+      }
       terminal.LineEnd();
     }
     ++r;

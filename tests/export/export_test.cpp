@@ -332,6 +332,47 @@ TEST_F(ExportTest, CountsAboveTheNarrowFieldsShowInFull) {
   EXPECT_EQ(page.find("32,767"), std::string::npos);
 }
 
+// The export of damaged tables: the page marks each figure that is not
+// known and says once what the mark means, the bulletins leave its field
+// blank, and a place of a blank name keeps its row everywhere. Before, the
+// page showed "110:16" and negative counts, and left the place out.
+TEST_F(ExportTest, FiguresNotKnownAreMarkedAndExplainedOnThePage) {
+  ASSERT_TRUE(Export().ok());
+  const std::string mark = "<abbr class=\"unknown\" title=\"not known\">?</abbr>";
+  EXPECT_EQ(Read("index.html").find(mark), std::string::npos);  // the sample has none
+  EXPECT_EQ(Read("index.html").find("id=\"not-known\""), std::string::npos);
+  Statistics& s = bbs_.stats;
+  s.callLog.recent[29].recentLogin = {0x6E, 0x10, 0x19};
+  s.callLog.recent[29].recentLogout = {0xFF, 0xC8, 0x63};
+  s.users.topCalls.entries[14].value = -5;
+  s.users.topCalls.entries[13].name = std::string(23, ' ');
+  s.users.userCount = -1;
+  s.callLog.recent[28].dayCalls = -1;
+  ASSERT_TRUE(Export().ok());
+  const std::string page = Read("index.html");
+  // A chart's tooltip says it in words.
+  EXPECT_NE(page.find("<title>Sun 10 Mar 2024: calls not known, "), std::string::npos);
+  EXPECT_NE(page.find("<td class=\"n on\">" + mark + "</td><td class=\"n off\">" + mark),
+            std::string::npos);
+  EXPECT_NE(page.find("<b>" + mark + "</b><span>users</span>"), std::string::npos);
+  const std::size_t callsList = page.find("id=\"top-calls\"");
+  EXPECT_NE(page.find("<td class=\"name\">Jonas Peeters</td><td class=\"n\">" + mark, callsList),
+            std::string::npos);
+  // The blank name's place 3, the same place as before.
+  EXPECT_NE(page.find("<td class=\"rank\">3</td><td class=\"move\"><span class=\"fresh\" "
+                      "title=\"new in the list\">new</span></td><td class=\"name\"></td>",
+                      callsList),
+            std::string::npos);
+  EXPECT_EQ(page.find("110:16"), std::string::npos);
+  EXPECT_EQ(Count(page, "id=\"not-known\""), 1u);
+  VirtualTerminal callers;
+  callers.Feed(Read(std::string(ScreenOfKey('C').bulletin) + ".ANS"));
+  EXPECT_EQ(callers.Text(8, 57, 11), "--:-- --:--");
+  VirtualTerminal calls;
+  calls.Feed(Read(std::string(ScreenOfKey('1').bulletin) + ".ANS"));
+  EXPECT_EQ(calls.Text(6, 25, 36), "Jonas Peeters" + std::string(23, ' '));
+}
+
 TEST_F(ExportTest, ExportDirTakesHostAndDosPaths) {
   struct Case {
     std::string exportDir;
@@ -424,7 +465,7 @@ TEST_F(ExportTest, HostileTextsStayText) {
     std::regex ownTag(
         "<(/?)(!DOCTYPE|html|head|meta|title|link|body|header|h1|h2|h3|p|nav|a|main|"
         "section|div|b|span|article|table|caption|thead|tbody|tr|th|td|figure|figcaption|"
-        "svg|g|rect|line|text|ul|li|i|kbd|pre|footer)[ >/]");
+        "svg|g|rect|line|text|ul|li|i|kbd|pre|footer|abbr)[ >/]");
     for (std::size_t at = page.find('<'); at != std::string::npos; at = page.find('<', at + 1)) {
       std::string tag = page.substr(at, 14);
       EXPECT_TRUE(std::regex_search(tag, ownTag, std::regex_constants::match_continuous)) << tag;

@@ -215,5 +215,136 @@ TEST_F(Figures, PreviousRanksMarkTheMovement) {
   EXPECT_FALSE(f.topLists[1].compared);                   // no previous list
 }
 
+// A place is known by its name as the list keeps it, cut to 23 characters:
+// two callers whose names share their first 23 are one name to the lists.
+// Twice in a list, they match the previous places of that name in order,
+// the first with the first; before, both took the first one's move.
+TEST_F(Figures, TwoPlacesOfOneCutNameKeepTheirOwnMoves) {
+  const std::string cut = "Alexander Maximilian Va";  // 23 characters of two callers
+  const struct {
+    const char* what;
+    std::vector<PreviousPlace> before;
+    std::optional<int> first, second;  // the previous ranks of places 2 and 4
+  } cases[] = {
+      {"both were there", {{cut, 5}, {"Other", 1}, {cut, 3}}, 3, 5},
+      {"one was there", {{cut, 6}}, 6, std::nullopt},
+      {"neither", {{"Other", 1}}, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    stats_.users.topCalls.entries[15] = {"Leader", 90};
+    stats_.users.topCalls.entries[14] = {cut, 80};
+    stats_.users.topCalls.entries[13] = {"Middle", 70};
+    stats_.users.topCalls.entries[12] = {cut, 60};
+    ExportFigures f = Collect();
+    ApplyPreviousRanks({{"calls", c.before}}, f);
+    const std::vector<ExportPlace>& places = f.topLists[0].places;
+    ASSERT_EQ(places.size(), 4u);
+    EXPECT_EQ(places[1].previousRank, c.first);
+    EXPECT_EQ(places[3].previousRank, c.second);
+  }
+}
+
+// A user whose name shows blank (NULs, blanks, control characters) holds
+// a place like any other: it keeps its rank, and the ranks run on without a
+// gap, as the bulletin shows them. Before, the place was left out (ranks 12,
+// 14, 15). The places after the last that a user holds are left out.
+TEST_F(Figures, APlaceOfABlankNameIsKept) {
+  for (int e = 15; e >= 1; --e) {
+    stats_.users.topCalls.entries[static_cast<std::size_t>(e)] = {"User " + std::to_string(e),
+                                                                  e * 10};
+  }
+  stats_.users.topCalls.entries[3] = {std::string("\0\0\0", 3), 30};  // place 13
+  stats_.users.topCalls.entries[2] = {"  \x01\x1b  ", 20};
+  stats_.users.topAbsent.entries[15] = {"", Count(2024, 12, 1)};
+  stats_.users.topAbsent.entries[14] = {"Gone", Count(2024, 11, 1)};
+  ExportFigures f = Collect();
+  const std::vector<ExportPlace>& calls = f.topLists[0].places;
+  ASSERT_EQ(calls.size(), 15u);
+  for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i].rank, i + 1);
+  EXPECT_EQ(calls[12].name, "");
+  EXPECT_EQ(calls[12].value, 30);
+  EXPECT_EQ(calls[13].name, "");
+  const std::vector<ExportPlace>& absent = f.topLists[7].places;
+  ASSERT_EQ(absent.size(), 2u);
+  EXPECT_EQ(absent[0].name, "");
+  EXPECT_EQ(absent[0].lastCall, "2024-12-01");
+  EXPECT_EQ(absent[1].name, "Gone");
+}
+
+// What no field of its kind can hold is not known: times of day out of
+// range (the call log's bytes 3-8 as 6E 10 19 FF C8 63), counts below zero
+// (bit flips in a snapshot), an age that no one has, a day that no month
+// has; and so is what is computed from them. Before, the figures carried
+// "110:16:25" and the negative counts as they stood.
+TEST_F(Figures, ValuesOutOfRangeAreNotKnown) {
+  stats_.callLog.lastCallDate = Count(2025, 1, 2);
+  RecentEntry& newest = stats_.callLog.recent[29];
+  newest.recentName = "Night Owl";
+  newest.recentDay = 2;
+  newest.recentMonth = 1;
+  newest.recentLogin = {0x6E, 0x10, 0x19};
+  newest.recentLogout = {0xFF, 0xC8, 0x63};
+  newest.recentSpeed = -9600;
+  RecentEntry& before = stats_.callLog.recent[28];
+  before.recentName = "No Day";
+  before.recentDay = 31;
+  before.recentMonth = 4;
+  before.recentLogin = {10, 0, 0};
+  stats_.callLog.recent[27].recentName = "Earlier";
+  stats_.callLog.recent[27].recentDay = 1;
+  stats_.callLog.recent[27].recentMonth = 1;
+  stats_.callLog.recent[3].dayCalls = -5;
+  stats_.callLog.monthCalls[0][2] = -1;
+  stats_.callLog.callsBySpeed[kSpeedAll] = -3;
+  stats_.callLog.records.callsByWeekdayHour[2][5] = -40;
+  stats_.callLog.records.callsByWeekdayHour[3][7] = 12;
+  stats_.callLog.records.longestCallDate = {2024, 12, 31};
+  stats_.callLog.records.longestCallLogin = {24, 0, 0};
+  stats_.callLog.records.busiestDay = {65535, 1, 1};  // no year of a call log
+  stats_.callLog.records.mostCallsDate = {2024, 5, 5};
+  stats_.callLog.records.mostCalls = 0;  // a record of no calls is none
+  stats_.users.topCalls.entries[15] = {"Flipped", -2};
+  stats_.users.topAbsent.entries[15] = {"Early", Count(2025, 2, 1)};  // after today
+  stats_.users.ages.users = 4;
+  stats_.users.ages.ageSum = -400;  // an average below 0 is no age
+  stats_.users.userCount = -1;
+  stats_.users.birthdays[300] = {"Unborn", "03.01.2030", 2, -6, 0};
+  system_.timeLog.hourMinutes[1] = -60;
+  system_.onlineHours = -1;
+  system_.config.nodeCount = -2;
+  ExportFigures f = Collect();
+  ASSERT_EQ(f.recentCallers.size(), 3u);
+  EXPECT_EQ(f.recentCallers[0].date, "2025-01-02");
+  EXPECT_EQ(f.recentCallers[0].login, "");
+  EXPECT_EQ(f.recentCallers[0].logout, "");
+  EXPECT_EQ(f.recentCallers[0].speed, std::nullopt);
+  EXPECT_EQ(f.recentCallers[1].name, "No Day");  // listed, without a date
+  EXPECT_EQ(f.recentCallers[1].date, "");
+  EXPECT_EQ(f.recentCallers[1].login, "10:00:00");
+  EXPECT_EQ(f.recentCallers[2].date, "2025-01-01");
+  EXPECT_EQ(f.days[2].calls, std::nullopt);
+  EXPECT_EQ(f.months[1].calls, std::nullopt);
+  EXPECT_EQ(f.allCalls, std::nullopt);
+  ASSERT_TRUE(f.callLog);
+  EXPECT_EQ(f.callLog->callsByWeekdayHour[2][5], std::nullopt);
+  EXPECT_EQ(f.callLog->busiestWeekday, 3);  // the busiest of the known cells
+  EXPECT_EQ(f.callLog->busiestHourCalls, 12);
+  EXPECT_EQ(f.callLog->longestCallLogin, "");
+  EXPECT_EQ(f.callLog->busiestDay, "");
+  EXPECT_EQ(f.callLog->mostCalls, std::nullopt);
+  EXPECT_EQ(f.topLists[0].places[0].value, std::nullopt);
+  EXPECT_EQ(f.topLists[7].places[0].lastCall, "2025-02-01");
+  EXPECT_EQ(f.topLists[7].places[0].value, std::nullopt);
+  EXPECT_EQ(f.averageAge, std::nullopt);
+  EXPECT_EQ(f.users, std::nullopt);
+  ASSERT_EQ(f.birthdays.size(), 1u);
+  EXPECT_EQ(f.birthdays[0].age, std::nullopt);
+  EXPECT_EQ(f.hourMinutes[0], std::nullopt);
+  EXPECT_EQ(f.onlineHours, std::nullopt);
+  EXPECT_EQ(f.nodes, std::nullopt);
+  EXPECT_EQ(f.shownNodes, 0);
+}
+
 }  // namespace
 }  // namespace korvan::testing

@@ -4,9 +4,12 @@
 
 #include <chrono>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "support/json_schema.h"
 #include "tools/support/sample_tables.h"
 
 namespace korvan::testing {
@@ -18,13 +21,81 @@ constexpr int kSlowdown = KORVAN_TEST_SLOWDOWN;
 constexpr int kSlowdown = 1;
 #endif
 
+ExportFigures FiguresOf(const support::SampleBbs& bbs) {
+  return CollectFigures(
+      bbs.stats, bbs.system,
+      {"date: 10.03.2024 clock : 04:30\r\n", doorkit::DateTime{2024, 3, 10, 0, 5, 6, 7, 0}, 0});
+}
+
 ExportFigures SampleFigures() {
   support::SampleBbs bbs;
   support::FillSampleBbs(bbs);
   bbs.stats.users.topCalls.entries[15].name = "J\x94rg \"<&>\"";
-  return CollectFigures(
-      bbs.stats, bbs.system,
-      {"date: 10.03.2024 clock : 04:30\r\n", doorkit::DateTime{2024, 3, 10, 0, 5, 6, 7, 0}, 0});
+  return FiguresOf(bbs);
+}
+
+const JsonSchema& Schema() {
+  static const JsonSchema schema = [] {
+    std::ifstream in(std::string(KORVAN_SOURCE_DIR) + "/docs/korvan.schema.json");
+    return JsonSchema(nlohmann::json::parse(
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())));
+  }();
+  return schema;
+}
+
+// Figures that are not known are null, where the schema allows null and
+// nowhere else: the document of damaged tables (times out of range, bit
+// flips into negative counts, a blank name) meets the schema as the
+// sample's does. Before, it held "110:16:25", counts below zero and left a
+// place out.
+TEST(JsonDocument, FiguresNotKnownAreNullAndTheDocumentMeetsTheSchema) {
+  ASSERT_EQ(Schema().SchemaFaults(), std::vector<std::string>{});
+  support::SampleBbs bbs;
+  support::FillSampleBbs(bbs);
+  EXPECT_EQ(Schema().Check(nlohmann::json::parse(JsonDocument(FiguresOf(bbs)))),
+            std::vector<std::string>{});
+  Statistics& s = bbs.stats;
+  s.callLog.recent[29].recentLogin = {0x6E, 0x10, 0x19};
+  s.callLog.recent[29].recentLogout = {0xFF, 0xC8, 0x63};
+  s.callLog.recent[29].recentSpeed = -1;
+  s.callLog.recent[5].daySeconds = -1;
+  s.callLog.records.callsByWeekdayHour[0][0] = -1;
+  s.callLog.records.longestCallLogin = {23, 60, 0};
+  s.callLog.records.busiestDayCalls = -1;
+  s.callLog.yearMonthCalls[123][0] = -8;
+  s.callLog.otherSpeedCalls[33600] = -3;
+  s.callLog.monthDays[4] = -30;
+  s.users.topUploads.entries[10].value = -4;
+  s.users.topCalls.entries[12].name = std::string(23, '\0');
+  s.users.ages.ageCount[30] = -2;
+  s.users.ages.unknown = -1;
+  s.users.levelUsers[1] = -1;
+  s.system.levels[2] = 70000;
+  s.system.fileAreaCount = -1;
+  bbs.system.timeLog.weekMinutes[9] = -1;
+  bbs.system.config.nodeCount = -1;
+  const nlohmann::json doc = nlohmann::json::parse(JsonDocument(FiguresOf(bbs)));
+  EXPECT_EQ(Schema().Check(doc), std::vector<std::string>{});
+  EXPECT_TRUE(doc["recentCallers"][0]["login"].is_null());
+  EXPECT_TRUE(doc["recentCallers"][0]["logout"].is_null());
+  EXPECT_TRUE(doc["recentCallers"][0]["speed"].is_null());
+  EXPECT_TRUE(doc["days"][4]["onlineSeconds"].is_null());
+  EXPECT_TRUE(doc["callLogRecords"]["callsByWeekdayHour"][0]["calls"][0].is_null());
+  EXPECT_TRUE(doc["callLogRecords"]["longestCall"]["login"].is_null());
+  EXPECT_TRUE(doc["callLogRecords"]["busiestDay"]["calls"].is_null());
+  EXPECT_TRUE(doc["topLists"]["uploads"]["places"][5]["value"].is_null());
+  EXPECT_EQ(doc["topLists"]["calls"]["places"][3]["name"], "");
+  EXPECT_EQ(doc["topLists"]["calls"]["places"][3]["rank"], 4);
+  EXPECT_TRUE(doc["users"]["byLevel"][0]["users"].is_null());
+  EXPECT_TRUE(doc["users"]["byLevel"][1]["level"].is_null());
+  EXPECT_TRUE(doc["areas"]["fileAreas"].is_null());
+  EXPECT_TRUE(doc["timeLog"]["weeks"][7]["minutes"].is_null());
+  EXPECT_TRUE(doc["bbs"]["nodes"].is_null());
+  EXPECT_TRUE(doc["ages"]["unknown"].is_null());
+  EXPECT_TRUE(doc["months"][3]["days"].is_null());
+  // Each place keeps its own: the list's places before and after the blank
+  // name are as they were.
+  EXPECT_EQ(doc["topLists"]["calls"]["places"].size(), 15u);
 }
 
 TEST(JsonDocument, HoldsTheFiguresAsUtf8AndIsoDates) {
@@ -67,8 +138,8 @@ TEST(JsonDocument, ThePreviousExportIsReadBack) {
   PreviousExport previous = ReadPreviousExport(document);
   EXPECT_EQ(previous.exportTime, "2024-03-10T05:06:07");
   ASSERT_EQ(previous.ranks.size(), kTopListKinds.size());
-  EXPECT_EQ(previous.ranks.at("calls").at("J\u00f6rg \"<&>\""), 1);
-  EXPECT_EQ(previous.ranks.at("calls").size(), 15u);
+  ASSERT_EQ(previous.ranks.at("calls").size(), 15u);
+  EXPECT_EQ(previous.ranks.at("calls")[0], (PreviousPlace{"J\u00f6rg \"<&>\"", 1}));
 }
 
 std::size_t PlacesOf(const PreviousExport& previous) {
@@ -169,6 +240,18 @@ TEST(JsonDocument, AHostilePreviousDocumentIsRefusedQuickly) {
   EXPECT_GT(names, 100u);
 }
 
+// The places of one name are kept each with its rank, in the document's
+// order: a list may hold one name twice (two callers whose names share
+// their first 23 characters), and each matches one of them.
+TEST(JsonDocument, APreviousListKeepsEveryPlaceOfAName) {
+  PreviousExport previous = ReadPreviousExport(
+      "{\"format\": \"korvan-statistics\", \"topLists\": {\"calls\": {\"places\": ["
+      "{\"rank\": 1, \"name\": \"Twin\"}, {\"rank\": 2, \"name\": \"\"},"
+      "{\"rank\": 3, \"name\": \"Twin\"}]}}}");
+  EXPECT_EQ(previous.ranks.at("calls"),
+            (std::vector<PreviousPlace>{{"Twin", 1}, {"", 2}, {"Twin", 3}}));
+}
+
 // A key given twice counts with its last value, as a parsed tree has it.
 TEST(JsonDocument, TheLastValueOfAKeyCounts) {
   PreviousExport previous = ReadPreviousExport(
@@ -180,7 +263,7 @@ TEST(JsonDocument, TheLastValueOfAKeyCounts) {
   EXPECT_EQ(previous.refused, "");
   EXPECT_EQ(previous.exportTime, "late");
   ASSERT_EQ(previous.ranks.size(), 1u);
-  EXPECT_EQ(previous.ranks.at("calls"), (std::map<std::string, int>{{"Ann", 2}}));
+  EXPECT_EQ(previous.ranks.at("calls"), (std::vector<PreviousPlace>{{"Ann", 2}}));
 }
 
 }  // namespace

@@ -91,6 +91,10 @@ TEST(WebStyle, DrawnLinesMeetFromCellToCell) {
   EXPECT_EQ(DrawnCell(0xDB).size(), 1u);  // the full block
   EXPECT_TRUE(DrawnCell(0xB0).empty());   // a shade: the font's
   EXPECT_TRUE(DrawnCell('A').empty());
+  for (int code = 0; code <= 255; ++code) {
+    const auto c = static_cast<unsigned char>(code);
+    EXPECT_EQ(IsDrawnCell(c), !DrawnCell(c).empty()) << code;
+  }
   EXPECT_NE(StyleSheet().find("pre.screen .xCD{background-image:"), std::string::npos);
 }
 

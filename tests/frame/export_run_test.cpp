@@ -19,6 +19,7 @@
 #include "export/export_files.h"
 #include "frame/messages.h"
 #include "host/platform.h"
+#include "support/json_schema.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "terminal/terminal.h"
@@ -565,13 +566,26 @@ TEST_F(ExportRun, AFileSizeLimitIsAWriteError) {
 // the first export, and one that compares its lists with the first.
 TEST_F(ExportRun, KorvanJsonMeetsItsSchema) {
   if (doorkit::HostHasDriveLetters()) GTEST_SKIP() << kLinuxToolsOnly;
+  // The tests' own checker (testing::JsonSchema, which the export's fuzz
+  // target uses) judges every document as python3-jsonschema does.
+  const testing::JsonSchema schema(nlohmann::json::parse(
+      testing::ReadFile(std::string(KORVAN_SOURCE_DIR) + "/docs/korvan.schema.json")));
+  ASSERT_EQ(schema.SchemaFaults(), std::vector<std::string>{});
   auto validate = [&](const std::string& document) {
     testing::ProcessOptions options;
     options.args = {"/usr/bin/python3",
                     std::string(KORVAN_SOURCE_DIR) + "/tests/export/validate_json.py",
                     std::string(KORVAN_SOURCE_DIR) + "/docs/korvan.schema.json", document};
     options.env = {{"PATH", "/usr/bin:/bin"}};
-    return testing::RunProcess(options);
+    testing::ProcessResult result = testing::RunProcess(options);
+    if (result.exitCode == 0 || result.exitCode == 1) {
+      const std::vector<std::string> errors =
+          schema.Check(nlohmann::json::parse(testing::ReadFile(document)));
+      EXPECT_EQ(errors.empty(), result.exitCode == 0) << document << ": python3-jsonschema says\n"
+                                                      << result.out << "testing::JsonSchema says\n"
+                                                      << ::testing::PrintToString(errors);
+    }
+    return result;
   };
   ASSERT_EQ(Run({"MAINT"}).exitCode, 0);
   testing::ProcessResult first = validate(root_ / "out/korvan.json");
@@ -602,10 +616,44 @@ TEST_F(ExportRun, KorvanJsonMeetsItsSchema) {
       [](nlohmann::json& d) { d["callLogRecords"]["callsByWeekdayHour"][0]["calls"].erase(0); },
       [](nlohmann::json& d) { d["callLogRecords"]["busiestHourOfWeek"]["hour"] = 24; },
       [](nlohmann::json& d) { d["callLogRecords"]["longestCall"]["date"] = "2026-13-01"; },
+      // What a field cannot hold: a time of day past 23:59:59, counts below
+      // zero, a rank or an age out of range, a node past 16 bits; a null
+      // where none may stand; a digit of another script, which Python's \\d
+      // would take.
+      [](nlohmann::json& d) { d["recentCallers"][0]["login"] = "110:16:25"; },
+      [](nlohmann::json& d) { d["recentCallers"][0]["logout"] = "24:00:00"; },
+      [](nlohmann::json& d) { d["callLogRecords"]["callsByWeekdayHour"][2]["calls"][5] = -1; },
+      [](nlohmann::json& d) { d["topLists"]["calls"]["places"][0]["value"] = -3; },
+      [](nlohmann::json& d) { d["topLists"]["calls"]["places"][0]["previousRank"] = 0; },
+      [](nlohmann::json& d) { d["days"][0]["calls"] = -1; },
+      [](nlohmann::json& d) { d["timeLog"]["hoursOnline"] = -0.5; },
+      [](nlohmann::json& d) { d["recentCallers"][0]["node"] = 65536; },
+      [](nlohmann::json& d) { d["recentCallers"][0]["node"] = nullptr; },
+      [](nlohmann::json& d) { d["topLists"]["calls"]["places"][0]["rank"] = nullptr; },
+      [](nlohmann::json& d) { d["ages"]["averageAge"] = 151; },
+      [](nlohmann::json& d) { d["exportTime"] = "2026-03-28T12:00:0\u0661"; },
   };
   for (const auto& change : changes) {
     testing::ProcessResult result = broken(change);
     EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+  }
+  // Figures that are not known, and a blank name: still valid.
+  const std::function<void(nlohmann::json&)> unknowns[] = {
+      [](nlohmann::json& d) {
+        d["recentCallers"][0]["login"] = nullptr;
+        d["recentCallers"][0]["speed"] = nullptr;
+        d["topLists"]["calls"]["places"][0]["value"] = nullptr;
+        d["topLists"]["calls"]["places"][1]["name"] = "";
+        d["days"][0]["calls"] = nullptr;
+        d["callLogRecords"]["callsByWeekdayHour"][2]["calls"][5] = nullptr;
+        d["timeLog"]["hoursOnline"] = nullptr;
+        d["ages"]["averageAge"] = nullptr;
+        d["totals"]["callLog"]["days"] = nullptr;
+      },
+  };
+  for (const auto& change : unknowns) {
+    testing::ProcessResult result = broken(change);
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
   }
   EXPECT_EQ(doc["callLogRecords"]["callsByWeekdayHour"].size(), 7u);
   EXPECT_GT(doc["callLogRecords"]["busiestDay"]["calls"], 0);

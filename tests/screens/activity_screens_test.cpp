@@ -280,5 +280,116 @@ TEST_F(ActivityScreen, MonthsWithoutNodesOrLogDays) {
   EXPECT_EQ(vt.Text(21, 71, 6), "     0");
 }
 
+// Values that no field of their kind can hold (a damaged snapshot: times
+// out of range, bit flips into negative counts) show as unknown: "--:--"
+// for a time of day, blanks for a date, a count and what is computed from
+// it, no bar; the marks and the other rows stay as they were. Before, the
+// caller's row read "01.Jan 110:16255:20" and the counts their negative
+// digits.
+TEST_F(ActivityScreen, RecentCallersShowTimesAndDatesOutOfRangeAsUnknown) {
+  const struct {
+    std::uint8_t day, month;
+    std::array<std::uint8_t, 3> login, logout;
+    std::int32_t speed;
+    const char* shown;  // from column 50 to the speed's end
+  } cases[] = {
+      {1, 1, {110, 16, 25}, {255, 200, 99}, 28800, "01.Jan --:-- --:--  1 28800"},
+      {5, 3, {23, 60, 0}, {24, 0, 0}, 2400, "05.Mar --:-- --:--  1  2400"},
+      {5, 3, {9, 5, 60}, {23, 59, 59}, -1, "05.Mar --:-- 23:59  1      "},
+      {31, 4, {0, 0, 0}, {0, 0, 0}, 0, "       00:00 00:00  1     0"},  // no 31 April
+      {29, 2, {1, 2, 3}, {4, 5, 6}, 0, "29.Feb 01:02 04:05  1     0"},
+      {5, 0, {1, 2, 3}, {4, 5, 6}, 0, "       01:02 04:05  1     0"},
+      {0, 13, {1, 2, 3}, {4, 5, 6}, 0, "       01:02 04:05  1     0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    RecentEntry& newest = stats_.callLog.recent[29];
+    newest.recentName = "Night Owl";
+    newest.recentDay = c.day;
+    newest.recentMonth = c.month;
+    newest.recentLogin = c.login;
+    newest.recentLogout = c.logout;
+    newest.recentNode = 1;
+    newest.recentSpeed = c.speed;
+    VirtualTerminal vt = Show('C');
+    EXPECT_EQ(vt.Text(8, 50, 27), c.shown);
+    // An entry that no record filled keeps its start values.
+    EXPECT_EQ(vt.Text(9, 50, 27), "00.    00:00 00:00  0     0");
+  }
+}
+
+TEST_F(DayScreen, CountsBelowZeroAreUnknownAndLeaveTheMarksToTheOthers) {
+  for (int i = 1; i <= 28; ++i) SetDay(i, 2, 1200);
+  SetDay(3, -4, 1200);    // calls not known: so are the minutes per call
+  SetDay(4, 2, -86400);   // seconds not known
+  SetDay(5, 9, 9 * 600);  // the best of the known
+  VirtualTerminal vt = Show('M');
+  EXPECT_EQ(vt.Text(9, 18, 19), "       0.33        ");
+  EXPECT_EQ(vt.Text(10, 18, 19), "  2                ");
+  EXPECT_EQ(vt.Text(11, 18, 19), "  9    1.50   10.00");
+  EXPECT_EQ(vt.Foreground(11, 20), kBest);
+  EXPECT_EQ(vt.Foreground(8, 20), kLow);  // 2 calls: the lowest of the known
+  // The averages take every day: with one not known, they are not known.
+  EXPECT_EQ(vt.Text(22, 57, 20), std::string(20, ' '));
+  SetDay(28, -1, -1);
+  vt = Show('M');
+  EXPECT_EQ(vt.Text(20, 58, 19), std::string(19, ' '));
+}
+
+TEST_F(ActivityScreen, SpeedsAgesAndMonthsBelowZeroAreUnknown) {
+  stats_.callLog.callsBySpeed[1] = -7;
+  stats_.callLog.callsBySpeed[2] = 50;
+  stats_.callLog.callsBySpeed[14] = 100;
+  VirtualTerminal vt = Show('B');
+  EXPECT_EQ(vt.Text(8, 11, 66), std::string(66, ' '));  // no count, share or bar
+  EXPECT_EQ(vt.Text(9, 64, 13), "   50   50.00");
+  stats_.callLog.callsBySpeed[14] = -100;
+  vt = Show('B');
+  EXPECT_EQ(vt.Text(3, 52, 6), "      ");
+  EXPECT_EQ(vt.Text(9, 11, 66), std::string(53, ' ') + "   50" + std::string(8, ' '));
+
+  AgeStats& ages = stats_.users.ages;
+  ages.users = 20;
+  ages.ageSum = 600;
+  ages.ageCount[30] = -3;
+  ages.ageCount[31] = 5;
+  ages.ageCount[64] = -1;
+  vt = Show('U');
+  EXPECT_EQ(vt.Text(15, 28, 11), std::string(11, ' '));  // age 30
+  EXPECT_EQ(vt.Text(16, 28, 11), "   5  25.00");
+  EXPECT_EQ(vt.Foreground(16, 28), kBest);
+  EXPECT_EQ(vt.Text(21, 66, 11), std::string(11, ' '));  // ages 64..99 with one not known
+  EXPECT_EQ(vt.Text(3, 63, 5), "30.00");
+  ages.users = -20;
+  vt = Show('U');
+  EXPECT_EQ(vt.Text(3, 43, 25), std::string(25, ' '));  // no users, no average age
+  EXPECT_EQ(vt.Text(16, 28, 11), "   5       ");        // a count, no share
+  ages.users = 20;
+  ages.ageSum = -600;  // an average age below 0 is no age
+  vt = Show('U');
+  EXPECT_EQ(vt.Text(3, 63, 5), "     ");
+
+  stats_.callLog.monthCalls[0][1] = -100;
+  stats_.callLog.monthCalls[1][1] = 50;
+  stats_.callLog.monthCalls[0][2] = 80;
+  stats_.callLog.monthCalls[1][2] = 40;
+  stats_.callLog.monthDays[2] = -28;
+  stats_.callLog.callsBySpeed[14] = 200;
+  stats_.users.newUsers[1] = -2;
+  system_.config.nodeCount = 1;
+  vt = Show('A');
+  EXPECT_EQ(vt.Text(6, 11, 9), "       80");
+  EXPECT_EQ(vt.Text(7, 11, 9), "         ");  // January not known, February's days neither
+  EXPECT_EQ(vt.Text(8, 11, 9), "  50   40");
+  EXPECT_EQ(vt.Text(9, 11, 9), "     49.4");
+  EXPECT_EQ(vt.Text(8, 71, 6), "    90");
+  EXPECT_EQ(vt.Text(21, 11, 4), "    ");
+  EXPECT_EQ(vt.Text(21, 71, 6), "      ");
+  stats_.callLog.lastCallDate = 100;
+  stats_.callLog.firstCallDate = 200 * 86400;  // the last record before the first
+  vt = Show('A');
+  EXPECT_EQ(vt.Text(7, 71, 6), "      ");
+}
+
 }  // namespace
 }  // namespace korvan::testing

@@ -123,6 +123,60 @@ TEST_F(SystemScreen, SystemInformation) {
   EXPECT_EQ(vt.Text(21, 33, 6), " 28.57");  // 600 minutes / 21 calls
 }
 
+// Counts below zero (a damaged TIMELOG.PRO or snapshot) and a call log
+// whose last record lies before its first show as blanks, with everything
+// computed from them; the marks go to the slots that are known.
+TEST_F(SystemScreen, CountsBelowZeroAndABackwardSpanShowAsBlanks) {
+  TimeLogRecord& log = system_.timeLog;
+  for (int s = 1; s <= 24; ++s) log.hourMinutes[static_cast<std::size_t>(s)] = 120;
+  log.hourMinutes[1] = -600;  // no hours, lower than any
+  log.hourMinutes[2] = 60;
+  log.count = -2;
+  system_.onlineHours = 40;
+  VirtualTerminal vt = Show('S');
+  EXPECT_EQ(vt.Text(9, 18, 18), std::string(18, ' '));
+  EXPECT_EQ(vt.Foreground(10, 18), kLow);
+  EXPECT_EQ(vt.Text(4, 43, 2), "  ");
+  system_.onlineHours = -3;
+  vt = Show('S');
+  EXPECT_EQ(vt.Text(10, 18, 18), "    1.00          ");
+  EXPECT_EQ(vt.Text(4, 20, 8), std::string(8, ' '));
+
+  system_.config.nodeCount = -4;
+  stats_.users.userCount = -250;
+  stats_.callLog.firstCallDate = 20 * 86400;
+  stats_.callLog.lastCallDate = 10 * 86400;
+  stats_.callLog.onlineSeconds = 36000;
+  stats_.callLog.callsBySpeed[14] = 21;
+  vt = Show('I');
+  // Nodes, users, the days of the log, calls and hours per day.
+  for (int row : {12, 15, 16, 19, 20}) EXPECT_EQ(vt.Text(row, 33, 6), "      ") << row;
+  EXPECT_EQ(vt.Text(21, 33, 6), " 28.57");
+
+  stats_.users.totalDownloads = -10;
+  stats_.users.totalDownloadKB = 2048;
+  stats_.users.userCount = 4;
+  vt = Show('D');
+  EXPECT_EQ(vt.Text(11, 37, 10), std::string(10, ' '));
+  EXPECT_EQ(vt.Text(17, 37, 5), "     ");  // KB per download
+  EXPECT_EQ(vt.Text(19, 37, 24), std::string(17, ' ') + "  512.0");
+
+  stats_.users.usersByCalls[0] = -1;
+  stats_.system.levels[1] = -5;  // no level
+  stats_.users.levelUsers[1] = 2;
+  stats_.system.levels[2] = 20;
+  stats_.users.levelUsers[2] = -2;
+  vt = Show('X');
+  EXPECT_EQ(vt.Text(5, 23, 10), std::string(10, ' '));
+  EXPECT_EQ(vt.Text(5, 40, 15), "         2 50.0");
+  EXPECT_EQ(vt.Text(6, 40, 15), "   20          ");
+
+  stats_.users.totalMessages = -9;
+  stats_.system.messageAreaCount = -1;
+  vt = Show('E');
+  for (int row : {8, 9, 10}) EXPECT_EQ(vt.Text(row, 39, 5), "     ") << row;
+}
+
 TEST_F(SystemScreen, TheCallLogsSpanShowsFourDigitYears) {
   const struct {
     const char* first;
@@ -131,9 +185,13 @@ TEST_F(SystemScreen, TheCallLogsSpanShowsFourDigitYears) {
   } cases[] = {
       {"25.12.124", "24.12.126", "(25.12.2024 - 24.12.2026)"},  // was (25.12.124 - 24.12.126)
       {"5.3.100", "31.12.99", "(5.3.2000 - 31.12.1999)"},
-      {"", "", "( - )"},                  // no call log
-      {"1.2", "x.y.z", "(1.2 - x.y.z)"},  // not the form of the call log's texts
-      {"1.2.300", "1.2.-1", "(1.2.300 - 1.2.-1)"},
+      {"29.2.124", "1.3.124", "(29.2.2024 - 1.3.2024)"},
+      {"", "", "( - )"},  // no call log
+      // Texts that are no date of the call log show none.
+      {"1.2", "x.y.z", "( - )"},
+      {"1.2.300", "1.2.-1", "( - )"},
+      {"0.0.0", "31.4.126", "( - )"},  // a record without a date; no such day
+      {"29.2.125", "5.3.126", "( - 5.3.2026)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);

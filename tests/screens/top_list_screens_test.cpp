@@ -212,10 +212,56 @@ TEST_F(TopListScreen, AbsentCountThatIsNoDateShowsTheNameOnly) {
   EXPECT_EQ(vt.Row(6), std::string(16, ' ') + "Damaged");
 }
 
+// A user whose name shows blank (NULs, blanks, control characters) holds
+// the place all the same: the row shows the date and the days, as the other
+// lists show the value. Before, such a place showed as an empty row.
+TEST_F(TopListScreen, AbsentUserOfABlankNameKeepsTheRow) {
+  std::int32_t lastCall = 0;
+  ASSERT_TRUE(DateToCount(0, 2023, 12, 1, 0, 0, 0, lastCall));
+  stats_.users.topAbsent.entries[15] = {std::string("\0\0  \0", 5), lastCall};
+  stats_.users.topAbsent.entries[14] = {"\x01\x1b", lastCall};
+  VirtualTerminal vt = Show('F');
+  EXPECT_EQ(vt.Text(6, 17, 49), std::string(30, ' ') + " 1.12.2023      100");
+  EXPECT_EQ(vt.Text(7, 17, 49), std::string(30, ' ') + " 1.12.2023      100");
+}
+
+// Counts below zero (bit flips in a snapshot) and a last call after today
+// are no figures: their fields are blank, the names stay.
+TEST_F(TopListScreen, ValuesBelowZeroShowAsBlanks) {
+  stats_.users.topCalls.entries[15] = {"Flipped", -12};
+  stats_.users.topCalls.entries[14] = {"Next", 7};
+  standing_.callerCounters.calls = -1;
+  VirtualTerminal vt = Show('1');
+  EXPECT_EQ(vt.Text(5, 25, 36), "Flipped" + std::string(29, ' '));
+  EXPECT_EQ(vt.Text(6, 25, 36), "Next" + std::string(31, ' ') + "7");
+  EXPECT_EQ(vt.Text(21, 55, 6), "      ");
+  stats_.online.topOnlineTime.entries[15] = {"Flipped", -135};
+  vt = Show('2');
+  EXPECT_EQ(vt.Text(5, 25, 36), "Flipped" + std::string(29, ' '));
+  std::int32_t tomorrow = 0;
+  ASSERT_TRUE(DateToCount(0, 2024, 3, 11, 0, 0, 0, tomorrow));
+  stats_.users.topAbsent.entries[15] = {"Early Bird", tomorrow};
+  vt = Show('F');
+  EXPECT_EQ(vt.Text(6, 17, 49), "Early Bird" + std::string(20, ' ') + "11. 3.2024         ");
+}
+
 BirthdayEntry Birthday(std::string name, std::string date, std::int32_t key, std::int16_t age,
                        bool today) {
   return BirthdayEntry{std::move(name), std::move(date), key, age,
                        static_cast<std::uint8_t>(today ? 1 : 0)};
+}
+
+// A birthday's date text that is no day, or an age that no person has (a
+// birth date after the birthday, a damaged snapshot), shows blank.
+TEST_F(TopListScreen, BirthdaysOfNoDayOrNoAgeShowBlanks) {
+  stats_.users.birthdays[298] = Birthday("Not Born", "12.03.2030", 3, -7, false);
+  stats_.users.birthdays[299] = Birthday("No Day", "31.02.1990", 4, 33, false);
+  stats_.users.birthdays[300] = Birthday("Ancient", "14.03.1800", 5, 223, false);
+  VirtualTerminal vt = Show('G');
+  EXPECT_EQ(vt.Text(7, 2, 35), "12.03.2030 Not Born" + std::string(16, ' '));
+  EXPECT_EQ(vt.Text(8, 2, 35), std::string(11, ' ') + "No Day" + std::string(15, ' ') + "34 ");
+  EXPECT_EQ(vt.Background(8, 2), kDateBack);
+  EXPECT_EQ(vt.Text(9, 2, 35), "14.03.1800 Ancient" + std::string(17, ' '));
 }
 
 TEST_F(TopListScreen, BirthdaysTodayInBestColourWithTheAgeReached) {

@@ -41,7 +41,7 @@ void FillSampleBbs(SampleBbs& bbs) {
   FillList(s.users.topCalls, 1840, 97, 0);
   FillList(s.users.topDownloads, 5210, 310, 3);
   FillList(s.users.topDownloadKB, 912344, 51000, 5);
-  FillList(s.users.topUploads, 640, 41, 7);
+  FillList(s.users.topUploads, 640, 25, 7);  // place 15 still has uploads
   FillList(s.users.topUploadKB, 210456, 12000, 2);
   FillList(s.users.topMessages, 2950, 160, 9);
   FillList(s.online.topOnlineTime, 48210, 2800, 1);
