@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <chrono>
+#include <string>
 #include <thread>
 
 #include "host/windows/win32.h"
@@ -85,12 +87,21 @@ ProcessResult RunProcess(const ProcessOptions& options) {
   startup.hStdError = errWrite;
   PROCESS_INFORMATION process{};
   auto start = std::chrono::steady_clock::now();
-  BOOL started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                  CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(),
-                                  cwd.empty() ? nullptr : cwd.c_str(), &startup, &process);
+  // Wine under a heavy load now and then fails to start a process at all;
+  // a second try starts it, and a third failure is told on standard error.
+  BOOL started = FALSE;
+  DWORD startError = 0;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                               CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(),
+                               cwd.empty() ? nullptr : cwd.c_str(), &startup, &process);
+    if (!started) startError = ::GetLastError();
+  }
   for (HANDLE theirs : {inRead, outWrite, errWrite}) ::CloseHandle(theirs);
   if (!started) {
     for (HANDLE own : {inWrite, outRead, errRead}) ::CloseHandle(own);
+    result.err = "the process could not be started: Windows error " + std::to_string(startError);
     return result;
   }
   DWORD written = 0;
