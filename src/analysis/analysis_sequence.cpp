@@ -23,9 +23,10 @@ namespace {
 // A part smaller than this costs more in the thread that takes it than it
 // gives: the files of a small BBS are scanned on fewer threads.
 constexpr std::uint64_t kSmallestPart = 4 << 20;
-// Parts per thread: a thread that is done early takes another (each part
-// costs a little in its setting up).
-constexpr std::uint64_t kPartsPerThread = 2;
+// Parts per thread. One: a part costs in its setting up and its merge, and
+// on 15 cores of the 373 MB BBS two parts a thread took 5-8 % more CPU than
+// one (84 against 78 ms), for a wall time within the noise.
+constexpr std::uint64_t kPartsPerThread = 1;
 // A thread that scans a part of the call log holds the table of a day's
 // callers, up to a megabyte on the busiest day of a BBS of ten million
 // calls. So at most two thirds of the threads, and never fewer than this,

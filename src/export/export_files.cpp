@@ -246,13 +246,23 @@ Status ExportCommit::Write(const std::vector<ExportFile>& files) {
     }
   };
   removeOwn();
+  // The temporaries are written, then synced together: the disk is waited
+  // for about once, not once a file.
+  doorkit::NewFiles written;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    WriteError written = doorkit::WriteNewFile(paths[i].temp, files[i].contents,
-                                               StepsOf(options_.fault, files[i].name));
-    if (!written.ok()) {
+    WriteError error =
+        written.Write(paths[i].temp, files[i].contents, StepsOf(options_.fault, files[i].name));
+    if (!error.ok()) {
+      written.Close();
       removeOwn();
-      return WriteFailure(paths[i].temp, written);
+      return WriteFailure(paths[i].temp, error);
     }
+  }
+  std::size_t failed = 0;
+  if (WriteError error = written.Sync(failed); !error.ok()) {
+    written.Close();
+    removeOwn();
+    return WriteFailure(paths[failed].temp, error);
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
     doorkit::FileInfo info;

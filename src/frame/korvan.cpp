@@ -67,15 +67,16 @@ std::string_view ModeName(RunMode mode) {
 }
 
 unsigned ScanThreads(unsigned cores, const doorkit::EnvLookup& env) {
-  unsigned threads = std::max(cores, 1u);
-  const std::optional<std::string> cap = env("KORVAN_THREADS");
-  if (!cap || cap->empty() || cap->size() > 6) return threads;
+  const unsigned machine = std::max(cores, 1u);
+  const unsigned byDefault = std::min(machine, kDefaultScanThreads);
+  const std::optional<std::string> wanted = env("KORVAN_THREADS");
+  if (!wanted || wanted->empty() || wanted->size() > 6) return byDefault;
   unsigned value = 0;
-  for (char c : *cap) {
-    if (c < '0' || c > '9') return threads;
+  for (char c : *wanted) {
+    if (c < '0' || c > '9') return byDefault;
     value = value * 10 + static_cast<unsigned>(c - '0');
   }
-  return value >= 1 ? std::min(threads, value) : threads;
+  return value >= 1 ? std::min(machine, value) : byDefault;
 }
 
 namespace {

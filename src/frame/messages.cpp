@@ -62,8 +62,8 @@ void WriteUsage(doorkit::Terminal& terminal, UsageHost host) {
                 "                    current directory\n");
   terminal.Write(
       "  TZ                CET-01, EST+05 ...: the whole-hour offset of stored dates\n"
-      "  KORVAN_THREADS    at most this many threads for an analysis (default: one\n"
-      "                    per core)\n"
+      "  KORVAN_THREADS    the threads of an analysis (default: one per core, at\n"
+      "                    most 8)\n"
       "\n");
   terminal.Write(windows
                      ? "Files in KORVAN's folder: KORVAN.CFG (the settings), KORVAN.EXC (the\n"

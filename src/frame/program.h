@@ -54,10 +54,18 @@ struct Program {
   std::optional<RunLog> log;
 };
 
-// The threads a fresh analysis scans on: one per core of the machine, and
-// at most KORVAN_THREADS when that is a whole number from 1 on (any other
-// value is not taken). `cores` is what the machine says it has (0 when it
-// cannot say: one thread).
+// The threads of a fresh analysis by default: one per core up to this
+// many. Beyond it the threads' reads wait for the memory more than they
+// gain: on 15 cores of the 373 MB BBS MAINT took 0.89x cat's time on 8
+// threads and 0.82x on 15, for 1.21x and 1.44x the CPU of one reader of the
+// call log beside one of the user files (a plain parallel read of the files
+// alone takes 2.4 times its one thread's CPU on 15 threads).
+inline constexpr unsigned kDefaultScanThreads = 8;
+
+// The threads a fresh analysis scans on: KORVAN_THREADS when that is a
+// whole number from 1 on (any other value is not taken), else
+// kDefaultScanThreads; never more than the machine's cores. `cores` is what
+// the machine says it has (0 when it cannot say: one thread).
 unsigned ScanThreads(unsigned cores, const doorkit::EnvLookup& env);
 
 // "MAINT", "EXCLUDE", "EXPORT", "HELP", "CHECK", "DOOR".

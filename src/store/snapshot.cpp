@@ -510,9 +510,10 @@ Status SaveSnapshot(const RunContext& run, const Statistics& stats,
   std::size_t failed = 0;
   error = written.Sync(failed);
   if (!error.ok()) return failure(failed < files.size() ? files[failed] : journal, error);
-  // The commit: the journal renamed into place, and made durable before any
-  // old file goes.
+  // The commit: the journal renamed into place once the temporaries' names
+  // are durable too, and made durable before any old file goes.
   const std::string directory = doorkit::DirectoryOf(journal.finalPath);
+  doorkit::SyncDirectory(directory);
   error = doorkit::RenameFile(journal.tempPath, journal.finalPath, journalFault);
   if (!error.ok()) return failure(journal, error);
   doorkit::SyncDirectory(directory);

@@ -68,17 +68,17 @@ class KorvanRun : public ::testing::Test {
   testing::TempDir root_;
 };
 
-// One thread per core, at most KORVAN_THREADS when that is a whole number
+// One thread per core up to eight, or KORVAN_THREADS when that is a whole number
 // from 1 on.
-TEST(ScanThreads, TheCoresAtMostKorvanThreads) {
+TEST(ScanThreads, EightOrKorvanThreadsWithinTheCores) {
   const struct {
     unsigned cores;
     std::optional<std::string> value;
     unsigned threads;
-  } cases[] = {{15, std::nullopt, 15}, {15, "4", 4},   {15, "0004", 4},      {4, "32", 4},
-               {15, "1", 1},           {15, "0", 15},  {15, "", 15},         {15, "-2", 15},
-               {15, "3x", 15},         {15, " 3", 15}, {0, std::nullopt, 1}, {0, "8", 1},
-               {15, "99999999999", 15}};
+  } cases[] = {{15, std::nullopt, 8}, {4, std::nullopt, 4}, {15, "4", 4},   {15, "0004", 4},
+               {4, "32", 4},          {15, "12", 12},         {15, "1", 1},   {15, "0", 8},
+               {15, "", 8},           {15, "-2", 8},          {15, "3x", 8},  {15, " 3", 8},
+               {0, std::nullopt, 1},  {0, "8", 1},            {15, "99999999999", 8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.cores) + " cores, KORVAN_THREADS " + c.value.value_or("unset"));
     const doorkit::EnvLookup env = [&c](const std::string& name) {
