@@ -75,10 +75,10 @@ TEST(ScanThreads, EightOrKorvanThreadsWithinTheCores) {
     unsigned cores;
     std::optional<std::string> value;
     unsigned threads;
-  } cases[] = {{15, std::nullopt, 8}, {4, std::nullopt, 4}, {15, "4", 4},   {15, "0004", 4},
-               {4, "32", 4},          {15, "12", 12},         {15, "1", 1},   {15, "0", 8},
-               {15, "", 8},           {15, "-2", 8},          {15, "3x", 8},  {15, " 3", 8},
-               {0, std::nullopt, 1},  {0, "8", 1},            {15, "99999999999", 8}};
+  } cases[] = {{15, std::nullopt, 8}, {4, std::nullopt, 4}, {15, "4", 4},          {15, "0004", 4},
+               {4, "32", 4},          {15, "12", 12},       {15, "1", 1},          {15, "0", 8},
+               {15, "", 8},           {15, "-2", 8},        {15, "3x", 8},         {15, " 3", 8},
+               {0, std::nullopt, 1},  {0, "8", 1},          {15, "99999999999", 8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.cores) + " cores, KORVAN_THREADS " + c.value.value_or("unset"));
     const doorkit::EnvLookup env = [&c](const std::string& name) {
