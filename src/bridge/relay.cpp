@@ -73,14 +73,14 @@ bool StartSession(const Hello& hello, const std::string& program, Session& sessi
     why = "no socket pair for the caller's line: " + error.text();
     return false;
   }
-  doorkit::ChildSpec spec;
-  spec.program = program;
-  spec.args = {"DOOR"};
-  if (hello.direct) spec.args.push_back("DIRECT");
-  spec.environment = {{"KORVAN_DROPFILE", dropFile},
-                      {kSessionEndVariable, session.directory + "/" + std::string(kEndFileName)}};
-  spec.input = spec.output = theirs.get();
-  error = doorkit::StartChildProcess(spec, session.child);
+  doorkit::ChildLaunch launch;
+  launch.program = program;
+  launch.args = {"DOOR"};
+  if (hello.direct) launch.args.push_back("DIRECT");
+  launch.environment = {{"KORVAN_DROPFILE", dropFile},
+                        {kSessionEndVariable, session.directory + "/" + std::string(kEndFileName)}};
+  launch.input = launch.output = theirs.get();
+  error = doorkit::StartChildProcess(launch, session.child);
   if (!error.ok()) {
     why = "cannot start " + program + ": " + error.text();
     (void)session.line.Close();

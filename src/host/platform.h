@@ -236,7 +236,7 @@ HostError WaitForSockets(std::span<SocketWait> sockets, std::chrono::millisecond
 // A child process to start: the program, its arguments, the variables its
 // environment has besides (or instead of) this process's, and its standard
 // handles.
-struct ChildSpec {
+struct ChildLaunch {
   std::string program;            // the program's path
   std::vector<std::string> args;  // the arguments after the program's name
   std::vector<std::pair<std::string, std::string>> environment;
@@ -274,16 +274,16 @@ class ChildProcess {
   void Kill();
 
  private:
-  friend HostError StartChildProcess(const ChildSpec& spec, ChildProcess& child);
+  friend HostError StartChildProcess(const ChildLaunch& launch, ChildProcess& child);
   static constexpr std::intptr_t kNone = -1;
   std::intptr_t id_ = kNone;  // the process id (POSIX), the process's HANDLE (Windows)
 };
 
-// Starts the child `spec` describes. On POSIX it runs in a process group of
+// Starts the child `launch` describes. On POSIX it runs in a process group of
 // its own (a Ctrl-C at the listener's terminal is the listener's alone),
 // with no signal blocked and SIGPIPE at its default; on Windows without a
-// console of its own. Only the handles of `spec` are inherited.
-HostError StartChildProcess(const ChildSpec& spec, ChildProcess& child);
+// console of its own. Only the handles of `launch` are inherited.
+HostError StartChildProcess(const ChildLaunch& launch, ChildProcess& child);
 
 // Makes a new directory that only this user may enter, in the system's
 // temporary directory ($TMPDIR, else /tmp; on Windows GetTempPath's), named

@@ -52,15 +52,15 @@ class ChildProcessTest : public ::testing::Test {
   }
 
   // A door session of korvan with its line on `line`.
-  ChildSpec Door(NativeHandle line) const {
-    ChildSpec spec;
-    spec.program = KORVAN_BINARY;
-    spec.args = {"DOOR"};
-    spec.environment = {{"PROBOARD", dir_ / "pb"},
-                        {"KORVAN_HOME", dir_ / "home"},
-                        {"KORVAN_DROPFILE", dir_ / "node/DOOR32.SYS"}};
-    spec.input = spec.output = line;
-    return spec;
+  ChildLaunch Door(NativeHandle line) const {
+    ChildLaunch launch;
+    launch.program = KORVAN_BINARY;
+    launch.args = {"DOOR"};
+    launch.environment = {{"PROBOARD", dir_ / "pb"},
+                          {"KORVAN_HOME", dir_ / "home"},
+                          {"KORVAN_DROPFILE", dir_ / "node/DOOR32.SYS"}};
+    launch.input = launch.output = line;
+    return launch;
   }
 
   testing::TempDir dir_;
@@ -89,10 +89,10 @@ TEST_F(ChildProcessTest, AChildRunsOnTheHandlesAndTheEnvironmentItIsGiven) {
 TEST_F(ChildProcessTest, TheExitStatusComesBackAndAKilledChildIsCollected) {
   SocketHandle ours, theirs;
   ASSERT_TRUE(ConnectedSocketPair(ours, theirs).ok());
-  ChildSpec spec = Door(theirs.get());
-  spec.environment.push_back({"KORVAN_DROPFILE", dir_ / "none/DOOR.SYS"});  // the later wins
+  ChildLaunch launch = Door(theirs.get());
+  launch.environment.push_back({"KORVAN_DROPFILE", dir_ / "none/DOOR.SYS"});  // the later wins
   ChildProcess child;
-  ASSERT_TRUE(StartChildProcess(spec, child).ok());
+  ASSERT_TRUE(StartChildProcess(launch, child).ok());
   int code = -2;
   ASSERT_TRUE(child.Wait(10000ms, code));
   EXPECT_EQ(code, 1);  // no readable drop file

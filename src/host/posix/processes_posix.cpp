@@ -78,7 +78,7 @@ void ChildProcess::Kill() {
   id_ = kNone;
 }
 
-HostError StartChildProcess(const ChildSpec& spec, ChildProcess& child) {
+HostError StartChildProcess(const ChildLaunch& launch, ChildProcess& child) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   if (int failed = ::posix_spawn_file_actions_init(&actions); failed != 0) return HostError(failed);
@@ -88,10 +88,10 @@ HostError StartChildProcess(const ChildSpec& spec, ChildProcess& child) {
   }
   // dup2 leaves the copies open in the child though the originals are
   // close-on-exec; every other descriptor of ours is close-on-exec.
-  ::posix_spawn_file_actions_adddup2(&actions, DescriptorOf(spec.input), STDIN_FILENO);
-  ::posix_spawn_file_actions_adddup2(&actions, DescriptorOf(spec.output), STDOUT_FILENO);
-  if (spec.error.valid()) {
-    ::posix_spawn_file_actions_adddup2(&actions, DescriptorOf(spec.error), STDERR_FILENO);
+  ::posix_spawn_file_actions_adddup2(&actions, DescriptorOf(launch.input), STDIN_FILENO);
+  ::posix_spawn_file_actions_adddup2(&actions, DescriptorOf(launch.output), STDOUT_FILENO);
+  if (launch.error.valid()) {
+    ::posix_spawn_file_actions_adddup2(&actions, DescriptorOf(launch.error), STDERR_FILENO);
   }
   sigset_t none, defaults;
   sigemptyset(&none);
@@ -104,9 +104,9 @@ HostError StartChildProcess(const ChildSpec& spec, ChildProcess& child) {
   ::posix_spawnattr_setflags(
       &attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
-  std::vector<std::string> args{spec.program};
-  args.insert(args.end(), spec.args.begin(), spec.args.end());
-  std::vector<std::string> env = EnvironmentWith(spec.environment);
+  std::vector<std::string> args{launch.program};
+  args.insert(args.end(), launch.args.begin(), launch.args.end());
+  std::vector<std::string> env = EnvironmentWith(launch.environment);
   std::vector<char*> argv, envp;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -114,7 +114,7 @@ HostError StartChildProcess(const ChildSpec& spec, ChildProcess& child) {
   envp.push_back(nullptr);
   pid_t pid = -1;
   int failed =
-      ::posix_spawn(&pid, spec.program.c_str(), &actions, &attributes, argv.data(), envp.data());
+      ::posix_spawn(&pid, launch.program.c_str(), &actions, &attributes, argv.data(), envp.data());
   ::posix_spawnattr_destroy(&attributes);
   ::posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) return HostError(failed);

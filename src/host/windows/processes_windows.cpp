@@ -142,18 +142,18 @@ void ChildProcess::Kill() {
   id_ = kNone;
 }
 
-HostError StartChildProcess(const ChildSpec& spec, ChildProcess& child) {
-  std::wstring program = Widen(spec.program);
+HostError StartChildProcess(const ChildLaunch& launch, ChildProcess& child) {
+  std::wstring program = Widen(launch.program);
   for (wchar_t& c : program) {
     if (c == L'/') c = L'\\';
   }
   std::wstring commandLine = QuotedArgument(program);
-  for (const std::string& arg : spec.args) commandLine += L" " + QuotedArgument(Widen(arg));
-  std::wstring environment = EnvironmentBlockWith(spec.environment);
+  for (const std::string& arg : launch.args) commandLine += L" " + QuotedArgument(Widen(arg));
+  std::wstring environment = EnvironmentBlockWith(launch.environment);
 
   HANDLE handles[3] = {
-      HandleOf(spec.input), HandleOf(spec.output),
-      spec.error.valid() ? HandleOf(spec.error) : ::GetStdHandle(STD_ERROR_HANDLE)};
+      HandleOf(launch.input), HandleOf(launch.output),
+      launch.error.valid() ? HandleOf(launch.error) : ::GetStdHandle(STD_ERROR_HANDLE)};
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
