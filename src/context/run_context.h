@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "context/caller.h"
@@ -50,6 +51,19 @@ struct RunContext {
   // counts later than its start (a session may run past midnight); runDate
   // without a clock.
   doorkit::DateTime Now() const { return clock != nullptr ? clock->Now() : runDate; }
+
+  // A line for the sysop, after kSysopLinePrefix, on diagnostics or on
+  // alerts; nothing where that stream is not set.
+  void Diagnostic(std::string_view line) const { WriteTo(diagnostics, line); }
+  void Alert(std::string_view line) const { WriteTo(alerts, line); }
+
+  // What starts every line of KORVAN's on standard error.
+  static constexpr std::string_view kSysopLinePrefix = "KORVAN: ";
+
+ private:
+  static void WriteTo(std::ostream* to, std::string_view line) {
+    if (to != nullptr) *to << kSysopLinePrefix << line << '\n';
+  }
 };
 
 }  // namespace korvan

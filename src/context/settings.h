@@ -5,8 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace korvan {
+
+// The menu keys of the sysop's own screens, in the order of
+// Settings::sysopScreen.
+inline constexpr std::string_view kSysopScreenKeys = "YZ890";
 
 struct Settings {
   std::uint8_t textColor = 0;
@@ -19,9 +24,9 @@ struct Settings {
   // turns it into years since 1900.
   std::int16_t yearSetting = 0;
   std::string enabledKeys;
-  // For the menu keys Y, Z, 8, 9, 0 in this order.
-  std::array<std::string, 5> sysopScreen{};
-  std::array<std::string, 5> moreSetting{};
+  // For kSysopScreenKeys, in their order.
+  std::array<std::string, kSysopScreenKeys.size()> sysopScreen{};
+  std::array<std::string, kSysopScreenKeys.size()> moreSetting{};
   // EXPORTDIR: the directory of the export (a host or a DOS path); empty for
   // "export" in KORVAN's own directory, and then MAINT writes no export.
   std::string exportDir;

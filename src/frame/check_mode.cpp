@@ -30,9 +30,7 @@
 namespace korvan {
 namespace {
 
-constexpr std::string_view kPrefix = "KORVAN: ";
 constexpr std::array<std::string_view, 2> kScreenExtensions = {".ANS", ".AVT"};
-constexpr std::string_view kSysopScreenKeys = "YZ890";
 // A snapshot older than this is worth a word: the nightly MAINT may not run.
 constexpr int kStaleSnapshotDays = 2;
 // The missing screen files named in full; of more, the count.
@@ -74,7 +72,9 @@ class SysopLines {
     std::vector<std::string> lines;
     std::istringstream in(stream_.str());
     for (std::string line; std::getline(in, line);) {
-      if (line.compare(0, kPrefix.size(), kPrefix) == 0) line.erase(0, kPrefix.size());
+      if (line.starts_with(RunContext::kSysopLinePrefix)) {
+        line.erase(0, RunContext::kSysopLinePrefix.size());
+      }
       lines.push_back(line);
     }
     stream_.str("");
@@ -255,17 +255,13 @@ void CheckProBoard(Program& program, Findings& found) {
                                                                             : "MESSAGES.PB";
   const std::size_t messageAreaSize =
       messageAreas == "MSGAREAS.PB" ? kMessageAreaRecordSize : kMessagesRecordSize;
-  const std::string timeLog = run.paths.ForReading(ProBoardPath(run, "TIMELOG.PRO"));
-  doorkit::FileInfo timeLogInfo;
-  const bool proBoard22TimeLog = doorkit::InfoOfPath(timeLog, true, timeLogInfo).ok() &&
-                                 timeLogInfo.size == kTimeLogProBoardRecordSize;
+  const std::string timeLog = ProBoardPath(run, "TIMELOG.PRO");
   const ProBoardFile files[] = {
       {ProBoardPath(run, "BINLOG.PB"), kCallRecordSize, false},
       {doorkit::JoinDos(config.userFileDir, "USERS.BBS"), kUserRecordSize, true},
       {doorkit::JoinDos(config.userFileDir, "USERSPB.BBS"), kExtUserRecordSize, false},
       {ProBoardPath(run, "LIMITS.PRO"), kLimitsRecordSize, false},
-      {ProBoardPath(run, "TIMELOG.PRO"),
-       proBoard22TimeLog ? kTimeLogProBoardRecordSize : kTimeLogRecordSize, false},
+      {timeLog, TimeLogRecordSize(run, timeLog), false},
       {ProBoardPath(run, "AKA.PRO"), kAkaRecordSize, false},
       {ProBoardPath(run, "FGROUPS.PB"), kFileGroupRecordSize, false},
       {ProBoardPath(run, "FILECFG.PRO"), kFileAreaRecordSize, false},

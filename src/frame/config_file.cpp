@@ -15,8 +15,6 @@ namespace {
 // a configuration file.
 constexpr std::size_t kMaxConfigBytes = 1 << 20;
 
-constexpr std::array<char, 5> kSysopKeys = {'Y', 'Z', '8', '9', '0'};
-
 int DigitValue(char c, bool hex) {
   if (c >= '0' && c <= '9') return c - '0';
   if (hex && c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -59,12 +57,12 @@ bool Store(const doorkit::ControlPair& pair, Settings& settings, NumericTexts& n
   else if (key == "EXPORTDIR")
     settings.exportDir = value;
   else {
-    for (std::size_t i = 0; i < kSysopKeys.size(); ++i) {
-      if (key == std::string("SYSOPDEFINED") + kSysopKeys[i]) {
+    for (std::size_t i = 0; i < kSysopScreenKeys.size(); ++i) {
+      if (key == std::string("SYSOPDEFINED") + kSysopScreenKeys[i]) {
         settings.sysopScreen[i] = value;
         return true;
       }
-      if (key == std::string("MORE") + kSysopKeys[i]) {
+      if (key == std::string("MORE") + kSysopScreenKeys[i]) {
         settings.moreSetting[i] = value;
         return true;
       }
@@ -72,11 +70,6 @@ bool Store(const doorkit::ControlPair& pair, Settings& settings, NumericTexts& n
     return false;
   }
   return true;
-}
-
-// A line for the sysop on run.alerts (standard error).
-void Alert(const RunContext& run, std::string_view line) {
-  if (run.alerts != nullptr) *run.alerts << "KORVAN: " << line << '\n';
 }
 
 // The number of a numeric key; a value given that is none is 0, and a line
@@ -87,8 +80,8 @@ std::int32_t NumberOf(const RunContext& run, const std::string& path, std::strin
   std::optional<std::int32_t> number = ParseNumber(text.value);
   if (number) return *number;
   if (text.line != 0) {
-    Alert(run, path + ": line " + std::to_string(text.line) + ": " + std::string(key) + "=" +
-                   text.value + " is no number; " + std::string(key) + " is 0");
+    run.Alert(path + ": line " + std::to_string(text.line) + ": " + std::string(key) + "=" +
+              text.value + " is no number; " + std::string(key) + " is 0");
   }
   return 0;
 }
@@ -100,8 +93,6 @@ std::uint8_t Colour(const RunContext& run, const std::string& path, std::string_
 }
 
 }  // namespace
-
-std::int32_t ConvertNumber(std::string_view value) { return ParseNumber(value).value_or(0); }
 
 std::optional<std::int32_t> ParseNumber(std::string_view value) {
   std::size_t i = 0;
@@ -143,7 +134,7 @@ ConfigOutcome ReadConfigFile(const RunContext& run, Settings& settings,
   ConfigOutcome outcome = ConfigOutcome::kRead;
   Status read = doorkit::ReadRegularFile(path, kMaxConfigBytes, contents);
   if (!read.ok() && !read.IsNotFound()) {
-    Alert(run, read.message());
+    run.Alert(read.message());
     outcome = ConfigOutcome::kUnreadable;
   } else if (read.ok()) {
     doorkit::ControlFileParser parser(contents);
@@ -157,7 +148,7 @@ ConfigOutcome ReadConfigFile(const RunContext& run, Settings& settings,
           terminal.WriteData(line);  // holds text of the file
           terminal.LineEnd();
         }
-        for (const std::string& line : parser.ErrorLines(path)) Alert(run, line.substr(2));
+        for (const std::string& line : parser.ErrorLines(path)) run.Alert(line.substr(2));
         return ConfigOutcome::kMalformed;
       }
       if (!Store(pair, settings, numbers)) {
@@ -173,8 +164,8 @@ ConfigOutcome ReadConfigFile(const RunContext& run, Settings& settings,
           terminal.LineEnd();
         }
         // The screen's lines hide the cause behind "check directory !".
-        Alert(run, path + ": unknown key " + pair.key + " in line " + line +
-                       "; the lines after it are not read");
+        run.Alert(path + ": unknown key " + pair.key + " in line " + line +
+                  "; the lines after it are not read");
         outcome = ConfigOutcome::kUnknownKey;
         break;
       }

@@ -38,7 +38,5 @@ ConfigOutcome ReadConfigFile(const RunContext& run, Settings& settings,
 // as the whole value; nullopt for anything else, and for a number outside the
 // 32-bit signed range.
 std::optional<std::int32_t> ParseNumber(std::string_view value);
-// ParseNumber, with 0 for what is no number.
-std::int32_t ConvertNumber(std::string_view value);
 
 }  // namespace korvan

@@ -29,10 +29,6 @@ void ToStandardError(Program& program, const doorkit::Door& door, std::string_vi
   program.errors << "KORVAN: " << line << '\n';
 }
 
-void NoteToSysop(const RunContext& run, std::string_view line) {
-  if (run.alerts != nullptr) *run.alerts << "KORVAN: " << line << '\n';
-}
-
 void LogStep(Program& program, std::string_view line) {
   if (program.log) program.log->Step(line);
 }

@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::string_view kStopKeys = "sS";
 
-constexpr std::string_view kSysopScreenKeys = "YZ890";
 constexpr std::string_view kQuitKeys = "qQ";
 
 bool IsSysop(const std::string& callerName, const std::string& sysopName) {

@@ -68,7 +68,7 @@ inline constexpr unsigned kDefaultScanThreads = 8;
 // the machine says it has (0 when it cannot say: one thread).
 unsigned ScanThreads(unsigned cores, const doorkit::EnvLookup& env);
 
-// "MAINT", "EXCLUDE", "EXPORT", "HELP", "CHECK", "DOOR".
+// "MAINT", "EXCLUDE", "EXPORT", "HELP", "CHECK", "LISTEN", "DOOR".
 std::string_view ModeName(RunMode mode);
 
 // Standard error is the sysop's, unless in door mode it is the caller's
@@ -80,11 +80,6 @@ bool StandardErrorIsTheSysops(const Program& program, const doorkit::Door& door)
 // and the line on standard error, when that is the sysop's and not the
 // plain log itself.
 void ToStandardError(Program& program, const doorkit::Door& door, std::string_view line);
-
-// A line for the sysop that the screen does not show: "KORVAN: " and the
-// line on run.alerts (standard error, when that is the sysop's; the plain
-// log too).
-void NoteToSysop(const RunContext& run, std::string_view line);
 
 // One step's line in the plain log; nothing on a terminal.
 void LogStep(Program& program, std::string_view line);

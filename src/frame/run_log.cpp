@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "context/run_context.h"
+
 namespace korvan {
 namespace {
-
-constexpr std::string_view kPrefix = "KORVAN: ";
 
 // "2027-01-02 03:15:20 ".
 std::string Stamp(const doorkit::DateTime& t) {
@@ -42,7 +42,9 @@ std::string RunLog::Elapsed() const {
 
 void RunLog::Note(std::string_view line) {
   if (!errorsAreTheLog_) errors_ << line << '\n' << std::flush;
-  if (line.substr(0, kPrefix.size()) == kPrefix) line.remove_prefix(kPrefix.size());
+  if (line.starts_with(RunContext::kSysopLinePrefix)) {
+    line.remove_prefix(RunContext::kSysopLinePrefix.size());
+  }
   Step(line);
 }
 

@@ -174,12 +174,12 @@ void LoadExclusions(Program& program) {
     const std::string missing =
         "KORVAN.EXC is missing: the lists leave out only the sysop (korvan EXCLUDE writes it)";
     if (program.run.mode == RunMode::kDoor) {
-      NoteToSysop(program.run, missing);
+      program.run.Alert(missing);
     } else {
       LogStep(program, missing);
     }
   } else {
-    NoteToSysop(program.run, loaded.message() + "; the lists leave out only the sysop");
+    program.run.Alert(loaded.message() + "; the lists leave out only the sysop");
   }
 }
 
@@ -379,7 +379,7 @@ int RunListen(Program& program, doorkit::Door& door) {
           ? ParseListenAddress(params[1], where)
           : Status::Damaged("LISTEN needs [ADDRESS:]PORT, for example korvan LISTEN 5150");
   if (!status.ok()) {
-    NoteToSysop(program.run, status.message());
+    program.run.Alert(status.message());
     return kExitCannotListen;
   }
   // The sessions read the same settings: a fault in them is said now.
@@ -389,7 +389,7 @@ int RunListen(Program& program, doorkit::Door& door) {
   ListenerLog log(*program.run.alerts, "KORVAN: ");
   status = RunListener(where, doorkit::ExecutablePath(), stop, log);
   if (!status.ok()) {
-    NoteToSysop(program.run, status.message());
+    program.run.Alert(status.message());
     return kExitCannotListen;
   }
   if (program.log) EndOfRun(program, door);

@@ -1,7 +1,7 @@
 #pragma once
-// The run modes: EXCLUDE, MAINT, EXPORT and the door session. Each returns
-// the program's exit code; the exit screen is theirs, the start-up and the
-// mode's choice are RunKorvan's (korvan.h).
+// The run modes: EXCLUDE, MAINT, EXPORT, CHECK, LISTEN and the door session.
+// Each returns the program's exit code; the exit screen is theirs, the
+// start-up and the mode's choice are RunKorvan's (korvan.h).
 
 #include "frame/program.h"
 #include "session/door.h"

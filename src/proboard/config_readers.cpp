@@ -68,8 +68,7 @@ Status ReadLimits(const RunContext& run, ProBoardSystem& system) {
 }
 
 // ProBoard 2.2 writes TIMELOG.PRO in records of 447 bytes: the 345 read
-// here, then the days active and 100 spare bytes. A file of whole 447-byte
-// records (and not of whole 345-byte ones) is read in records of 447.
+// here, then the days active and 100 spare bytes.
 std::size_t TimeLogRecordSize(const RunContext& run, std::string_view dosPath) {
   const std::string host = run.paths.ForReading(dosPath);
   doorkit::FileInfo info;

@@ -34,17 +34,17 @@ Status OpenProBoardFile(const RunContext& run, std::string_view dosPath, std::si
       message = "cannot open " + std::string(dosPath) + ": tried " + hostPath + " (drive " +
                 std::string(dosPath.substr(0, 2)) + " mapped by " + driveVariable + "): " + reason;
     }
-    if (run.diagnostics != nullptr && !required) *run.diagnostics << "KORVAN: " << message << '\n';
+    if (!required) run.Diagnostic(message);
     std::string shown = "cannot open " + doorkit::ShownFileName(dosPath) + ": " +
                         (hostPath.empty() ? std::string("drive not mapped") : reason);
     Status failed = opened.IsNotFound() ? Status::NotFound(message)
                                         : Status::IoError(opened.errorNumber(), message);
     return std::move(failed).ShownAs(std::move(shown));
   }
-  if (reader.tailBytes() != 0 && run.diagnostics != nullptr) {
-    *run.diagnostics << "KORVAN: " << hostPath << ": " << reader.tailBytes()
-                     << " bytes after the last whole record of " << recordSize
-                     << " bytes ignored\n";
+  if (reader.tailBytes() != 0) {
+    run.Diagnostic(hostPath + ": " + std::to_string(reader.tailBytes()) +
+                   " bytes after the last whole record of " + std::to_string(recordSize) +
+                   " bytes ignored");
   }
   return Status::Ok();
 }

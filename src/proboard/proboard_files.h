@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/status.h"
 #include "context/run_context.h"
@@ -91,6 +92,9 @@ Status ReadLimits(const RunContext& run, ProBoardSystem& system);
 // record summed into onlineHours. Records of 345 bytes, or of ProBoard 2.2's
 // 447 (the first 345 of each read) in a file of whole 447-byte records.
 Status ReadTimeLog(const RunContext& run, ProBoardSystem& system);
+// The record size TIMELOG.PRO at `dosPath` is read in: 447 for a file of
+// whole 447-byte records (and not of whole 345-byte ones), else 345.
+std::size_t TimeLogRecordSize(const RunContext& run, std::string_view dosPath);
 
 // AKA.PRO: records into AkaTable from entry 0 (at most 11).
 Status ReadAkas(const RunContext& run, ProBoardSystem& system);

@@ -1,7 +1,6 @@
 #include "proboard/user_dates.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace korvan {
 namespace {

@@ -215,15 +215,11 @@ Status FileError(std::string_view what, const std::string& path, doorkit::HostEr
       .ShownAs(std::string(what) + " " + std::string(name) + ": " + reason);
 }
 
-void Report(const RunContext& run, const std::string& line) {
-  if (run.diagnostics != nullptr) *run.diagnostics << "KORVAN: " << line << '\n';
-}
-
 // A file that exists but cannot be read: the sysop hears of it in every
 // mode.
 void Alert(const RunContext& run, const std::string& line) {
-  if (run.alerts != nullptr) *run.alerts << "KORVAN: " << line << '\n';
-  if (run.diagnostics != nullptr && run.diagnostics != run.alerts) Report(run, line);
+  run.Alert(line);
+  if (run.diagnostics != run.alerts) run.Diagnostic(line);
 }
 
 // What a committed save still has to rename: temporary and final names,
@@ -424,7 +420,7 @@ void ReadStoredFile(const RunContext& run, const Journal& journal, std::string_v
   Status opened = reader.Open(file.path, recordSize);
   if (!opened.ok()) {
     if (opened.IsNotFound()) {
-      Report(run, std::string(name) + ": " + opened.message());
+      run.Diagnostic(std::string(name) + ": " + opened.message());
     } else {
       Alert(run, std::string(name) + ": " + opened.message());
     }
@@ -559,7 +555,7 @@ StoredSnapshot ReadStoredSnapshot(const RunContext& run) {
   StoredSnapshot stored;
   RunLock lock;
   Status locked = LockSnapshot(run, false, lock);
-  if (!locked.ok()) Report(run, locked.message() + "; reading the snapshot without the lock");
+  if (!locked.ok()) run.Diagnostic(locked.message() + "; reading the snapshot without the lock");
   Journal journal;
   ReadJournal(HostPath(run, kSnapshotJournalName, false), journal);
   stored.updateText = ReadStampOf(run, journal, stored.present);
@@ -587,10 +583,10 @@ LoadedParts ApplyStoredSnapshot(const RunContext& run, const StoredSnapshot& sto
     const std::size_t size = layout.recordSize * layout.records;
     std::size_t records = DecodeSnapshotFile(i, file.bytes, stats);
     if (file.fileSize < size) {
-      Report(run, std::string(layout.name) + ": " + file.path + " holds " +
-                      std::to_string(file.fileSize) + " of " + std::to_string(size) + " bytes; " +
-                      std::to_string(records) + " of " + std::to_string(layout.records) +
-                      " records loaded");
+      run.Diagnostic(std::string(layout.name) + ": " + file.path + " holds " +
+                     std::to_string(file.fileSize) + " of " + std::to_string(size) + " bytes; " +
+                     std::to_string(records) + " of " + std::to_string(layout.records) +
+                     " records loaded");
     }
   }
   if (stored.wide.read) {
@@ -600,8 +596,8 @@ LoadedParts ApplyStoredSnapshot(const RunContext& run, const StoredSnapshot& sto
                               : DecodeWideFile(stored.wide.bytes, crc, stats);
     parts.callLogRecords = refused.empty();
     if (!refused.empty()) {
-      Report(run, std::string(kWideFileName) + ": " + stored.wide.path + ": " + refused +
-                      "; the counts of the sixteen files are shown");
+      run.Diagnostic(std::string(kWideFileName) + ": " + stored.wide.path + ": " + refused +
+                     "; the counts of the sixteen files are shown");
     }
   }
   if (stored.history.read) {
@@ -611,8 +607,8 @@ LoadedParts ApplyStoredSnapshot(const RunContext& run, const StoredSnapshot& sto
                               : DecodeHistoryFile(stored.history.bytes, crc, stats);
     parts.history = refused.empty();
     if (!refused.empty()) {
-      Report(run, std::string(kHistoryFileName) + ": " + stored.history.path + ": " + refused +
-                      "; what it holds needs a fresh analysis");
+      run.Diagnostic(std::string(kHistoryFileName) + ": " + stored.history.path + ": " + refused +
+                     "; what it holds needs a fresh analysis");
     }
   }
   return parts;

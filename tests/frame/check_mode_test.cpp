@@ -184,6 +184,9 @@ TEST_F(Check, SaysWhatIsWrong) {
        1},
       {"no user file", [&] { fs::remove(bbs("MSGBASE/USERS.BBS")); },
        [] { return std::string("problem cannot open D:\\BBS\\MSGBASE\\USERS.BBS: tried "); }, 1},
+      {"a time log of ProBoard 2.2's records",
+       [&] { Root().Write("bbs/BBS/TIMELOG.PRO", std::string(4 * 447, '\0')); },
+       [] { return std::string("ok      TIMELOG.PRO: 4 records\n"); }, 0},
       {"no call log", [&] { fs::remove(bbs("BINLOG.PB")); },
        [&] {
          return "note    cannot open " + bbs("BINLOG.PB") +

@@ -16,7 +16,8 @@ namespace {
 using doorkit::ControlFileParser;
 using doorkit::ControlPair;
 
-TEST(ConvertNumber, DecimalHexSignsAndRejects) {
+// What is no number is taken as 0.
+TEST(ParseNumber, DecimalHexSignsAndRejects) {
   struct Case {
     const char* text;
     std::int32_t value;
@@ -45,7 +46,7 @@ TEST(ConvertNumber, DecimalHexSignsAndRejects) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(ConvertNumber(c.text), c.value);
+    EXPECT_EQ(ParseNumber(c.text).value_or(0), c.value);
   }
 }
 
