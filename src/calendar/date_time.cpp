@@ -56,6 +56,11 @@ std::uint16_t DaysInYear(std::uint16_t year) {
   return static_cast<std::uint16_t>(DaysInMonth(2, year) + 337);
 }
 
+bool IsDay(std::int64_t year, std::int64_t month, std::int64_t day) {
+  if (year < 1 || year > 65535 || month < 1 || month > 12 || day < 1) return false;
+  return day <= DaysInMonth(static_cast<std::uint16_t>(month), static_cast<std::uint16_t>(year));
+}
+
 bool DateToCount(std::int16_t offsetHours, std::uint16_t year, std::uint16_t month,
                  std::uint16_t day, std::uint16_t hour, std::uint16_t minute, std::uint16_t second,
                  std::int32_t& count) {

@@ -48,6 +48,8 @@ struct CalendarTime {
 bool IsLeapYear(std::uint16_t year);
 std::uint16_t DaysInMonth(std::uint16_t month, std::uint16_t year);
 std::uint16_t DaysInYear(std::uint16_t year);
+// True when day, month and year (1..65535) name a day of the calendar.
+bool IsDay(std::int64_t year, std::int64_t month, std::int64_t day);
 
 // True when the date is valid (1970..2038, a real day, a time of day) and the
 // count written; false with `count` untouched otherwise. `offsetHours` is the

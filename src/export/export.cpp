@@ -59,9 +59,7 @@ PreviousExport ReadPrevious(const RunContext& run, const std::string& path) {
 // ("C:"). Any other is taken from KORVAN's directory, as the default
 // "export" is.
 bool NamesItsStart(std::string_view path) {
-  const bool drive = path.size() >= 2 && path[1] == ':' &&
-                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-  return drive || path.starts_with('/') || path.starts_with('\\');
+  return doorkit::HasDriveLetter(path) || path.starts_with('/') || path.starts_with('\\');
 }
 
 // A file of KORVAN's own directory.

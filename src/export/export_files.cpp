@@ -72,12 +72,6 @@ Status Extended(const Status& status, std::string_view more) {
   return Status::IoError(status.errorNumber(), status.message() + std::string(more));
 }
 
-// The hook for the steps on one file.
-doorkit::WriteFault StepsOf(const doorkit::NamedWriteFault& fault, std::string_view name) {
-  if (!fault) return {};
-  return [&fault, name](doorkit::WriteStep step) { return fault(name, step); };
-}
-
 // The journal's lines: the directory, then one line for each file.
 std::string JournalText(const Journal& journal) {
   std::vector<std::string> lines = {journal.directory};
@@ -128,7 +122,7 @@ Status Switch(const Journal& journal, const doorkit::NamedWriteFault& fault) {
   for (const Journal::Entry& e : journal.entries) {
     const FilePaths p = PathsOf(journal.directory, e.name);
     if (!Exists(p.temp)) continue;  // switched before
-    doorkit::WriteFault steps = StepsOf(fault, e.name);
+    doorkit::WriteFault steps = doorkit::FaultOf(fault, e.name);
     if (e.hadPrevious && !Exists(p.kept) && Exists(p.final)) {
       WriteError kept = doorkit::RenameFile(p.final, p.kept, steps);
       if (!kept.ok()) return FileError("cannot rename into place:", p.final, kept.error);
@@ -151,7 +145,7 @@ Status Undo(const Journal& journal, const doorkit::NamedWriteFault& fault) {
       // Not switched but kept: the hard link, or the file renamed away just
       // before its switch (then it is missing).
       if (switched || !Exists(p.final)) {
-        WriteError back = doorkit::RenameFile(p.kept, p.final, StepsOf(fault, e.name));
+        WriteError back = doorkit::RenameFile(p.kept, p.final, doorkit::FaultOf(fault, e.name));
         if (!back.ok()) return FileError("cannot put back the previous", p.final, back.error);
       }
       (void)doorkit::RemoveFile(p.kept);
@@ -182,8 +176,8 @@ void Finish(const Journal& journal, const std::string& journalPath) {
 // go on undoing, never to switch what was put back.
 Status UndoSwitch(const Journal& journal, const ExportTarget& target,
                   const doorkit::NamedWriteFault& fault) {
-  WriteError marked =
-      doorkit::RenameFile(target.journalPath, target.undoPath, StepsOf(fault, kExportUndoName));
+  WriteError marked = doorkit::RenameFile(target.journalPath, target.undoPath,
+                                          doorkit::FaultOf(fault, kExportUndoName));
   if (!marked.ok()) {
     return FileError("cannot undo the switch: cannot rename the journal to", target.undoPath,
                      marked.error);
@@ -250,8 +244,8 @@ Status ExportCommit::Write(const std::vector<ExportFile>& files) {
   // for about once, not once a file.
   doorkit::NewFiles written;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    WriteError error =
-        written.Write(paths[i].temp, files[i].contents, StepsOf(options_.fault, files[i].name));
+    WriteError error = written.Write(paths[i].temp, files[i].contents,
+                                     doorkit::FaultOf(options_.fault, files[i].name));
     if (!error.ok()) {
       written.Close();
       removeOwn();
@@ -273,8 +267,9 @@ Status ExportCommit::Write(const std::vector<ExportFile>& files) {
   doorkit::SyncDirectory(target_.directory);
 
   // The commit: the journal, written whole and renamed into place.
-  WriteError committed = doorkit::WriteFileAtomically(target_.journalPath, JournalText(journal),
-                                                      StepsOf(options_.fault, kExportJournalName));
+  WriteError committed =
+      doorkit::WriteFileAtomically(target_.journalPath, JournalText(journal),
+                                   doorkit::FaultOf(options_.fault, kExportJournalName));
   if (!committed.ok()) {
     removeOwn();
     doorkit::SyncDirectory(target_.directory);

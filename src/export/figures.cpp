@@ -37,11 +37,6 @@ std::string DateOfCount(std::int16_t tzOffset, std::int32_t count) {
   return IsoDate(date.year, date.month, date.day);
 }
 
-bool IsDay(std::int64_t year, std::int64_t month, std::int64_t day) {
-  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
-  return day <= DaysInMonth(static_cast<std::uint16_t>(month), static_cast<std::uint16_t>(year));
-}
-
 const TopList& ListOf(const Statistics& stats, char key) {
   switch (key) {
     case '1':

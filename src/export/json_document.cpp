@@ -254,7 +254,7 @@ std::string JsonDocument(const ExportFigures& f) {
   for (const ExportBirthday& b : f.birthdays) {
     birthdays.push_back({{"date", DateOrNull(b.birthday)},
                          {"name", b.name},
-                         {"age", b.age ? Json(*b.age) : Json(nullptr)},
+                         {"age", Known(b.age)},
                          {"today", b.today}});
   }
   doc["birthdays"] = std::move(birthdays);

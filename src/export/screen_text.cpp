@@ -1,7 +1,5 @@
 #include "export/screen_text.h"
 
-#include <cstdio>
-
 #include "export/export_text.h"
 #include "export/web_style.h"
 
@@ -44,9 +42,7 @@ std::string HtmlScreenRows(const VirtualTerminal& screen) {
       const std::uint8_t attribute = screen.Attr(row, column);
       const auto code = static_cast<unsigned char>(screen.At(row, column).character);
       if (IsDrawnCell(code)) {
-        char name[8];
-        std::snprintf(name, sizeof name, "x%02X", code);
-        open(attribute, column, " bx " + std::string(name));
+        open(attribute, column, " bx " + DrawnCellClass(code));
         html += CellUtf8(code) + "</span>";
         ++column;
         continue;

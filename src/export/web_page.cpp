@@ -50,18 +50,11 @@ std::string Number(const KnownReal& value, int decimals) {
   return value ? GroupedNumber(*value, decimals) : std::string(kUnknownMark);
 }
 
-// a / b, 0 for a zero divisor (a new BBS has no calls and no users yet);
-// none when either is not known.
-KnownReal Ratio(const KnownReal& a, const KnownReal& b) { return KnownRatio(a, b); }
-
-// "12.3 %", or the mark; PercentText with words for a chart.
-std::string Percent(const KnownReal& part, const KnownReal& whole) {
+// "12.3 %", or `unknown` (the mark; words in a chart's tooltip).
+std::string Percent(const KnownReal& part, const KnownReal& whole,
+                    std::string_view unknown = kUnknownMark) {
   const KnownReal share = KnownShare(part, whole);
-  return share ? GroupedNumber(*share, 1) + " %" : std::string(kUnknownMark);
-}
-std::string PercentText(const KnownReal& part, const KnownReal& whole) {
-  const KnownReal share = KnownShare(part, whole);
-  return share ? GroupedNumber(*share, 1) + " %" : std::string(kUnknownText);
+  return share ? GroupedNumber(*share, 1) + " %" : std::string(unknown);
 }
 
 // The parts of an ISO date ("2026-12-22..."); false for an empty or short one.
@@ -214,9 +207,10 @@ std::string Summary(const ExportFigures& f) {
       "<h2 id=\"h-summary\">At a glance</h2><div class=\"tiles\">";
   html += Tile(Int(f.users), "users");
   html += Tile(Int(f.allCalls), "calls in the call log");
-  html += Tile(Number(Ratio(f.allCalls, f.callLogDays), 1), "calls per day");
+  html += Tile(Number(KnownRatio(f.allCalls, f.callLogDays), 1), "calls per day");
   html += Tile(Number(HoursOf(f.onlineSeconds), 0), "hours online");
-  html += Tile(Number(Ratio(KnownRatio(f.onlineSeconds, 60.0), f.allCalls), 1), "minutes per call");
+  html += Tile(Number(KnownRatio(KnownRatio(f.onlineSeconds, 60.0), f.allCalls), 1),
+               "minutes per call");
   html += Tile(Int(f.messages), "messages");
   html += Tile(Int(f.downloads), "downloads");
   html += Tile(Int(f.uploads), "uploads");
@@ -513,7 +507,7 @@ std::string DaysChart(const ExportFigures& f) {
   KnownSum calls;
   for (const ExportDay& day : f.days) calls.Add(day.calls);
   return ChartCard("chart-days", "The last 28 days", VerticalBarChart(chart),
-                   Int(calls.value()) + " calls, " + Number(Ratio(calls.value(), 28.0), 1) +
+                   Int(calls.value()) + " calls, " + Number(KnownRatio(calls.value(), 28.0), 1) +
                        " a day on average.",
                    Legend({{"sb", "calls"}, {"st", "today, so far"}}));
 }
@@ -587,8 +581,8 @@ std::string SlotChart(std::string_view id, std::string_view heading, std::string
     ChartBar bar;
     bar.segments = {hours.value_or(0)};
     if (i % labelEvery == 0) bar.label = slots[i].first;
-    bar.tooltip =
-        slots[i].first + ": " + Hours(hours) + " (" + PercentText(hours, totalHours) + ")";
+    bar.tooltip = slots[i].first + ": " + Hours(hours) + " (" +
+                  Percent(hours, totalHours, kUnknownText) + ")";
     chart.bars.push_back(std::move(bar));
   }
   return ChartCard(id, heading, VerticalBarChart(chart), caption);
@@ -630,7 +624,7 @@ std::string SpeedsChart(const ExportFigures& f) {
   std::vector<ChartRow> rows;
   auto row = [&](const std::string& label, const std::string& what, const Known& calls) {
     rows.push_back({label, Real(calls),
-                    calls ? Int(*calls) + " (" + PercentText(calls, f.allCalls) + ")"
+                    calls ? Int(*calls) + " (" + Percent(calls, f.allCalls, kUnknownText) + ")"
                           : std::string(kUnknownText),
                     what + ": " + Counted(calls, "call", "calls")});
   };
@@ -765,7 +759,7 @@ std::string Users(const ExportFigures& f) {
     html += "<tr><td>" + calls + "</td><td class=\"n\">" + Int(b.users) + "</td><td class=\"n\">" +
             Percent(b.users, f.users) + "</td></tr>\n";
   }
-  html += "</tbody></table><p class=\"note\">" + Number(Ratio(f.systemCalls, f.users), 1) +
+  html += "</tbody></table><p class=\"note\">" + Number(KnownRatio(f.systemCalls, f.users), 1) +
           " calls per user.</p></article>\n";
   html += "<article class=\"card\" id=\"levels\"><h3>Security levels</h3>";
   if (f.levels.empty()) {
@@ -796,19 +790,19 @@ std::string System(const ExportFigures& f) {
   html += FigureRow("File areas", Int(f.fileAreas));
   html += FigureRow("Files", Int(f.indexedFiles));
   html += FigureRow("Downloads", Int(f.downloads));
-  html += FigureRow("MB downloaded", Number(Ratio(f.downloadKB, 1024.0), 1));
+  html += FigureRow("MB downloaded", Number(KnownRatio(f.downloadKB, 1024.0), 1));
   html += FigureRow("Uploads", Int(f.uploads));
-  html += FigureRow("MB uploaded", Number(Ratio(f.uploadKB, 1024.0), 1));
-  html += FigureRow("Downloads per upload", Number(Ratio(f.downloads, f.uploads), 1));
-  html += FigureRow("KB per download", Number(Ratio(f.downloadKB, f.downloads), 1));
+  html += FigureRow("MB uploaded", Number(KnownRatio(f.uploadKB, 1024.0), 1));
+  html += FigureRow("Downloads per upload", Number(KnownRatio(f.downloads, f.uploads), 1));
+  html += FigureRow("KB per download", Number(KnownRatio(f.downloadKB, f.downloads), 1));
   html +=
       "</tbody></table></article>\n<article class=\"card\" id=\"messages\"><h3>Messages"
       "</h3><table><tbody>\n";
   html += FigureRow("Message groups", Int(f.messageGroups));
   html += FigureRow("Message areas", Int(f.messageAreas));
   html += FigureRow("Messages posted", Int(f.messages));
-  html += FigureRow("Messages per user", Number(Ratio(f.messages, f.users), 2));
-  html += FigureRow("Messages per call", Number(Ratio(f.messages, f.systemCalls), 2));
+  html += FigureRow("Messages per user", Number(KnownRatio(f.messages, f.users), 2));
+  html += FigureRow("Messages per call", Number(KnownRatio(f.messages, f.systemCalls), 2));
   for (const ExportAka& a : f.akas) html += FigureRow("Network address", Esc(a.text));
   html +=
       "</tbody></table></article>\n<article class=\"card\" id=\"limits\"><h3>Limits of the "

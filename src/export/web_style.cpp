@@ -269,15 +269,20 @@ std::string DrawnCellRules() {
       positions += (positions.empty() ? "" : ",") + Percent(at(r.left, width)) + " " +
                    Percent(at(r.top, height));
     }
-    char name[8];
-    std::snprintf(name, sizeof name, "x%02X", code);
-    css += "pre.screen ." + std::string(name) + "{background-image:" + images +
-           ";background-size:" + sizes + ";background-position:" + positions + "}\n";
+    css += "pre.screen ." + DrawnCellClass(static_cast<unsigned char>(code)) +
+           "{background-image:" + images + ";background-size:" + sizes +
+           ";background-position:" + positions + "}\n";
   }
   return css;
 }
 
 }  // namespace
+
+std::string DrawnCellClass(unsigned char code) {
+  char name[8];
+  std::snprintf(name, sizeof name, "x%02X", code);
+  return name;
+}
 
 std::vector<CellRect> DrawnCell(unsigned char code) {
   for (const BoxArms& arms : kBoxArms) {

@@ -66,6 +66,8 @@ struct CellRect {
 std::vector<CellRect> DrawnCell(unsigned char code);
 // `code` has rectangles of DrawnCell: a line or a block.
 inline constexpr bool IsDrawnCell(unsigned char code) { return code >= 0xB3 && code <= 0xDF; }
+// The class of a drawn cell's span, which korvan.css draws: "xB3" .. "xDF".
+std::string DrawnCellClass(unsigned char code);
 
 // korvan.css.
 std::string StyleSheet();

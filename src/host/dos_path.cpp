@@ -30,19 +30,19 @@ std::optional<std::string> FindEntry(const std::string& directory, std::string_v
   return best;
 }
 
-bool HasDrive(std::string_view p) {
-  return p.size() >= 2 && p[1] == ':' &&
-         ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
-}
-
 // A path on a DOS drive. On a host with drive letters of its own, one
 // written with '/' after the colon (C:/KORVAN) is the host's path instead,
 // which KORVAN_DRIVE_x never maps: KORVAN's own directory is given so.
 bool HasDosDrive(std::string_view p) {
-  return HasDrive(p) && !(HostHasDriveLetters() && p.size() > 2 && p[2] == '/');
+  return HasDriveLetter(p) && !(HostHasDriveLetters() && p.size() > 2 && p[2] == '/');
 }
 
 }  // namespace
+
+bool HasDriveLetter(std::string_view p) {
+  return p.size() >= 2 && p[1] == ':' &&
+         ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
+}
 
 EnvLookup ProcessEnvironment() {
   return [](const std::string& name) { return EnvironmentValue(name); };
@@ -176,7 +176,8 @@ std::string DirectoryOf(std::string_view path) {
   if (slash == std::string_view::npos) return {};
   if (slash == 0) return "/";
   // "C:/X" lies in the root of drive C:, which "C:" alone is not.
-  if (slash == 2 && HostHasDriveLetters() && HasDrive(path)) return std::string(path.substr(0, 3));
+  if (slash == 2 && HostHasDriveLetters() && HasDriveLetter(path))
+    return std::string(path.substr(0, 3));
   return std::string(path.substr(0, slash));
 }
 

@@ -60,6 +60,9 @@ class DosPaths {
   std::array<std::string, 26> drives_{};
 };
 
+// The path starts with a drive letter and a colon ("C:", "d:").
+bool HasDriveLetter(std::string_view path);
+
 // dir + "\" + name, with no second separator when dir already ends in one
 // (an empty dir gives "\" + name, as on DOS).
 std::string JoinDos(std::string_view directory, std::string_view name);

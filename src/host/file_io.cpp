@@ -78,9 +78,9 @@ Status FileStatus(std::string_view what, const std::string& path, std::string_vi
   return std::move(status).ShownAs(std::move(shown));
 }
 
-WriteFault FaultOf(const NamedWriteFault& fault, const std::string& fileName) {
+WriteFault FaultOf(const NamedWriteFault& fault, std::string_view fileName) {
   if (!fault) return {};
-  return [&fault, &fileName](WriteStep step) { return fault(fileName, step); };
+  return [&fault, fileName](WriteStep step) { return fault(fileName, step); };
 }
 
 OpenedFile OpenRegularFile(const std::string& path) {

@@ -68,7 +68,7 @@ using WriteFault = std::function<int(WriteStep step)>;
 using NamedWriteFault = std::function<int(std::string_view fileName, WriteStep step)>;
 // The WriteFault of the file named `fileName` in a set (none when `fault` is
 // none); it refers to both, which must outlive it.
-WriteFault FaultOf(const NamedWriteFault& fault, const std::string& fileName);
+WriteFault FaultOf(const NamedWriteFault& fault, std::string_view fileName);
 // A failed step of a write and its failure; ok when nothing failed.
 struct [[nodiscard]] WriteError {
   WriteStep step = WriteStep::kCreate;

@@ -137,11 +137,7 @@ void ShowDayActivity(const ScreenContext& context, doorkit::Terminal& terminal) 
   };
   auto valuesOf = [](const RecentEntry& day) {
     DayValues v{KnownCount(day.dayCalls), KnownCount(day.daySeconds), std::nullopt};
-    if (v.calls && v.seconds) {
-      v.minutesPerCall = *v.calls == 0 ? 0.0
-                                       : Ratio(static_cast<double>(*v.seconds) / kSecondsPerMinute,
-                                               static_cast<double>(*v.calls));
-    }
+    v.minutesPerCall = KnownRatio(KnownRatio(v.seconds, kSecondsPerMinute), v.calls);
     return v;
   };
   std::array<DayValues, kWindowDays + 1> values{};
@@ -169,9 +165,8 @@ void ShowDayActivity(const ScreenContext& context, doorkit::Terminal& terminal) 
       minMinutes = std::min(minMinutes, *day.minutesPerCall);
     }
   }
-  auto hours = [](std::optional<std::int64_t> seconds) -> std::optional<double> {
-    if (!seconds) return std::nullopt;
-    return static_cast<double>(*seconds) / kSecondsPerHour;
+  auto hours = [](std::optional<std::int64_t> seconds) {
+    return KnownRatio(seconds, kSecondsPerHour);
   };
 
   for (int i = 1; i <= kShownDays; ++i) {

@@ -134,10 +134,8 @@ std::optional<double> OnlineHours(const ScreenContext& context) {
 void ShowTimeLogSlots(std::span<const std::int32_t> slots, const SlotLayout& layout,
                       const ScreenContext& context, doorkit::Terminal& terminal) {
   const Settings& settings = context.settings;
-  auto hoursOf = [&slots](int s) -> std::optional<double> {
-    const std::optional<std::int64_t> minutes = KnownCount(slots[static_cast<std::size_t>(s)]);
-    if (!minutes) return std::nullopt;
-    return static_cast<double>(*minutes) / 60.0;
+  auto hoursOf = [&slots](int s) {
+    return KnownRatio(KnownCount(slots[static_cast<std::size_t>(s)]), 60.0);
   };
   // On ties the last slot wins: >= and <= replace. A slot that is not known
   // takes no part.
@@ -214,10 +212,7 @@ std::string CallLogDateText(const std::string& stored) {
       ParseWhole(std::string_view(stored).substr(second + 1));
   if (!day || !month || !yearByte || *yearByte > 255) return blank;
   const int year = kFirstHistoryYear + *yearByte;
-  if (!IsDayOfMonth(*day, *month) ||
-      *day > DaysInMonth(static_cast<std::uint16_t>(*month), static_cast<std::uint16_t>(year))) {
-    return blank;
-  }
+  if (!IsDay(year, *month, *day)) return blank;
   return stored.substr(0, second + 1) + std::to_string(year);
 }
 
