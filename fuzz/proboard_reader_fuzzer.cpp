@@ -61,8 +61,8 @@ void Run(std::string_view input) {
     }
     case Reader::kCallLog: {
       WriteFile(dir + "BINLOG.PB", input);
-      SetUpDayWindow(a.run, 0, a.stats.callLog);
-      status = ScanCallLog(a.run, 0, a.stats.callLog, a.terminal);
+      SetUpDayWindow(a.run, a.stats.callLog);
+      status = ScanCallLog(a.run, a.stats.callLog, a.terminal);
       records = input.size() / kCallRecordSize;
       Require(a.stats.callLog.callsBySpeed[14] == static_cast<std::int32_t>(records));
       std::uint64_t dayCalls = 0;

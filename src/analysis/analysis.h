@@ -12,7 +12,6 @@
 // run; its message names the file.
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,6 @@
 #include "base/status.h"
 #include "context/run_context.h"
 #include "context/settings.h"
-#include "dropfile/caller_counters.h"
 #include "proboard/proboard_files.h"
 #include "store/statistics.h"
 #include "terminal/terminal.h"
@@ -65,7 +63,7 @@ Status CountMessageAreas(const RunContext& run, SystemTables& tables);
 // The day starts of RecentTable entries 1..29 from run.runDate: entry 28 is
 // today 00:00:00, entry 29 tomorrow. A run date outside 1970..2038 builds the
 // window from the count 0.
-void SetUpDayWindow(const RunContext& run, std::int16_t tzOffset, CallLogTables& tables);
+void SetUpDayWindow(const RunContext& run, CallLogTables& tables);
 
 // BINLOG.PB into the call log's tables (after SetUpDayWindow): calls per
 // month and node group, per month of every year, per speed (and of each
@@ -74,14 +72,7 @@ void SetUpDayWindow(const RunContext& run, std::int16_t tzOffset, CallLogTables&
 // the records: the calls by weekday and hour, the busiest day, the longest
 // call and the most calls of one user in one day. Progress on row 1. A
 // missing file is skipped.
-Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& tables,
-                   doorkit::Terminal& terminal);
-
-// Counts `calls` of a speed outside kSpeedTable into `speeds` (a call log
-// scan's otherSpeedCalls): a speed already there, or a new one while fewer
-// than kListedOtherSpeeds are. Two scans' counts add up through it.
-void AddOtherSpeedCalls(std::map<std::int32_t, std::int32_t>& speeds, std::int32_t speed,
-                        std::int32_t calls);
+Status ScanCallLog(const RunContext& run, CallLogTables& tables, doorkit::Terminal& terminal);
 
 // USERS.BBS (run.userFileDir) into stats.users, reading the levels of
 // stats.system: totals, call buckets, the users of each level, new users,

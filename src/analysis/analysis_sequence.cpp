@@ -84,9 +84,8 @@ struct Output {
 // are merged in file order.
 class PartScans {
  public:
-  PartScans(const AnalysisInput& in, const AnalysisResults& out, std::int16_t tz,
-            doorkit::Terminal& terminal)
-      : in_(in), out_(out), tz_(tz), terminal_(terminal) {}
+  PartScans(const AnalysisInput& in, const AnalysisResults& out, doorkit::Terminal& terminal)
+      : in_(in), out_(out), terminal_(terminal) {}
   ~PartScans() { Stop(); }
   PartScans(const PartScans&) = delete;
   PartScans& operator=(const PartScans&) = delete;
@@ -121,7 +120,6 @@ class PartScans {
 
   const AnalysisInput& in_;
   const AnalysisResults& out_;
-  std::int16_t tz_;
   doorkit::Terminal& terminal_;
   const std::thread::id mainThread_ = std::this_thread::get_id();
   doorkit::DateTime today_;  // the clock's, once for every part of the user file
@@ -169,7 +167,7 @@ void PartScans::Plan() {
   if (usersOpen) {
     extOpening = &NewOutput();
     out_.standing.onlineMinutesRead = true;
-    extOpen = OpenExtendedUsers(extOpening->run, extFile_);
+    extOpen = OpenExtendedUsers(extOpening->run, extFile_).ok();
   }
 
   std::uint64_t bytes = 0;
@@ -194,7 +192,7 @@ void PartScans::Plan() {
         part.tables.recent[e].dayStart = out_.stats.callLog.recent[e].dayStart;
       }
       AddJob(true, [this, k = callLogParts_.size() - 1](doorkit::Terminal& terminal) {
-        return ScanCallLogPart(callLogFile_, tz_, callLogParts_[k], terminal);
+        return ScanCallLogPart(callLogFile_, in_.run.tzOffset, callLogParts_[k], terminal);
       });
     }
   }
@@ -320,7 +318,8 @@ Status PartScans::Run() {
   }
   Stop();
   if (!callLogParts_.empty()) {
-    if (Status s = MergeCallLogParts(callLogFile_, tz_, callLogParts_, out_.stats.callLog);
+    if (Status s =
+            MergeCallLogParts(callLogFile_, in_.run.tzOffset, callLogParts_, out_.stats.callLog);
         !s.ok()) {
       return s;
     }
@@ -345,8 +344,7 @@ void TakeTimeLogCalls(const ProBoardSystem& system, SystemTables& tables) {
 Status RunAnalysisSequence(const AnalysisInput& in, const AnalysisResults& out,
                            doorkit::Terminal& terminal) {
   const RunContext& run = in.run;
-  const std::int16_t tz = run.tzOffset;
-  SetUpDayWindow(run, tz, out.stats.callLog);
+  SetUpDayWindow(run, out.stats.callLog);
   for (auto count : {CountFileGroups, CountFileAreas, CountIndexedFiles, CountMessageGroups,
                      CountMessageAreas}) {
     Status status = count(run, out.stats.system);
@@ -360,10 +358,10 @@ Status RunAnalysisSequence(const AnalysisInput& in, const AnalysisResults& out,
   terminal.SetForeground(in.settings.textColor);
   if (!timeLog.ok()) return timeLog;
   if (run.scanThreads > 1) {
-    PartScans scans(in, out, tz, terminal);
+    PartScans scans(in, out, terminal);
     if (Status s = scans.Run(); !s.ok()) return s;
   } else {
-    if (Status s = ScanCallLog(run, tz, out.stats.callLog, terminal); !s.ok()) return s;
+    if (Status s = ScanCallLog(run, out.stats.callLog, terminal); !s.ok()) return s;
     if (Status s = ScanUsers(in, out, terminal); !s.ok()) return s;
     if (Status s = ScanExtendedUsers(in, out, terminal); !s.ok()) return s;
   }

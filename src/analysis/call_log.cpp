@@ -87,6 +87,18 @@ std::size_t SpeedEntry(std::int32_t speed) {
   return entry == 0 ? kSpeedOther : entry;
 }
 
+// Counts `calls` of a speed outside kSpeedTable into `speeds` (the call
+// log's otherSpeedCalls): a speed already there, or a new one while fewer
+// than kListedOtherSpeeds are.
+void AddOtherSpeedCalls(std::map<std::int32_t, std::int32_t>& speeds, std::int32_t speed,
+                        std::int32_t calls) {
+  if (auto found = speeds.find(speed); found != speeds.end()) {
+    SaturatingAdd(found->second, calls);
+  } else if (speeds.size() < kListedOtherSpeeds) {
+    speeds.emplace(speed, calls);
+  }
+}
+
 // The calls of the speeds outside kSpeedTable while a part of the call log
 // is read, in a small table of slots searched from a hash of the speed (a
 // map's search on each such call cost a fifth of the scan's time), handed
@@ -348,9 +360,9 @@ class RecordKeeper {
 
 }  // namespace
 
-void SetUpDayWindow(const RunContext& run, std::int16_t tzOffset, CallLogTables& tables) {
+void SetUpDayWindow(const RunContext& run, CallLogTables& tables) {
   std::int32_t today = 0;
-  if (!DateToCount(tzOffset, run.runDate.year, run.runDate.month, run.runDate.day, 0, 0, 0,
+  if (!DateToCount(run.tzOffset, run.runDate.year, run.runDate.month, run.runDate.day, 0, 0, 0,
                    today)) {
     today = 0;
   }
@@ -639,8 +651,7 @@ Status MergeCallLogParts(const doorkit::RecordReader& file, std::int16_t tzOffse
   return Status::Ok();
 }
 
-Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& tables,
-                   doorkit::Terminal& terminal) {
+Status ScanCallLog(const RunContext& run, CallLogTables& tables, doorkit::Terminal& terminal) {
   doorkit::RecordReader file;
   if (!OpenCallLog(run, file)) return Status::Ok();
   CallLogPart part;
@@ -648,18 +659,9 @@ Status ScanCallLog(const RunContext& run, std::int16_t tzOffset, CallLogTables& 
   for (std::size_t e = 0; e < tables.recent.size(); ++e) {
     part.tables.recent[e].dayStart = tables.recent[e].dayStart;
   }
-  Status status = ScanCallLogPart(file, tzOffset, part, terminal);
-  if (status.ok()) status = MergeCallLogParts(file, tzOffset, std::span(&part, 1), tables);
+  Status status = ScanCallLogPart(file, run.tzOffset, part, terminal);
+  if (status.ok()) status = MergeCallLogParts(file, run.tzOffset, std::span(&part, 1), tables);
   return status;
-}
-
-void AddOtherSpeedCalls(std::map<std::int32_t, std::int32_t>& speeds, std::int32_t speed,
-                        std::int32_t calls) {
-  if (auto found = speeds.find(speed); found != speeds.end()) {
-    SaturatingAdd(found->second, calls);
-  } else if (speeds.size() < kListedOtherSpeeds) {
-    speeds.emplace(speed, calls);
-  }
 }
 
 }  // namespace korvan

@@ -1,7 +1,6 @@
 #include "analysis/analysis.h"
 #include "analysis/scan_parts.h"
 #include "analysis/scan_support.h"
-#include "analysis/top_list.h"
 #include "base/coding.h"
 #include "host/dos_path.h"
 #include "proboard/proboard_file.h"
@@ -22,10 +21,9 @@ std::string_view CStringView(Bytes r, std::size_t at, std::size_t width) {
 
 }  // namespace
 
-bool OpenExtendedUsers(const RunContext& run, doorkit::RecordReader& file) {
+Status OpenExtendedUsers(const RunContext& run, doorkit::RecordReader& file) {
   return OpenProBoardFile(run, doorkit::JoinDos(run.userFileDir, "userspb.bbs"), kExtUserRecordSize,
-                          file)
-      .ok();
+                          file);
 }
 
 Status ScanExtendedUserPart(const AnalysisInput& in, const AnalysisResults& out,
@@ -76,7 +74,7 @@ Status ScanExtendedUsers(const AnalysisInput& in, const AnalysisResults& out,
                          doorkit::Terminal& terminal) {
   out.standing.onlineMinutesRead = true;
   doorkit::RecordReader file;
-  if (!OpenExtendedUsers(in.run, file)) return Status::Ok();
+  if (!OpenExtendedUsers(in.run, file).ok()) return Status::Ok();
   std::vector<ExtUserPart> parts(1);
   parts[0].range = {0, file.recordCount()};
   Status status = ScanExtendedUserPart(in, out, file, parts[0], terminal);
@@ -87,9 +85,7 @@ Status ScanExtendedUsers(const AnalysisInput& in, const AnalysisResults& out,
 Status ReadCallerOnlineMinutes(const RunContext& run, CallerStanding& standing) {
   standing.onlineMinutesRead = true;
   doorkit::RecordReader reader;
-  Status opened = OpenProBoardFile(run, doorkit::JoinDos(run.userFileDir, "userspb.bbs"),
-                                   kExtUserRecordSize, reader);
-  if (!opened.ok()) return opened;
+  if (Status opened = OpenExtendedUsers(run, reader); !opened.ok()) return opened;
   const std::string callerName = doorkit::Trim(run.caller.name);
   Bytes r;
   while (reader.Next(r)) {

@@ -205,8 +205,9 @@ void MergeUserParts(const AnalysisInput& in, std::span<UserPart> parts, std::uin
 
 // --- USERSPB.BBS -------------------------------------------------------------
 
-// Opens USERSPB.BBS; false when it cannot be opened (the scan is skipped).
-bool OpenExtendedUsers(const RunContext& run, doorkit::RecordReader& file);
+// Opens USERSPB.BBS; not ok when it cannot be opened (a scan of it is then
+// skipped).
+Status OpenExtendedUsers(const RunContext& run, doorkit::RecordReader& file);
 
 struct ExtUserPart {
   PartRange range;

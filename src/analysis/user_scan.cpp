@@ -453,8 +453,7 @@ Status ScanUsers(const AnalysisInput& in, const AnalysisResults& out, doorkit::T
 
 Status CountCallerPlaces(const RunContext& run, CallerStanding& standing) {
   doorkit::RecordReader reader;
-  Status opened = OpenProBoardFile(run, doorkit::JoinDos(run.userFileDir, "USERS.BBS"),
-                                   kUserRecordSize, reader);
+  Status opened = OpenUsers(run, reader);
   standing.placesCounted = true;
   if (!opened.ok()) return opened;
   const doorkit::DateTime today = run.Now();

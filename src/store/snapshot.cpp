@@ -1,9 +1,5 @@
 #include "store/snapshot.h"
 
-#include <cerrno>
-#include <cstring>
-#include <ctime>
-#include <ostream>
 #include <type_traits>
 #include <utility>
 
@@ -386,30 +382,25 @@ std::string ReadStampOf(const RunContext& run, const Journal& journal, bool& pre
 // order they are renamed.
 Status CollectFiles(const RunContext& run, const Statistics& stats,
                     std::vector<PendingFile>& files) {
+  const StoredSnapshot saved = SavedSnapshot(run, stats);
   files.clear();
   files.resize(kFiles.size() + 3);
-  std::uint32_t crc = 0;
+  auto take = [&run](std::string_view name, const std::vector<std::uint8_t>& bytes,
+                     PendingFile& file) {
+    Status made = MakePending(run, name, file);
+    if (made.ok()) file.contents.assign(bytes.begin(), bytes.end());
+    return made;
+  };
   for (std::size_t i = 0; i < kFiles.size(); ++i) {
-    Status made = MakePending(run, kFiles[i].layout.name, files[i]);
-    if (!made.ok()) return made;
-    std::vector<std::uint8_t> bytes = EncodeSnapshotFile(i, stats);
-    crc = Crc32(crc, bytes);
-    files[i].contents.assign(bytes.begin(), bytes.end());
+    if (Status s = take(kFiles[i].layout.name, saved.files[i].bytes, files[i]); !s.ok()) return s;
   }
-  PendingFile& wide = files[kFiles.size()];
-  Status made = MakePending(run, kWideFileName, wide);
-  if (!made.ok()) return made;
-  std::vector<std::uint8_t> bytes = EncodeWideFile(stats, crc);
-  wide.contents.assign(bytes.begin(), bytes.end());
-  PendingFile& history = files[kFiles.size() + 1];
-  made = MakePending(run, kHistoryFileName, history);
-  if (!made.ok()) return made;
-  bytes = EncodeHistoryFile(stats, crc);
-  history.contents.assign(bytes.begin(), bytes.end());
-  made = MakePending(run, kUpdateStampName, files.back());
-  if (!made.ok()) return made;
-  files.back().contents = FormatUpdateStamp(run.runDate);
-  return Status::Ok();
+  if (Status s = take(kWideFileName, saved.wide.bytes, files[kFiles.size()]); !s.ok()) return s;
+  if (Status s = take(kHistoryFileName, saved.history.bytes, files[kFiles.size() + 1]); !s.ok()) {
+    return s;
+  }
+  Status made = MakePending(run, kUpdateStampName, files.back());
+  if (made.ok()) files.back().contents = FormatUpdateStamp(run.runDate);
+  return made;
 }
 
 // Reads one binary file of `size` bytes (`recordSize` a record) into `file`.

@@ -22,26 +22,24 @@ using testing::Date;
 
 class CallLogTest : public ::testing::Test {
  protected:
-  CallLogTest() : f(Date(1997, 3, 5)) { SetUpDayWindow(f.run, 0, f.stats.callLog); }
+  CallLogTest() : f(Date(1997, 3, 5)) { SetUpDayWindow(f.run, f.stats.callLog); }
   Status Scan(const std::vector<Call>& calls) {
-    std::string file;
-    for (const Call& c : calls) file += testing::CallRecord(c);
-    f.WriteProBoard("BINLOG.PB", file);
-    return ScanCallLog(f.run, 0, f.stats.callLog, f.terminal);
+    f.WriteProBoard("BINLOG.PB", testing::CallRecords(calls));
+    return ScanCallLog(f.run, f.stats.callLog, f.terminal);
   }
   AnalysisFixture f;
 };
 
 TEST(SetUpDayWindow, DayStartsOfTheLast28Days) {
   AnalysisFixture f(Date(1997, 3, 5));
-  SetUpDayWindow(f.run, 0, f.stats.callLog);
+  SetUpDayWindow(f.run, f.stats.callLog);
   EXPECT_EQ(f.stats.callLog.recent[1].dayStart, 855187200);
   EXPECT_EQ(f.stats.callLog.recent[28].dayStart, 857520000);
   EXPECT_EQ(f.stats.callLog.recent[29].dayStart, 857606400);
   EXPECT_EQ(f.stats.callLog.recent[0].dayStart, 0);
   EXPECT_EQ(f.stats.callLog.recent[30].dayStart, 0);
   AnalysisFixture bad(Date(1969, 12, 31));
-  SetUpDayWindow(bad.run, 0, bad.stats.callLog);
+  SetUpDayWindow(bad.run, bad.stats.callLog);
   EXPECT_EQ(bad.stats.callLog.recent[29].dayStart, 86400);
   EXPECT_EQ(bad.stats.callLog.recent[1].dayStart, -27 * 86400);
 }
@@ -130,7 +128,7 @@ TEST_F(CallLogTest, OtherSpeedsOneByOne) {
     file += testing::CallRecord(c);
   }
   g.WriteProBoard("BINLOG.PB", file);
-  ASSERT_TRUE(ScanCallLog(g.run, 0, g.stats.callLog, g.terminal).ok());
+  ASSERT_TRUE(ScanCallLog(g.run, g.stats.callLog, g.terminal).ok());
   const auto& listed = g.stats.callLog.otherSpeedCalls;
   ASSERT_EQ(listed.size(), kListedOtherSpeeds);
   EXPECT_EQ(listed.begin()->first, 100000);
@@ -163,7 +161,7 @@ TEST_F(CallLogTest, MonthsOfEveryYearAndTheDaysEachMonthCovers) {
     g.WriteProBoard("BINLOG.PB", testing::CallRecord(c.first) +
                                      testing::CallRecord(Call{7, 6, 126}) +
                                      testing::CallRecord(c.last));
-    ASSERT_TRUE(ScanCallLog(g.run, 0, g.stats.callLog, g.terminal).ok());
+    ASSERT_TRUE(ScanCallLog(g.run, g.stats.callLog, g.terminal).ok());
     EXPECT_EQ(g.stats.callLog.monthDays, c.days);
   }
   ASSERT_TRUE(Scan({Call{20, 1, 125}, Call{2, 1, 126}, Call{3, 1, 126}, Call{9, 9, 0},
@@ -217,7 +215,7 @@ TEST_F(CallLogTest, LastTwentyNineCallers) {
       file += testing::CallRecord(c);
     }
     g.WriteProBoard("binlog.pb", file);
-    ASSERT_TRUE(ScanCallLog(g.run, 0, g.stats.callLog, g.terminal).ok());
+    ASSERT_TRUE(ScanCallLog(g.run, g.stats.callLog, g.terminal).ok());
     const int first = count > 29 ? count - 28 : 1;
     for (int k = 1; k <= 29; ++k) {
       const std::string& name = g.stats.callLog.recent[k].recentName;
@@ -284,7 +282,7 @@ TEST_F(CallLogTest, EmptyAndMissingFiles) {
   EXPECT_EQ(f.sink.bytes(), "\x1b[1;1Hanalysing BBS data - [     0]");
   EXPECT_EQ(f.stats.callLog.firstCallDateText, "");
   AnalysisFixture missing;
-  ASSERT_TRUE(ScanCallLog(missing.run, 0, missing.stats.callLog, missing.terminal).ok());
+  ASSERT_TRUE(ScanCallLog(missing.run, missing.stats.callLog, missing.terminal).ok());
   EXPECT_EQ(missing.sink.bytes(), "");
   EXPECT_NE(missing.diagnostics.str().find("binlog.pb"), std::string::npos);
 }

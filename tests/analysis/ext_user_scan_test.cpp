@@ -2,18 +2,15 @@
 
 #include "analysis/analysis.h"
 #include "analysis/analysis_fixture.h"
-#include "support/byte_builder.h"
+#include "analysis/record_builders.h"
 
 namespace korvan {
 namespace {
 
 using testing::AnalysisFixture;
-using testing::ByteBuilder;
 
 std::string Record(std::string_view name36, std::int32_t minutes) {
-  ByteBuilder b(711, '\x66');
-  b.Chars(0, std::string(36, '\0')).Chars(0, name36).I32(301, minutes);
-  return b.str();
+  return testing::ExtUserRecord(name36, minutes, '\x66');
 }
 
 class ScanExtendedUsersTest : public ::testing::Test {

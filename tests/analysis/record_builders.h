@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/byte_builder.h"
@@ -79,6 +80,15 @@ inline std::string UserRecords(const std::vector<User>& users) {
   std::string out;
   for (const User& u : users) out += UserRecord(u);
   return out;
+}
+
+// A record of USERSPB.BBS: the name field (36 bytes) and the online minutes;
+// the other bytes `filler`.
+inline std::string ExtUserRecord(std::string_view name36, std::int32_t minutes,
+                                 char filler = '\x11') {
+  ByteBuilder b(711, filler);
+  b.Chars(0, std::string(36, '\0')).Chars(0, name36).I32(301, minutes);
+  return b.str();
 }
 
 }  // namespace korvan::testing

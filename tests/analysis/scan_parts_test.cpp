@@ -14,13 +14,11 @@
 #include "analysis/analysis_fixture.h"
 #include "analysis/record_builders.h"
 #include "analysis/top_list.h"
-#include "support/byte_builder.h"
 
 namespace korvan {
 namespace {
 
 using testing::AnalysisFixture;
-using testing::ByteBuilder;
 using testing::Call;
 using testing::Date;
 using testing::User;
@@ -181,7 +179,7 @@ CallLogRun ScanInParts(AnalysisFixture& f, const std::vector<PartRange>& cuts) {
   doorkit::RecordReader file;
   EXPECT_TRUE(OpenCallLog(f.run, file));
   CallLogRun run;
-  SetUpDayWindow(f.run, 0, run.tables);
+  SetUpDayWindow(f.run, run.tables);
   std::vector<CallLogPart> parts(cuts.size());
   for (std::size_t p = 0; p < cuts.size(); ++p) {
     parts[p].range = cuts[p];
@@ -199,12 +197,10 @@ CallLogRun ScanInParts(AnalysisFixture& f, const std::vector<PartRange>& cuts) {
 
 TEST(ScanCallLogPart, EveryCutGivesTheTablesOfOnePass) {
   AnalysisFixture f(Date(1997, 3, 5));
-  std::string file;
   const std::vector<Call> log = AwkwardLog();
-  for (const Call& c : log) file += testing::CallRecord(c);
-  f.WriteProBoard("BINLOG.PB", file);
-  SetUpDayWindow(f.run, 0, f.stats.callLog);
-  ASSERT_TRUE(ScanCallLog(f.run, 0, f.stats.callLog, f.terminal).ok());
+  f.WriteProBoard("BINLOG.PB", testing::CallRecords(log));
+  SetUpDayWindow(f.run, f.stats.callLog);
+  ASSERT_TRUE(ScanCallLog(f.run, f.stats.callLog, f.terminal).ok());
   const CallLogTables& one = f.stats.callLog;
   ASSERT_EQ(one.records.longestCallName, "Long One");
   ASSERT_EQ(one.records.mostCallsName, "Busy Bee");
@@ -238,8 +234,8 @@ TEST(ScanCallLogPart, APartWithoutTheStartOfADayIsEmpty) {
       file += testing::CallRecord(c);
     }
     f.WriteProBoard("BINLOG.PB", file);
-    SetUpDayWindow(f.run, 0, f.stats.callLog);
-    ASSERT_TRUE(ScanCallLog(f.run, 0, f.stats.callLog, f.terminal).ok());
+    SetUpDayWindow(f.run, f.stats.callLog);
+    ASSERT_TRUE(ScanCallLog(f.run, f.stats.callLog, f.terminal).ok());
     CallLogRun parts = ScanInParts(f, CutIntoParts(50, 6));
     EXPECT_TRUE(parts.tables == f.stats.callLog);
     EXPECT_EQ(parts.progress, f.sink.bytes());
@@ -247,12 +243,6 @@ TEST(ScanCallLogPart, APartWithoutTheStartOfADayIsEmpty) {
 }
 
 // --- the user files --------------------------------------------------------
-
-std::string ExtRecord(const std::string& name, std::int32_t minutes) {
-  ByteBuilder b(711, '\x11');
-  b.Chars(0, std::string(36, '\0')).Chars(0, name).I32(301, minutes);
-  return b.str();
-}
 
 // 700 users of few distinct values (ties everywhere), most with a birthday
 // in the coming week (more than the table's 300, of equal keys), the sysop
@@ -320,7 +310,7 @@ UserRun ScanUsersInParts(const AnalysisFixture& f, const Statistics& start,
   MergeUserParts(f.Input(), parts, file.recordCount(), f.run.Now(), out);
   EndUserProgress(file.recordCount(), terminal);
   doorkit::RecordReader extFile;
-  EXPECT_TRUE(OpenExtendedUsers(f.run, extFile));
+  EXPECT_TRUE(OpenExtendedUsers(f.run, extFile).ok());
   std::vector<ExtUserPart> extParts;
   for (const PartRange& cut : CutIntoParts(extFile.recordCount(), extCuts)) {
     extParts.emplace_back().range = cut;
@@ -339,7 +329,8 @@ TEST(ScanUserPart, EveryCutGivesTheTablesAndTheStandingOfOnePass) {
   std::string extFile;
   for (std::size_t i = 0; i < users.size(); ++i) {
     userFile += testing::UserRecord(users[i]);
-    extFile += ExtRecord(users[i].name, users[i].downloads / 2 + static_cast<std::int32_t>(i % 3));
+    extFile += testing::ExtUserRecord(users[i].name,
+                                      users[i].downloads / 2 + static_cast<std::int32_t>(i % 3));
   }
   // A caller whose counters come from the caller's own record, and a caller
   // (the maintenance run's empty one) whose counters are the drop file's.
