@@ -29,20 +29,20 @@ void Run(std::string_view input) {
         at += bytes.size();
         break;
       case 2:
-        if (link.readsSession()) link.FromSession(bytes, now);
+        if (link.readsSession()) link.FromSession(bytes);
         at += bytes.size();
         break;
       case 3:
         now += std::chrono::milliseconds(size * 40);
         break;
       case 4:
-        link.SessionLineClosed(now);
+        link.SessionLineClosed();
         break;
       case 5:
-        link.LinkClosed(now);
+        link.LinkClosed();
         break;
       case 6:
-        link.Stop(now);
+        link.Stop();
         break;
       case 7:
         link.LinkSent(size * 64, now);
@@ -52,7 +52,7 @@ void Run(std::string_view input) {
     if (const Hello* hello = link.sessionToStart()) {
       Require(hello->node != 0 && !hello->caller.callerName.empty());
       if (what & 0x80) {
-        link.SessionNotStarted(now);
+        link.SessionNotStarted();
       } else {
         link.SessionStarted(now);
       }

@@ -41,15 +41,13 @@ constexpr uint16_t kFossilSignature = 0x1954;
 constexpr uint8_t kFossilOutputEmpty = 0x40;  // in AH of the status
 constexpr uint8_t kFossil38400N81 = 0x23;     // AL of AH=00h: 38400, no parity, 1 stop, 8 bits
 
-uint16_t FossilCall(uint8_t function, uint8_t al, int port, uint16_t cx = 0, void* di = nullptr,
-                    uint16_t* bx = nullptr) {
+uint16_t FossilCall(uint8_t function, uint8_t al, int port, uint16_t cx = 0, void* di = nullptr) {
   dos::Int14Registers r{};
   r.ax = static_cast<uint16_t>(function << 8 | al);
   r.dx = static_cast<uint16_t>(port - 1);
   r.cx = cx;
   r.di = di;
   dos::Int14(r);
-  if (bx != nullptr) *bx = r.bx;
   return r.ax;
 }
 

@@ -117,13 +117,18 @@ void LinkConnection::Idle(std::string_view raw, TimePoint now) {
   }
 }
 
-void LinkConnection::ReadHello(std::string_view raw) {
+std::string LinkConnection::Decoded(std::string_view raw) {
   std::string decoded;
   if (encoding_ == LinkEncoding::kLineMode) {
     lineDecoder_.Decode(raw, decoded);
   } else {
     decoded.assign(raw);
   }
+  return decoded;
+}
+
+void LinkConnection::ReadHello(std::string_view raw) {
+  const std::string decoded = Decoded(raw);
   std::string rest;
   switch (reader_.Feed(decoded, rest)) {
     case HelloReader::Progress::kMore:
@@ -160,7 +165,7 @@ void LinkConnection::SessionStarted(TimePoint now) {
   doorDecoder_ = DoorStreamDecoder();
 }
 
-void LinkConnection::SessionNotStarted(TimePoint) {
+void LinkConnection::SessionNotStarted() {
   if (state_ != State::kStarting) return;
   Refuse(kRefusedUnavailable, "refused (the session could not be started)");
 }
@@ -170,30 +175,25 @@ const Hello* LinkConnection::sessionToStart() const {
 }
 
 void LinkConnection::Session(std::string_view raw) {
-  std::string decoded;
-  if (encoding_ == LinkEncoding::kLineMode) {
-    lineDecoder_.Decode(raw, decoded);
-  } else {
-    decoded.assign(raw);
-  }
+  const std::string decoded = Decoded(raw);
   FromDoor from;
   doorDecoder_.Decode(decoded, from);
   sessionInput_ += from.keys;
   if (from.hangUp) End(Ending::kHangUp);
 }
 
-void LinkConnection::FromSession(std::string_view bytes, TimePoint) {
+void LinkConnection::FromSession(std::string_view bytes) {
   if (state_ != State::kSession) return;
   std::string escaped;
   EncodeSessionBytes(bytes, escaped);
   ToLink(escaped);
 }
 
-void LinkConnection::SessionLineClosed(TimePoint) {
+void LinkConnection::SessionLineClosed() {
   if (state_ == State::kSession) End(Ending::kChild);
 }
 
-void LinkConnection::LinkClosed(TimePoint) {
+void LinkConnection::LinkClosed() {
   linkClosed_ = true;
   linkOutput_.clear();
   switch (state_) {
@@ -208,7 +208,7 @@ void LinkConnection::LinkClosed(TimePoint) {
   }
 }
 
-void LinkConnection::Stop(TimePoint) {
+void LinkConnection::Stop() {
   if (stopping_) return;
   stopping_ = true;
   switch (state_) {

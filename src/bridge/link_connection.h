@@ -74,22 +74,22 @@ class LinkConnection {
   // The link's raw bytes, as the emulator sent them.
   void FromLink(std::string_view raw, TimePoint now);
   // The emulator closed the connection (or it failed).
-  void LinkClosed(TimePoint now);
+  void LinkClosed();
   // The session's bytes from the child.
-  void FromSession(std::string_view bytes, TimePoint now);
+  void FromSession(std::string_view bytes);
   // The child closed its line: its session is over.
-  void SessionLineClosed(TimePoint now);
+  void SessionLineClosed();
   // The time-outs: a probe or a frame that does not come whole, a silent
   // link, the keep-alive.
   void Tick(TimePoint now);
   // The listener stops.
-  void Stop(TimePoint now);
+  void Stop();
 
   // The hello of the session that the relay is to start now; null when
   // none. The relay answers with SessionStarted or SessionNotStarted.
   const Hello* sessionToStart() const;
   void SessionStarted(TimePoint now);
-  void SessionNotStarted(TimePoint now);
+  void SessionNotStarted();
   // True when the session must end: the relay closes the child's line (when
   // still open), collects the child and calls SessionEnded.
   bool sessionToEnd() const { return state_ == State::kEnding; }
@@ -120,6 +120,8 @@ class LinkConnection {
   // Why a running session ends.
   enum class Ending { kChild, kHangUp, kSilence, kClosed, kStopped };
 
+  // The link's raw bytes, the emulator's line protocol taken off in line mode.
+  std::string Decoded(std::string_view raw);
   void Idle(std::string_view raw, TimePoint now);
   void ReadHello(std::string_view raw);
   void Refuse(std::string_view text, std::string_view why);

@@ -1,13 +1,11 @@
 #include "bridge/listener.h"
 
+#include <atomic>
 #include <cerrno>
 #include <exception>
 #include <list>
-#include <memory>
 #include <ostream>
 #include <thread>
-
-#include "text/text.h"
 
 namespace korvan {
 namespace {
@@ -17,10 +15,11 @@ using doorkit::HostError;
 // How often the listener looks for connection threads that have ended.
 constexpr auto kJoinEvery = std::chrono::milliseconds(500);
 
-// A connection's thread and whether it is done.
+// A connection's thread and whether it is done (a list's element stays
+// where it is until its thread is joined).
 struct Connection {
   std::thread thread;
-  std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
+  std::atomic<bool> done{false};
 };
 
 std::string AddressText(const std::string& address, std::uint16_t port) {
@@ -89,7 +88,7 @@ Status RunListener(const ListenAddress& where, const std::string& program,
   std::list<Connection> connections;
   auto joinDone = [&connections] {
     for (auto it = connections.begin(); it != connections.end();) {
-      if (it->done->load()) {
+      if (it->done.load()) {
         it->thread.join();
         it = connections.erase(it);
       } else {
@@ -114,8 +113,7 @@ Status RunListener(const ListenAddress& where, const std::string& program,
       log.Line("connection from " + peer);
       Connection& started = connections.emplace_back();
       started.thread = std::thread(
-          [&settings](doorkit::SocketHandle socket, std::string from,
-                      std::shared_ptr<std::atomic<bool>> done) {
+          [&settings](doorkit::SocketHandle socket, std::string from, std::atomic<bool>* done) {
             // A failure of one connection (out of memory) ends it alone.
             try {
               ServeConnection(std::move(socket), settings);
@@ -125,7 +123,7 @@ Status RunListener(const ListenAddress& where, const std::string& program,
             }
             done->store(true);
           },
-          std::move(connection), peer, started.done);
+          std::move(connection), peer, &started.done);
     }
     joinDone();
   }

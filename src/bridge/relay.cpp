@@ -135,7 +135,7 @@ void ServeConnection(SocketHandle connection, const RelaySettings& settings) {
     auto now = Clock::now();
     if (!stoppedAt && settings.stopping->load()) {
       stoppedAt = now;
-      link.Stop(now);
+      link.Stop();
     }
     if (stoppedAt && now - *stoppedAt >= kStopGrace) break;
     if (const Hello* hello = link.sessionToStart()) {
@@ -145,7 +145,7 @@ void ServeConnection(SocketHandle connection, const RelaySettings& settings) {
       } else {
         settings.log->Line("node " + std::to_string(hello->node) + ": " + why);
         RemoveDirectoryOf(session);
-        link.SessionNotStarted(Clock::now());
+        link.SessionNotStarted();
       }
     }
     if (link.sessionToEnd()) link.SessionEnded(EndSession(session), Clock::now());
@@ -165,7 +165,7 @@ void ServeConnection(SocketHandle connection, const RelaySettings& settings) {
       wait = std::max(std::chrono::milliseconds(0), std::min(wait, left));
     }
     if (!doorkit::WaitForSockets(std::span(waits, count), wait).ok()) {
-      link.LinkClosed(Clock::now());
+      link.LinkClosed();
       continue;
     }
     now = Clock::now();
@@ -176,7 +176,7 @@ void ServeConnection(SocketHandle connection, const RelaySettings& settings) {
       if (error.ok() && moved > 0) {
         link.FromLink(std::string_view(buffer.data(), moved), now);
       } else if (!NothingNow(error)) {
-        link.LinkClosed(now);
+        link.LinkClosed();
       }
     }
     if (waits[0].writable && !link.linkOutput().empty()) {
@@ -185,16 +185,16 @@ void ServeConnection(SocketHandle connection, const RelaySettings& settings) {
       if (error.ok()) {
         link.LinkSent(moved, now);
       } else if (!NothingNow(error)) {
-        link.LinkClosed(now);
+        link.LinkClosed();
       }
     }
     if (count == 2 && waits[1].readable) {
       HostError error =
           doorkit::ReceiveFromSocket(session.line.get(), buffer.data(), kChunk, moved);
       if (error.ok() && moved > 0) {
-        link.FromSession(std::string_view(buffer.data(), moved), now);
+        link.FromSession(std::string_view(buffer.data(), moved));
       } else if (!NothingNow(error)) {
-        link.SessionLineClosed(now);
+        link.SessionLineClosed();
       }
     }
     if (count == 2 && waits[1].writable && !link.sessionInput().empty()) {
@@ -203,7 +203,7 @@ void ServeConnection(SocketHandle connection, const RelaySettings& settings) {
       if (error.ok()) {
         link.SessionTook(moved);
       } else if (!NothingNow(error)) {
-        link.SessionLineClosed(now);
+        link.SessionLineClosed();
       }
     }
     link.Tick(now);

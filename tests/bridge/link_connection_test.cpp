@@ -59,11 +59,11 @@ TEST_F(Connection, ASessionRelaysBothWaysAndEndsWithTheRestAndDleE) {
   EXPECT_EQ(Sent(10ms), "KVOK");
   link_.FromLink("N1\x10\x10", At(500ms));
   EXPECT_EQ(Keys(), "N1\x10");
-  link_.FromSession("\x1b[2Jscreen\x10\xff", At(600ms));
+  link_.FromSession("\x1b[2Jscreen\x10\xff");
   EXPECT_EQ(Sent(600ms), "\x1b[2Jscreen\x10\x10\xff");  // transparent: 0xFF as it is
 
-  link_.FromSession("now returning to", At(2000ms));
-  link_.SessionLineClosed(At(2000ms));
+  link_.FromSession("now returning to");
+  link_.SessionLineClosed();
   EXPECT_TRUE(link_.sessionToEnd());
   link_.SessionEnded({0, DoorEnd::kQuit}, At(62000ms));
   EXPECT_EQ(Sent(62000ms), "now returning to" + std::string(kDle) + "E");
@@ -88,9 +88,9 @@ TEST_F(Connection, LineModeIsDecodedFromTheDoorAndEncodedForIt) {
   EXPECT_EQ(Keys(),
             "a\xff"
             "b");
-  link_.FromSession("\xff\x10", At(100ms));
+  link_.FromSession("\xff\x10");
   EXPECT_EQ(Sent(100ms), "\xff\xff\x10\x10");
-  link_.Stop(At(200ms));
+  link_.Stop();
   EXPECT_EQ(Sent(200ms), "\r\n" + std::string(LinkConnection::kClosingDown) +
                              "\r\n\x10"
                              "E");
@@ -102,7 +102,7 @@ TEST_F(Connection, LineModeIsDecodedFromTheDoorAndEncodedForIt) {
 TEST_F(Connection, AHangUpEndsTheSessionAndNothingMoreGoesToTheDoor) {
   Start(0ms, hello_);
   Sent(0ms);
-  link_.FromSession("screen", At(100ms));
+  link_.FromSession("screen");
   link_.FromLink(
       "x\x10H"
       "y",
@@ -152,7 +152,7 @@ TEST_F(Connection, TheChildsReportNamesTheEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.end);
     Start(t, hello_);
-    link_.SessionLineClosed(At(t));
+    link_.SessionLineClosed();
     link_.SessionEnded(c.outcome, At(t + 75s));
     EXPECT_EQ(Log(), "node 2, JEFF REEDER, 1:15, " + c.end + "\n");
     EXPECT_EQ(Sent(t + 75s),
@@ -222,7 +222,7 @@ TEST_F(Connection, AnOverlongDropFileIsAnsweredOnceTheDoorIsQuiet) {
 
 TEST_F(Connection, ASessionThatCannotStartIsRefused) {
   link_.FromLink(hello_, At(0ms));
-  link_.SessionNotStarted(At(0ms));
+  link_.SessionNotStarted();
   EXPECT_EQ(Sent(0ms),
             "KVNO" + std::string(1, static_cast<char>(LinkConnection::kRefusedUnavailable.size())) +
                 std::string(LinkConnection::kRefusedUnavailable));
@@ -231,7 +231,7 @@ TEST_F(Connection, ASessionThatCannotStartIsRefused) {
 
 TEST_F(Connection, TheEmulatorClosingTheConnectionLosesTheLink) {
   Start(0ms, hello_);
-  link_.LinkClosed(At(2000ms));
+  link_.LinkClosed();
   EXPECT_TRUE(link_.sessionToEnd());
   EXPECT_FALSE(link_.finished());  // the child is still to be collected
   link_.SessionEnded({0, DoorEnd::kHangUp}, At(2100ms));
@@ -239,10 +239,10 @@ TEST_F(Connection, TheEmulatorClosingTheConnectionLosesTheLink) {
   EXPECT_TRUE(link_.finished());
   // Between sessions it ends the connection at once; a stop too.
   LinkConnection idle(start_);
-  idle.LinkClosed(At(0ms));
+  idle.LinkClosed();
   EXPECT_TRUE(idle.finished());
   LinkConnection stopped(start_);
-  stopped.Stop(At(0ms));
+  stopped.Stop();
   EXPECT_TRUE(stopped.finished());
 }
 
@@ -250,7 +250,7 @@ TEST_F(Connection, AFullSideStopsTheReadingOfTheOther) {
   Start(0ms, hello_);
   Sent(0ms);
   EXPECT_TRUE(link_.readsSession());
-  link_.FromSession(std::string(LinkConnection::kHeldBytes, 'x'), At(10ms));
+  link_.FromSession(std::string(LinkConnection::kHeldBytes, 'x'));
   EXPECT_FALSE(link_.readsSession());
   link_.LinkSent(1, At(20ms));
   EXPECT_TRUE(link_.readsSession());

@@ -23,7 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// What arrives on `socket` until `text` has come (or two seconds passed).
+// What arrives on `socket` until `text` has come (or five seconds passed).
 std::string ReceiveUntil(NativeHandle socket, std::string_view text) {
   std::string got;
   auto end = Clock::now() + 5000ms;

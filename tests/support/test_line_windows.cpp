@@ -6,23 +6,17 @@
 #include <thread>
 
 #include "host/windows/native_handle.h"
+#include "host/windows/win32.h"
 #include "support/test_line.h"
 
 namespace korvan::testing {
 namespace {
 
-bool WinsockStarted() {
-  static const bool started = [] {
-    WSADATA data;
-    return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
-  }();
-  return started;
-}
-
 using doorkit::HandleOf;
 using doorkit::NativeHandleOf;
 using doorkit::NativeHandleOfSocket;
 using doorkit::SocketOf;
+using doorkit::WinsockStarted;
 
 bool IsSocket(LineEnd line) {
   u_long pending = 0;

@@ -93,11 +93,10 @@ HostError StartChildProcess(const ChildLaunch& launch, ChildProcess& child) {
   if (launch.error.valid()) {
     ::posix_spawn_file_actions_adddup2(&actions, DescriptorOf(launch.error), STDERR_FILENO);
   }
-  sigset_t none, defaults;
+  sigset_t none;
   sigemptyset(&none);
-  sigemptyset(&defaults);
+  sigset_t defaults = StopSignals();
   sigaddset(&defaults, SIGPIPE);
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&defaults, sig);
   ::posix_spawnattr_setsigmask(&attributes, &none);
   ::posix_spawnattr_setsigdefault(&attributes, &defaults);
   ::posix_spawnattr_setpgroup(&attributes, 0);

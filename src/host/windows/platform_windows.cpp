@@ -131,9 +131,6 @@ bool WinsockStarted() {
 
 namespace {
 
-// The failure of the last Win32 call.
-HostError LastError() { return HostError(ErrnoOf(::GetLastError())); }
-
 // A rename over a file that another program has open for a moment (a
 // virus scanner, a bulletin being shown) is tried again for this long.
 constexpr auto kBusyRetry = std::chrono::milliseconds(2000);

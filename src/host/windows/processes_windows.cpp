@@ -23,8 +23,6 @@
 namespace korvan::doorkit {
 namespace {
 
-HostError LastError() { return HostError(ErrnoOf(::GetLastError())); }
-
 HANDLE ProcessOf(std::intptr_t id) { return reinterpret_cast<HANDLE>(id); }
 
 // Environment names are compared without regard to case on Windows.

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/platform.h"
+
 namespace korvan::doorkit {
 
 // UTF-16 of a path or name. Text that is no UTF-8 is taken in the OEM code
@@ -18,6 +20,8 @@ std::wstring Widen(std::string_view text);
 std::string Narrow(std::wstring_view wide);
 // The errno value of a Win32 error code.
 int ErrnoOf(DWORD error);
+// The failure of the last Win32 call.
+inline HostError LastError() { return HostError(ErrnoOf(::GetLastError())); }
 // The error number of a Winsock error code.
 int ErrnoOfSocketError(int error);
 // One argument of a command line as the C run-time's parser splits it
