@@ -25,7 +25,7 @@ void Run(std::string_view input) {
     }
     Require(pair.lineNumber >= 1);
     Require(pair.key.size() <= 255 && pair.value.size() <= 255);
-    (void)ConvertNumber(pair.value);
+    (void)ParseNumber(pair.value);
   }
 
   const std::string dir = FreshDir("cfg");
